@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
+# and runs every test. BRELVO_TEST_BUILD_DIR and BRELVO_SANITIZE=0 give a quicker plain build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+build_dir="${BRELVO_TEST_BUILD_DIR:-build-test}"
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DBRELVO_SANITIZE="${BRELVO_SANITIZE:-ON}" -DBRELVO_BUILD_TESTS=ON -DBRELVO_BUILD_BENCH=ON >/dev/null
+cmake --build "$build_dir"
+cd "$build_dir"
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --output-on-failure -j2 --timeout 600

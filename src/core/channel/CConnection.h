@@ -1,0 +1,116 @@
+#pragma once
+// One connection window's link, without any widget: the parameter record, the socket endpoint, the
+// send buffer, periodic sending, reconnection, counters, the frame rows and the logger. The window
+// (CBrelvoDlg) feeds it the controls' values and mirrors its command states onto the buttons.
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "channel/CanFrame.h"
+#include "channel/ConnectionStatus.h"
+#include "channel/FrameRowStore.h"
+#include "persist/SaveData.h"
+
+class CMySocket;
+class ILogger;
+
+// Enabled state of the four link commands and the AutoSend label.
+struct CommandStates {
+    bool start = true;
+    bool stop = false;
+    bool sendOnce = false;
+    bool autoSend = false;
+    QString autoSendLabel = QStringLiteral("自动发送");
+    bool operator==(const CommandStates&) const = default;
+};
+
+class CConnection : public QObject {
+    Q_OBJECT
+public:
+    static constexpr uint8_t kOn = 170;  // running flags that mean "on"
+
+    explicit CConnection(QObject* parent = nullptr);
+    ~CConnection() override;
+
+    SaveData m_SaveData;  // the window's parameters; the window and its dialogs edit it in place
+
+    // --- set-up by the window -------------------------------------------------------------
+    void SetName(const std::string& name);  // window name with ".show"; status row and log file
+    const std::string& Name() const { return m_strName; }
+    // Window initialisation: commits the send fields from the texts, stops the link state,
+    // zeroes the counters and reports "断开".
+    void Initialise(const QString& idText, const QString& dataText);
+
+    // Control values pushed by the window.
+    void SetIdText(const QString& text);    // identifier edit changed: strFrameId, dirty
+    void SetDataText(const QString& text);  // data edit changed: strFrameData, dirty
+    void SetHexSend(bool on);               // check box "十六进制发送"
+    void SetIdAutoInc(bool on);             // check box "帧ID自动增加"
+    void SetPeriod(int periodMs);           // period edit (m_nPeriod)
+    void MarkSendDirty() { m_bySendDirty = kOn; }
+    bool HexSend() const { return m_bHexSend; }
+    int Period() const { return m_nPeriod; }
+
+    // Logging of received frames ("保存接收数据"). folder: the project file's folder (UTF-8).
+    void StartLogging(const std::string& folder);
+    void StopLogging();
+    ILogger* Logger() const { return m_pLogger.get(); }
+
+    // --- the link's operations ------------------------------------------------------------
+    void StartLink();
+    void StopLink();
+    void SendOnce();
+    void StartAutoSend();
+    void StopAutoSend();
+    void ToggleAutoSend();  // the AutoSend button: start when off, stop when on
+    void ClearFrameList();
+    void SetSendPeriod(int periodMs);  // batch Quick Set: also AutoSendTime, dirty, modified
+    void TransmitSendBuffer();
+    void ScheduleReconnect(int errorCode);
+    void ReportStatus();
+
+    // --- codec steps ----------------------------------------------------------------------
+    void CommitSendFields(const QString& idText, const QString& dataText);
+    void BuildSendBuffer();
+    void DecodeReceived(const uint8_t* bytes, int length);  // whole records only
+    void AppendFrameRow(const CanFrame& frame);
+
+    // --- state ----------------------------------------------------------------------------
+    const CommandStates& Commands() const { return m_commands; }
+    const ConnectionStatus& Status() const { return m_status; }
+    const FrameRowStore& Rows() const { return m_rows; }
+    uint8_t LinkUp() const { return m_byLinkUp; }
+    uint16_t AutoSendFlag() const { return m_wAutoSend; }
+    int32_t RowCount() const { return m_nRowCount; }
+    int32_t SendCount() const { return m_nSendCount; }
+    int32_t RecvCount() const { return m_nRecvCount; }
+    const std::vector<uint8_t>& SendBuffer() const { return m_bySendBuf; }
+    QString IdText() const { return m_idText; }
+
+    // Delays of the reconnect (timer 2) and of the retry after a failed connect; tests shorten them.
+    void SetReconnectDelays(int reconnectMs, int retryMs);
+
+    // --- called by CMySocket --------------------------------------------------------------
+    void OnSocketReceive(CMySocket* socket, int errorCode);
+    void OnSocketAccept(CMySocket* socket, int errorCode);
+    void OnSocketConnect(CMySocket* socket, int errorCode);
+    void OnSocketClose(CMySocket* socket, int errorCode);
+
+Q_SIGNALS:
+    // Synchronous status report (connect with Qt::DirectConnection); copy what you keep.
+    void statusReported(const ConnectionStatus& status);
+    void commandStatesChanged(const CommandStates& states);
+    void rowsAppended();  // one or more rows were added (the store may have restarted)
+    void rowsReset();     // the list was cleared
+    void identifierTextChanged(const QString& text);  // auto-increment wrote the identifier
+    void documentModified();                          // a batch change the document must save
+
+private:
+    // Link members (m_pSocket, m_pClient, m_byLinkUp, m_wAutoSend, m_bySendDirty, m_nPeriod, the
+    // counters, the status record, timers 1 and 2, the send buffer, the rows, the logger).
+    // DRAFT: the implementer of this class adds the private members here; the public interface
+    // above is what the window and the application code against.
+};

@@ -1,0 +1,15 @@
+#pragma once
+// One connection's status as the status pane shows it; copied whole with every report.
+#include <cstdint>
+#include <string>
+
+struct ConnectionStatus {
+    const void* pOwner = nullptr;  // the reporting connection; the key of its status row
+    std::string strName;           // window name, with ".show"
+    int32_t nLocalPort = 0;
+    std::string strRemoteIp;       // "%d.%d.%d.%d"
+    int32_t nRemotePort = 0;
+    int32_t nRecvCount = 0;
+    int32_t nSendCount = 0;
+    std::string strState = "断开";
+};

@@ -1,0 +1,6 @@
+#include "persist/SaveData.h"
+
+void InitSaveData(SaveData& record)
+{
+    record = SaveData{};
+}
