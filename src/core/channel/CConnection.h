@@ -111,6 +111,29 @@ Q_SIGNALS:
 private:
     // Link members (m_pSocket, m_pClient, m_byLinkUp, m_wAutoSend, m_bySendDirty, m_nPeriod, the
     // counters, the status record, timers 1 and 2, the send buffer, the rows, the logger).
-    // DRAFT: the implementer of this class adds the private members here; the public interface
-    // above is what the window and the application code against.
+    // The implementer may add or change private members; the public interface above is what the
+    // window and the application code against.
+    std::unique_ptr<CMySocket> m_pSocket;
+    std::unique_ptr<CMySocket> m_pClient;
+    uint8_t m_byLinkUp = 0;
+    uint16_t m_wAutoSend = 0;
+    uint32_t m_bySendDirty = 0;
+    int32_t m_nPeriod = 0;
+    int32_t m_nRowCount = 0;
+    int32_t m_nSendCount = 0;
+    int32_t m_nRecvCount = 0;
+    bool m_bHexSend = false;
+    bool m_bIdAutoInc = false;
+    std::string m_strName;
+    QString m_idText;
+    QString m_dataText;
+    ConnectionStatus m_status;
+    CommandStates m_commands;
+    FrameRowStore m_rows;
+    std::vector<uint8_t> m_bySendBuf;
+    std::unique_ptr<ILogger> m_pLogger;
+    QTimer m_autoSendTimer;   // timer 1
+    QTimer m_reconnectTimer;  // timer 2
+    int m_reconnectDelayMs = 5000;
+    int m_connectRetryDelayMs = 1000;
 };

@@ -22,5 +22,9 @@ public:
     static QString FormatCell(const CanFrame& frame, bool hexMode, int column);
 
 private:
-    // DRAFT: the implementer adds the storage here.
+    struct Row {
+        CanFrame frame;
+        bool hexMode;
+    };
+    std::vector<Row> m_rows;  // the implementer may store rows more compactly
 };
