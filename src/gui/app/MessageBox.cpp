@@ -1,0 +1,104 @@
+#include "app/MessageBox.h"
+
+#include <QFileDialog>
+#include <QQueue>
+
+#include "app/AppTitle.h"
+
+namespace {
+struct SeamState {
+    bool testMode = false;
+    QQueue<QMessageBox::StandardButton> answers;
+    QQueue<QString> paths;
+    QStringList shown;
+};
+
+SeamState& State()
+{
+    static SeamState state;
+    return state;
+}
+
+QMessageBox::StandardButton Show(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                 QMessageBox::StandardButtons buttons,
+                                 QMessageBox::StandardButton defaultButton)
+{
+    SeamState& s = State();
+    s.shown << text;
+    if (s.testMode) {
+        if (!s.answers.isEmpty())
+            return s.answers.dequeue();
+        if (defaultButton != QMessageBox::NoButton)
+            return defaultButton;
+        if (buttons & QMessageBox::Ok)
+            return QMessageBox::Ok;
+        for (int bit = QMessageBox::FirstButton; bit <= QMessageBox::LastButton; bit <<= 1) {
+            if (buttons & bit)
+                return static_cast<QMessageBox::StandardButton>(bit);
+        }
+        return QMessageBox::NoButton;
+    }
+    QMessageBox box(icon, AppTitle(), text, buttons, parent);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QString NextPath()
+{
+    SeamState& s = State();
+    return s.paths.isEmpty() ? QString() : s.paths.dequeue();
+}
+} // namespace
+
+QMessageBox::StandardButton MessageBox::information(QWidget* parent, const QString& text)
+{
+    return Show(parent, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+QMessageBox::StandardButton MessageBox::warning(QWidget* parent, const QString& text)
+{
+    return Show(parent, QMessageBox::Warning, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+QMessageBox::StandardButton MessageBox::critical(QWidget* parent, const QString& text)
+{
+    return Show(parent, QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+QMessageBox::StandardButton MessageBox::question(QWidget* parent, const QString& text,
+                                                 QMessageBox::StandardButtons buttons,
+                                                 QMessageBox::StandardButton defaultButton)
+{
+    return Show(parent, QMessageBox::Question, text, buttons, defaultButton);
+}
+
+QString MessageBox::getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir)
+{
+    if (State().testMode)
+        return NextPath();
+    return QFileDialog::getExistingDirectory(parent, caption, dir);
+}
+
+QString MessageBox::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                    const QString& filter)
+{
+    if (State().testMode)
+        return NextPath();
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+void MessageBox::setTestMode(bool on) { State().testMode = on; }
+bool MessageBox::testMode() { return State().testMode; }
+void MessageBox::setNextAnswer(QMessageBox::StandardButton answer) { State().answers.enqueue(answer); }
+void MessageBox::setNextPath(const QString& path) { State().paths.enqueue(path); }
+QStringList MessageBox::shownTexts() { return State().shown; }
+QString MessageBox::lastText() { return State().shown.isEmpty() ? QString() : State().shown.last(); }
+
+void MessageBox::clearRecorded()
+{
+    SeamState& s = State();
+    s.shown.clear();
+    s.answers.clear();
+    s.paths.clear();
+}

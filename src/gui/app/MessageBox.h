@@ -1,0 +1,35 @@
+#pragma once
+// The one seam through which the program shows message boxes and file or folder choosers, so that
+// tests can answer them instead of a person (nothing waits on a modal dialog in a test).
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+class MessageBox {
+public:
+    // Every box carries the application title as its caption.
+    static QMessageBox::StandardButton information(QWidget* parent, const QString& text);
+    static QMessageBox::StandardButton warning(QWidget* parent, const QString& text);
+    static QMessageBox::StandardButton critical(QWidget* parent, const QString& text);
+    static QMessageBox::StandardButton question(
+        QWidget* parent, const QString& text,
+        QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+
+    // Choosers; an empty string means the user cancelled.
+    static QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir);
+    static QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                   const QString& filter);
+
+    // --- test seam ---------------------------------------------------------------------------
+    // In test mode nothing is shown: each box takes the next queued answer (or, with none queued,
+    // its default button, else Ok / the first button) and each chooser the next queued path (or
+    // an empty string). Every text shown is recorded.
+    static void setTestMode(bool on);
+    static bool testMode();
+    static void setNextAnswer(QMessageBox::StandardButton answer);
+    static void setNextPath(const QString& path);
+    static QStringList shownTexts();
+    static QString lastText();
+    static void clearRecorded();
+};
