@@ -1,0 +1,190 @@
+#include "log/CLoggerEntity.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <system_error>
+
+#include "log/LogFile.h"
+#include "log/Utf8Cut.h"
+
+CLoggerEntity::~CLoggerEntity()
+{
+    // A joinable std::thread must not be destroyed, and the worker must not outlive this object.
+    Stop();
+}
+
+void CLoggerEntity::Start(ILogDisplay* list, int unnamed, const char* name, const char* folder)
+{
+    Stop();  // a running logger is stopped first, which also writes what it still holds
+
+    m_pList = list;
+    if (m_pList)
+        m_pList->Prepare();
+    m_bUnnamed = unnamed;
+    m_strName = unnamed ? "log_unknow" : (name ? name : "");
+    m_strFolder = folder ? folder : "./Tarquil_log";
+
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_bStop.store(false);
+    }
+    try {
+        m_pThread = std::thread(&CLoggerEntity::WorkerLoop, this);
+    } catch (const std::system_error&) {
+        m_bStop.store(true);  // no thread: stay stopped, Log keeps discarding
+    }
+}
+
+void CLoggerEntity::Stop()
+{
+    if (!m_pThread.joinable())
+        return;
+    {
+        // Set under the lock so the worker cannot miss the wake-up between its check and its wait.
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_bStop.store(true);
+    }
+    m_bDisplay.store(false);
+    m_wake.notify_all();
+    m_pThread.join();
+
+    if (QueuedCount() != 0)
+        WriteQueued();
+}
+
+void CLoggerEntity::SetFilter(int categoryMask, int levelMask)
+{
+    m_nCategoryMask.store(categoryMask, std::memory_order_relaxed);
+    m_nLevelMask.store(levelMask, std::memory_order_relaxed);
+}
+
+void CLoggerEntity::SetClock(std::function<std::time_t()> clock)
+{
+    m_clock = std::move(clock);
+}
+
+std::size_t CLoggerEntity::QueuedCount() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_listItems.size();
+}
+
+void CLoggerEntity::Log(int category, int level, const char* format, ...)
+{
+    if (m_bStop.load(std::memory_order_relaxed))
+        return;
+    if ((category & m_nCategoryMask.load(std::memory_order_relaxed)) != category ||
+        (level & m_nLevelMask.load(std::memory_order_relaxed)) != level)
+        return;
+    // The masks are bit subsets, so a mask with more bits could let through an index that has no
+    // name; those are dropped here.
+    if (category < 0 || category >= static_cast<int>(m_strCategory.size()) || level < 0 ||
+        level >= static_cast<int>(m_strLevel.size()))
+        return;
+
+    char buffer[kMaxTextBytes + 1];
+    va_list args;
+    va_start(args, format);
+    const int formatted = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    std::size_t length = 0;
+    if (formatted > 0) {
+        length = static_cast<std::size_t>(formatted);
+        if (length > kMaxTextBytes)  // vsnprintf kept the first kMaxTextBytes bytes
+            length = Utf8CutLength(buffer, kMaxTextBytes + 1, kMaxTextBytes);
+    }
+
+    tagLOG_ITEM item;
+    item.nCategory = category;
+    item.nLevel = level;
+    item.szText.assign(buffer, length);  // allocated before the lock is taken
+    const std::time_t now = Now();
+
+    bool wakeWorker = false;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_listItems.size() >= kMaxQueuedItems)
+            return;  // the disk does not keep up: drop the newest
+        if (now != m_cachedSecond) {
+            std::tm local{};
+            localtime_r(&now, &local);
+            std::strftime(m_szCachedTime, sizeof m_szCachedTime, "%Y-%m-%d %H:%M:%S", &local);
+            m_cachedSecond = now;
+        }
+        std::copy(std::begin(m_szCachedTime), std::end(m_szCachedTime), item.szTime);
+        m_listItems.push_back(std::move(item));
+        wakeWorker = m_listItems.size() == kWakeItems;
+    }
+    if (wakeWorker)
+        m_wake.notify_one();
+}
+
+void CLoggerEntity::WorkerLoop()
+{
+    while (!m_bStop.load()) {
+        const bool opened = WriteQueued();
+        std::unique_lock<std::mutex> lock(m_lock);
+        // A full queue wakes the worker early only when the file could be opened: otherwise the
+        // worker would spin on a folder that cannot be written.
+        m_wake.wait_for(lock, m_passInterval, [&] {
+            return m_bStop.load() || (opened && m_listItems.size() >= kWakeItems);
+        });
+    }
+}
+
+bool CLoggerEntity::WriteQueued()
+{
+    // The file is opened on every pass, also with nothing queued, so the folders and an empty file
+    // appear as soon as the logger starts, and the file is never held open between passes.
+    std::FILE* file = OpenCurrentLogFile(m_strFolder, m_strName, Now());
+    if (!file)
+        return false;
+
+    {
+        // Take the whole queue at once; the emptied batch hands its capacity back to the queue,
+        // so a steady stream of messages needs no new queue storage.
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_writing.swap(m_listItems);
+    }
+    m_out.clear();
+    for (const tagLOG_ITEM& item : m_writing) {
+        AppendLine(item, m_out);
+        if (item.nLevel <= 3 && m_bDisplay.load(std::memory_order_relaxed))
+            ShowItem(item);
+    }
+    if (!m_out.empty())
+        std::fwrite(m_out.data(), 1, m_out.size(), file);
+    std::fclose(file);
+    m_writing.clear();
+    return true;
+}
+
+void CLoggerEntity::AppendLine(const tagLOG_ITEM& item, std::string& out) const
+{
+    // "time level category text", CR LF written explicitly: the file is opened in binary mode.
+    out.append(item.szTime);
+    out.push_back(' ');
+    out.append(m_strLevel[item.nLevel]);
+    out.push_back(' ');
+    out.append(m_strCategory[item.nCategory]);
+    out.push_back(' ');
+    out.append(item.szText);
+    out.append("\r\n");
+}
+
+void CLoggerEntity::ShowItem(const tagLOG_ITEM& item) const
+{
+    const std::string_view levelName = m_strLevel[item.nLevel];
+    const std::string_view categoryName = m_strCategory[item.nCategory];
+    if (m_pList) {
+        m_pList->ShowItem(item.szTime, item.nLevel, std::string(levelName),
+                          std::string(categoryName), item.szText);
+        return;
+    }
+    std::string line;
+    AppendLine(item, line);
+    line.resize(line.size() - 2);  // standard output takes plain line feeds
+    line.push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), stdout);
+}
