@@ -11,6 +11,9 @@ struct SeamState {
     QQueue<QMessageBox::StandardButton> answers;
     QQueue<QString> paths;
     QStringList shown;
+    QString lastCaption;
+    QString chooserCaption;
+    QString chooserFilter;
 };
 
 SeamState& State()
@@ -21,10 +24,12 @@ SeamState& State()
 
 QMessageBox::StandardButton Show(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                                  QMessageBox::StandardButtons buttons,
-                                 QMessageBox::StandardButton defaultButton)
+                                 QMessageBox::StandardButton defaultButton,
+                                 const QString& caption = AppTitle())
 {
     SeamState& s = State();
     s.shown << text;
+    s.lastCaption = caption;
     if (s.testMode) {
         if (!s.answers.isEmpty())
             return s.answers.dequeue();
@@ -38,7 +43,7 @@ QMessageBox::StandardButton Show(QWidget* parent, QMessageBox::Icon icon, const 
         }
         return QMessageBox::NoButton;
     }
-    QMessageBox box(icon, AppTitle(), text, buttons, parent);
+    QMessageBox box(icon, caption, text, buttons, parent);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
@@ -54,6 +59,12 @@ QString NextPath()
 QMessageBox::StandardButton MessageBox::information(QWidget* parent, const QString& text)
 {
     return Show(parent, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+QMessageBox::StandardButton MessageBox::information(QWidget* parent, const QString& text,
+                                                    const QString& caption)
+{
+    return Show(parent, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok, caption);
 }
 
 QMessageBox::StandardButton MessageBox::warning(QWidget* parent, const QString& text)
@@ -75,6 +86,8 @@ QMessageBox::StandardButton MessageBox::question(QWidget* parent, const QString&
 
 QString MessageBox::getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir)
 {
+    State().chooserCaption = caption;
+    State().chooserFilter.clear();
     if (State().testMode)
         return NextPath();
     return QFileDialog::getExistingDirectory(parent, caption, dir);
@@ -83,6 +96,8 @@ QString MessageBox::getExistingDirectory(QWidget* parent, const QString& caption
 QString MessageBox::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
                                     const QString& filter)
 {
+    State().chooserCaption = caption;
+    State().chooserFilter = filter;
     if (State().testMode)
         return NextPath();
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
@@ -93,12 +108,18 @@ bool MessageBox::testMode() { return State().testMode; }
 void MessageBox::setNextAnswer(QMessageBox::StandardButton answer) { State().answers.enqueue(answer); }
 void MessageBox::setNextPath(const QString& path) { State().paths.enqueue(path); }
 QStringList MessageBox::shownTexts() { return State().shown; }
+QString MessageBox::lastCaption() { return State().lastCaption; }
+QString MessageBox::lastChooserCaption() { return State().chooserCaption; }
+QString MessageBox::lastChooserFilter() { return State().chooserFilter; }
 QString MessageBox::lastText() { return State().shown.isEmpty() ? QString() : State().shown.last(); }
 
 void MessageBox::clearRecorded()
 {
     SeamState& s = State();
     s.shown.clear();
+    s.lastCaption.clear();
+    s.chooserCaption.clear();
+    s.chooserFilter.clear();
     s.answers.clear();
     s.paths.clear();
 }

@@ -9,6 +9,9 @@ class MessageBox {
 public:
     // Every box carries the application title as its caption.
     static QMessageBox::StandardButton information(QWidget* parent, const QString& text);
+    // The few boxes whose caption is not the application title.
+    static QMessageBox::StandardButton information(QWidget* parent, const QString& text,
+                                                   const QString& caption);
     static QMessageBox::StandardButton warning(QWidget* parent, const QString& text);
     static QMessageBox::StandardButton critical(QWidget* parent, const QString& text);
     static QMessageBox::StandardButton question(
@@ -31,5 +34,9 @@ public:
     static void setNextPath(const QString& path);
     static QStringList shownTexts();
     static QString lastText();
+    static QString lastCaption();  // caption of the last box shown
+    // Title and filter of the last chooser asked for (the filter is empty for a folder chooser).
+    static QString lastChooserCaption();
+    static QString lastChooserFilter();
     static void clearRecorded();
 };

@@ -1,0 +1,93 @@
+#include "app/CCreateNewFile.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/MessageBox.h"
+
+namespace {
+const std::string kShow = ".show";
+}
+
+CCreateNewFile::CCreateNewFile(const std::vector<TreeNodeData>* nodes, const std::string& proposed,
+                               QWidget* parent)
+    : QDialog(parent), m_pNodes(nodes), m_strFileName(QString::fromStdString(proposed))
+{
+    setWindowTitle(QStringLiteral("新建文件"));
+    setObjectName(QStringLiteral("dlg117"));
+
+    m_edit = new QLineEdit(m_strFileName, this);
+    m_edit->setObjectName(QStringLiteral("ctl1053"));
+    m_edit->setMinimumWidth(240);
+    m_edit->selectAll();  // typing replaces the proposal, Enter accepts it
+    m_ok = new QPushButton(QStringLiteral("确定"), this);
+    m_ok->setObjectName(QStringLiteral("ctl1"));
+    m_ok->setDefault(true);
+    m_cancel = new QPushButton(QStringLiteral("取消"), this);
+    m_cancel->setObjectName(QStringLiteral("ctl2"));
+    m_cancel->setAutoDefault(false);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("文件名："), this));
+    row->addWidget(m_edit);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addLayout(buttons);
+
+    connect(m_ok, &QPushButton::clicked, this, &CCreateNewFile::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &CCreateNewFile::reject);
+}
+
+std::string CCreateNewFile::WithShowExtension(const std::string& typed)
+{
+    const std::size_t dot = typed.rfind('.');
+    if (dot == std::string::npos || typed.compare(dot, std::string::npos, kShow) != 0)
+        return typed + kShow;
+    return typed;
+}
+
+bool CCreateNewFile::IsPlainFileName(const std::string& typed, const std::string& withExtension)
+{
+    for (const std::string* name : {&typed, &withExtension}) {
+        if (*name == "." || *name == "..")
+            return false;
+        if (name->find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+            return false;
+    }
+    return true;
+}
+
+void CCreateNewFile::accept()
+{
+    const QString text = m_edit->text();
+    if (text.isEmpty()) {
+        MessageBox::information(this, QStringLiteral("文件名不能为空，请重新命名!"));
+        return;
+    }
+    const std::string typed = text.toStdString();
+    const std::string name = WithShowExtension(typed);
+    // The window file must stay inside the project folder, so a name that is a path (or the
+    // folder itself, or its parent) is refused.
+    if (!IsPlainFileName(typed, name)) {
+        MessageBox::information(
+            this, QStringLiteral("文件名不能包含“/”或“\\”，也不能是“.”或“..”，请重新命名!"));
+        return;
+    }
+    if (m_pNodes) {
+        for (const TreeNodeData& node : *m_pNodes) {
+            if (node.m_strValue == name) {
+                MessageBox::information(this, QStringLiteral("文件名在项目中已存在，请重新命名!"));
+                return;
+            }
+        }
+    }
+    m_strFileName = QString::fromStdString(name);
+    QDialog::accept();
+}

@@ -1,0 +1,66 @@
+#include "app/CFastSet.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/MessageBox.h"
+
+CFastSet::CFastSet(QWidget* parent) : QDialog(parent)
+{
+    InitSaveData(m_SaveData);
+    setWindowTitle(QStringLiteral("快速设置"));
+    setObjectName(QStringLiteral("dlg119"));
+
+    m_edit = new QLineEdit(QString::number(m_nPeriod), this);
+    m_edit->setObjectName(QStringLiteral("ctl1013"));
+    m_edit->selectAll();
+    m_ok = new QPushButton(QStringLiteral("确定"), this);
+    m_ok->setObjectName(QStringLiteral("ctl1"));
+    m_ok->setDefault(true);
+    m_cancel = new QPushButton(QStringLiteral("取消"), this);
+    m_cancel->setObjectName(QStringLiteral("ctl2"));
+    m_cancel->setAutoDefault(false);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("发送周期："), this));
+    row->addWidget(m_edit);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addLayout(buttons);
+
+    connect(m_ok, &QPushButton::clicked, this, &CFastSet::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &CFastSet::reject);
+}
+
+bool CFastSet::ParsePeriod(const QString& text, int& period)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok || value < kMinPeriod || value > kMaxPeriod)
+        return false;
+    period = value;
+    return true;
+}
+
+void CFastSet::accept()
+{
+    int period = 0;
+    if (!ParsePeriod(m_edit->text(), period)) {
+        MessageBox::information(this, QStringLiteral("请输入一个介于 %1 和 %2 之间的整数。")
+                                          .arg(kMinPeriod)
+                                          .arg(kMaxPeriod));
+        m_edit->setFocus();
+        m_edit->selectAll();
+        return;
+    }
+    m_nPeriod = period;
+    m_SaveData.m_FrameCtrlData.AutoSendTime = static_cast<uint32_t>(m_nPeriod);
+    QDialog::accept();
+}

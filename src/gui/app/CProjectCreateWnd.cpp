@@ -1,0 +1,95 @@
+#include "app/CProjectCreateWnd.h"
+
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/MessageBox.h"
+
+namespace {
+// The project dialog's refusals carry their own caption rather than the application title.
+void Refuse(QWidget* parent, const QString& text)
+{
+    MessageBox::information(parent, text, QStringLiteral("提示"));
+}
+} // namespace
+
+CProjectCreateWnd::CProjectCreateWnd(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("新建项目"));
+    setObjectName(QStringLiteral("dlg170"));
+
+    m_location = new QLineEdit(this);
+    m_location->setObjectName(QStringLiteral("ctl1031"));
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("ctl1032"));
+    m_browse = new QPushButton(QStringLiteral("浏览"), this);
+    m_browse->setObjectName(QStringLiteral("ctl1033"));
+    m_browse->setAutoDefault(false);
+    m_ok = new QPushButton(QStringLiteral("确定"), this);
+    m_ok->setObjectName(QStringLiteral("ctl1"));
+    m_ok->setDefault(true);
+    m_cancel = new QPushButton(QStringLiteral("取消"), this);
+    m_cancel->setObjectName(QStringLiteral("ctl2"));
+    m_cancel->setAutoDefault(false);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("位置："), this), 0, 0);
+    grid->addWidget(m_location, 0, 1);
+    grid->addWidget(m_browse, 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("名称："), this), 1, 0);
+    grid->addWidget(m_name, 1, 1);
+    m_location->setMinimumWidth(260);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+
+    connect(m_browse, &QPushButton::clicked, this, &CProjectCreateWnd::OnBrowse);
+    connect(m_ok, &QPushButton::clicked, this, &CProjectCreateWnd::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &CProjectCreateWnd::reject);
+}
+
+QString CProjectCreateWnd::ProjectFolder(const QString& location, const QString& name)
+{
+    return location + QLatin1Char('/') + name;
+}
+
+void CProjectCreateWnd::accept()
+{
+    m_strLocation = m_location->text();
+    m_strName = m_name->text();
+    if (m_strLocation.isEmpty()) {
+        Refuse(this, QStringLiteral("工程位置不能为空"));
+        return;
+    }
+    if (m_strName.isEmpty()) {
+        Refuse(this, QStringLiteral("工程名称不能为空"));
+        return;
+    }
+    // Anything at that path (a folder, a file, even a dangling link) means the project exists.
+    const QFileInfo target(ProjectFolder(m_strLocation, m_strName));
+    if (target.exists() || target.isSymLink()) {
+        Refuse(this, QStringLiteral("该工程已存在"));
+        return;
+    }
+    QDialog::accept();
+}
+
+void CProjectCreateWnd::OnBrowse()
+{
+    // A cancelled chooser empties the location, so a stale folder is never kept by accident.
+    const QString folder =
+        MessageBox::getExistingDirectory(nullptr, QStringLiteral("文件浏览对话框"), QString());
+    m_location->setText(folder);
+}
