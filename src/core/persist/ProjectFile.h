@@ -1,0 +1,38 @@
+#pragma once
+// The project file (".bp"): the list of a project's nodes, the root first, then one node per
+// connection window, as a JSON document under the key "TreeNodeDataList".
+#include <QString>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "persist/TreeNodeData.h"
+
+// Appends the file's nodes to the list, in file order. False, with the list untouched, when the
+// file is missing, too large or not a readable document.
+bool LoadProjectFile(const QString& path, std::vector<TreeNodeData>& nodes);
+// Writes the whole file atomically; returns whether it was written.
+bool SaveProjectFile(const QString& path, const std::vector<TreeNodeData>& nodes);
+
+// The same, on document text in memory.
+bool LoadProjectText(std::string_view text, std::vector<TreeNodeData>& nodes);
+std::string ProjectToText(const std::vector<TreeNodeData>& nodes);
+
+// The first node named "1", or null.
+const TreeNodeData* FindRootNode(const std::vector<TreeNodeData>& nodes);
+// "<project>_<n>.show" for the smallest n = 1, 2, ... that no node has as its file name.
+std::string NextWindowFileName(const std::vector<TreeNodeData>& nodes, const std::string& projectName);
+// "1-<n>" for the smallest n = 1, 2, ... that no node has as its identifier.
+std::string NextWindowNodeId(const std::vector<TreeNodeData>& nodes);
+// True when the first ".show" in the path (lower case) ends it.
+bool IsWindowNodePath(std::string_view path);
+
+// Where a window node's file is: the project file's folder plus the node's file name. The stored
+// full path is not used, so a project moved to another folder or made on another system opens.
+// Empty when the node's file name is not a plain name inside that folder (empty, ".", "..", or
+// holding a path separator), so a crafted project file cannot point outside its folder.
+QString WindowFilePath(const QString& projectFilePath, const TreeNodeData& node);
+
+// The folder of the project file for log files: the path up to its last backslash, else up to its
+// last slash, else empty.
+QString ProjectFolderOf(const QString& projectFilePath);

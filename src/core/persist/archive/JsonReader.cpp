@@ -1,0 +1,91 @@
+#include "persist/archive/JsonReader.h"
+
+#include <picojson.h>
+
+namespace Daziv {
+namespace {
+
+// Deepest nesting of arrays and objects in the first JSON value of the text, counted without
+// parsing, stopping early once the limit is passed.
+bool NestsDeeperThan(std::string_view text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > limit)
+                return true;
+        } else if (c == '}' || c == ']') {
+            if (--depth <= 0)
+                return false;  // the first value has ended; the parser looks no further
+        }
+    }
+    return false;
+}
+
+bool FillNode(ArchiveNode& node, const picojson::object& object);
+
+bool FillMember(ArchiveNode& node, const std::string& key, const picojson::value& value)
+{
+    if (value.is<picojson::object>())
+        return FillNode(node.AddChild(key, false), value.get<picojson::object>());
+    if (value.is<picojson::array>()) {
+        ArchiveNode& list = node.AddChild(key, true);
+        for (const picojson::value& element : value.get<picojson::array>()) {
+            // An element that is not an object has no place in a record: the document is unreadable.
+            if (!element.is<picojson::object>())
+                return false;
+            if (!FillNode(list.AddChild(std::string(), false), element.get<picojson::object>()))
+                return false;
+        }
+        return true;
+    }
+    // Strings as they stand; numbers, booleans and null through their JSON text.
+    node.attributes.emplace_back(key, value.to_str());
+    return true;
+}
+
+bool FillNode(ArchiveNode& node, const picojson::object& object)
+{
+    for (const auto& [key, value] : object) {
+        if (!FillMember(node, key, value))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool JsonReader::ReadTree(std::string_view text, ArchiveNode& root)
+{
+    if (NestsDeeperThan(text, kMaxNesting))
+        return false;
+    picojson::value document;
+    std::string error;
+    picojson::parse(document, text.begin(), text.end(), &error);
+    if (!error.empty() || !document.is<picojson::object>())
+        return false;
+    ArchiveNode parsed;
+    if (!FillNode(parsed, document.get<picojson::object>()))
+        return false;
+    for (auto& attribute : parsed.attributes)
+        root.attributes.push_back(std::move(attribute));
+    for (ArchiveNode& child : parsed.children)
+        child.parent = &root;
+    root.children.splice(root.children.end(), parsed.children);
+    return true;
+}
+
+}  // namespace Daziv

@@ -1,0 +1,15 @@
+#pragma once
+// Writes the tree as JSON text. Pretty output is indented by two spaces per level, with CR LF line
+// ends and one line break after the document, the form stored files have always had.
+#include "persist/archive/TextWriter.h"
+
+namespace Daziv {
+
+class JsonWriter : public TextWriter {
+public:
+    void WriteTree(std::string& out, const ArchiveNode& root) override;
+
+    bool m_bPretty = true;
+};
+
+}  // namespace Daziv
