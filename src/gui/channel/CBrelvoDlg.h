@@ -1,6 +1,7 @@
 #pragma once
 // The connection window (dialog 166): send controls, link buttons and the frame list over one
 // CConnection. The view that hosts it loads the record and sets the name before Initialise().
+#include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@ class CEditHexId;
 class FrameListModel;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -54,12 +56,65 @@ public:
     QCheckBox* HexSendCheck() const;
     QCheckBox* SaveRecvCheck() const;
     QTableView* FrameList() const;
+    FrameListModel* FrameModel() const;
+
+    // The settings dialog flow of "设置", without the modal loop: presets a dialog from the record,
+    // and on acceptance copies it back and stores the record in the window's file at once.
+    void OpenSettings();
 
 Q_SIGNALS:
     void documentModified();  // a setting changed; the document must be saved
     void closeRequested();    // "退出": close this window's frame
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
-    // The implementer adds the private members.
+    void BuildControls();
+    void ConnectHandlers();
+    void ApplyCommandStates(const CommandStates& states);
+    // Moves every exchanged control into its member; a period that is not a number from 0 to
+    // 100000 leaves the period as it was, with a message. Returns false then.
+    bool ExchangeFromControls();
+    void MarkModified();
+    void StartLogger();
+    void ShowPeriod(int period);
+
+    // Handlers of the controls.
+    void OnFrameTypeChanged();
+    void OnFrameFormatChanged();
+    void OnPeriodChanged();
+    void OnIdTextChanged();
+    void OnDataTextChanged();
+    void OnHexSendClicked();
+    void OnIdAutoIncClicked();
+    void OnSaveRecvClicked();
+    void OnClearDataClicked();
+    void OnReturnInEdit();
+    void OnBatchModified();
+
     std::unique_ptr<CConnection> m_connection;
+    std::function<QString()> m_projectPath;
+    std::function<QString()> m_windowFilePath;
+    bool m_initialising = false;  // controls filled from the record: nothing is modified yet
+    bool m_settingPeriod = false;  // the program writes the period edit
+
+    QPushButton* m_btnSettings = nullptr;
+    QPushButton* m_btnStart = nullptr;
+    QPushButton* m_btnStop = nullptr;
+    QPushButton* m_btnExit = nullptr;
+    QPushButton* m_btnClearList = nullptr;
+    QPushButton* m_btnClearData = nullptr;
+    QPushButton* m_btnSend = nullptr;
+    QPushButton* m_btnAutoSend = nullptr;
+    QComboBox* m_comboFrameType = nullptr;
+    QComboBox* m_comboFrameFormat = nullptr;
+    QLineEdit* m_editPeriod = nullptr;
+    CEditHexId* m_editId = nullptr;
+    CEditHex* m_editData = nullptr;
+    QCheckBox* m_checkIdAutoInc = nullptr;
+    QCheckBox* m_checkHexSend = nullptr;
+    QCheckBox* m_checkSaveRecv = nullptr;
+    QTableView* m_listFrames = nullptr;
+    FrameListModel* m_model = nullptr;
 };

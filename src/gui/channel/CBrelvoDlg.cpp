@@ -1,0 +1,414 @@
+#include "channel/CBrelvoDlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/AppTitle.h"
+#include "app/MessageBox.h"
+#include "channel/CCommuSet.h"
+#include "channel/CEditHex.h"
+#include "channel/CEditHexId.h"
+#include "channel/FrameListModel.h"
+#include "persist/ProjectFile.h"
+#include "persist/WindowFile.h"
+
+namespace {
+constexpr int kPeriodMax = 100000;
+constexpr int kDataLimit = 1000;
+constexpr int kIdLimit = 8;
+} // namespace
+
+CBrelvoDlg::CBrelvoDlg(QWidget* parent) : QWidget(parent), m_connection(std::make_unique<CConnection>())
+{
+    BuildControls();
+    ConnectHandlers();
+    ApplyCommandStates(m_connection->Commands());
+}
+
+CBrelvoDlg::~CBrelvoDlg()
+{
+    // The window goes away before its link: the logger stops with the window, the sockets with the
+    // connection object.
+    m_connection->StopLogging();
+}
+
+void CBrelvoDlg::BuildControls()
+{
+    auto button = [this](const char* text) {
+        auto* b = new QPushButton(QString::fromUtf8(text), this);
+        b->setAutoDefault(false);
+        return b;
+    };
+    m_btnSettings = button("设置");
+    m_btnStart = button("启动");
+    m_btnStop = button("停止");
+    m_btnExit = button("退出");
+    m_btnClearList = button("清空列表");
+    m_btnClearData = button("清空发送数据");
+    m_btnSend = button("手工发送");
+    m_btnAutoSend = button("自动发送");
+
+    m_comboFrameType = new QComboBox(this);
+    m_comboFrameType->addItems({QStringLiteral("标准帧"), QStringLiteral("扩展帧")});
+    m_comboFrameFormat = new QComboBox(this);
+    m_comboFrameFormat->addItems({QStringLiteral("数据帧"), QStringLiteral("远程帧")});
+    m_editPeriod = new QLineEdit(this);
+
+    m_editId = new CEditHexId(this);
+    m_editId->setMaxLength(kIdLimit);
+    m_checkIdAutoInc = new QCheckBox(QStringLiteral("帧ID自动增加"), this);
+    m_checkHexSend = new QCheckBox(QStringLiteral("十六进制发送"), this);
+    m_checkSaveRecv = new QCheckBox(QStringLiteral("保存接收数据"), this);
+    m_editData = new CEditHex(this);
+    m_editData->SetLimit(kDataLimit);
+
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    m_editData->setFont(fixed);
+    // Room for a few lines of data; the edit never grows taller than the send controls beside it.
+    m_editData->setMinimumWidth(m_editData->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 36);
+
+    // Left: the link buttons.
+    auto* left = new QVBoxLayout;
+    for (QPushButton* b : {m_btnSettings, m_btnStart, m_btnStop, m_btnExit, m_btnClearList})
+        left->addWidget(b);
+    left->addStretch(1);
+
+    // Middle: what frame to send, how often, and the send buttons.
+    auto* middle = new QGridLayout;
+    middle->addWidget(new QLabel(QStringLiteral("帧类型："), this), 0, 0);
+    middle->addWidget(m_comboFrameType, 0, 1);
+    middle->addWidget(new QLabel(QStringLiteral("帧格式："), this), 1, 0);
+    middle->addWidget(m_comboFrameFormat, 1, 1);
+    middle->addWidget(new QLabel(QStringLiteral("周   期："), this), 2, 0);
+    middle->addWidget(m_editPeriod, 2, 1);
+    middle->addWidget(m_btnClearData, 3, 0, 1, 2);
+    middle->addWidget(m_btnSend, 4, 0, 1, 2);
+    middle->addWidget(m_btnAutoSend, 5, 0, 1, 2);
+    middle->setRowStretch(6, 1);
+    const int comboWidth = m_comboFrameType->sizeHint().width();
+    m_editPeriod->setFixedWidth(comboWidth);
+
+    // Right: identifier, the check boxes and the data.
+    auto* right = new QGridLayout;
+    auto* idRow = new QHBoxLayout;
+    idRow->addWidget(new QLabel(QStringLiteral("帧ID："), this));
+    m_editId->setFixedWidth(m_editId->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 12);
+    idRow->addWidget(m_editId);
+    idRow->addSpacing(12);
+    idRow->addWidget(m_checkIdAutoInc);
+    idRow->addSpacing(12);
+    idRow->addWidget(m_checkSaveRecv);
+    idRow->addStretch(1);
+    auto* dataRow = new QHBoxLayout;
+    dataRow->addWidget(new QLabel(QStringLiteral("发送数据："), this));
+    dataRow->addSpacing(12);
+    dataRow->addWidget(m_checkHexSend);
+    dataRow->addStretch(1);
+    right->addLayout(idRow, 0, 0);
+    right->addLayout(dataRow, 1, 0);
+    right->addWidget(m_editData, 2, 0);
+    right->setRowStretch(2, 1);
+
+    auto* top = new QHBoxLayout;
+    top->addLayout(left);
+    top->addSpacing(8);
+    top->addLayout(middle);
+    top->addSpacing(8);
+    top->addLayout(right, 1);
+
+    // Below: the frame list, filling the rest and growing with the window.
+    m_model = new FrameListModel(*m_connection, this);
+    m_listFrames = new QTableView(this);
+    m_listFrames->setModel(m_model);
+    m_listFrames->setFont(fixed);
+    m_listFrames->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_listFrames->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_listFrames->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_listFrames->setShowGrid(true);
+    m_listFrames->setWordWrap(false);
+    m_listFrames->setCornerButtonEnabled(false);
+    m_listFrames->verticalHeader()->hide();
+    m_listFrames->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_listFrames->verticalHeader()->setDefaultSectionSize(m_listFrames->fontMetrics().height() + 4);
+    m_listFrames->horizontalHeader()->setHighlightSections(false);
+    m_listFrames->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    for (int c = 0; c < FrameListModel::kColumnCount; ++c)
+        m_listFrames->setColumnWidth(c, FrameListModel::ColumnWidth(c));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 0, 0);
+    layout->setSpacing(6);
+    layout->addLayout(top);
+    layout->addWidget(m_listFrames, 1);
+}
+
+void CBrelvoDlg::ConnectHandlers()
+{
+    CConnection* c = m_connection.get();
+    connect(m_btnStart, &QPushButton::clicked, c, &CConnection::StartLink);
+    connect(m_btnStop, &QPushButton::clicked, c, &CConnection::StopLink);
+    connect(m_btnSend, &QPushButton::clicked, c, &CConnection::SendOnce);
+    connect(m_btnAutoSend, &QPushButton::clicked, c, &CConnection::ToggleAutoSend);
+    connect(m_btnClearList, &QPushButton::clicked, c, &CConnection::ClearFrameList);
+    connect(m_btnSettings, &QPushButton::clicked, this, &CBrelvoDlg::OpenSettings);
+    connect(m_btnExit, &QPushButton::clicked, this, &CBrelvoDlg::closeRequested);
+    connect(m_btnClearData, &QPushButton::clicked, this, &CBrelvoDlg::OnClearDataClicked);
+
+    connect(m_comboFrameType, &QComboBox::activated, this, &CBrelvoDlg::OnFrameTypeChanged);
+    connect(m_comboFrameFormat, &QComboBox::activated, this, &CBrelvoDlg::OnFrameFormatChanged);
+    connect(m_editPeriod, &QLineEdit::textEdited, this, &CBrelvoDlg::OnPeriodChanged);
+    connect(m_editId, &QLineEdit::textChanged, this, &CBrelvoDlg::OnIdTextChanged);
+    connect(m_editData, &QPlainTextEdit::textChanged, this, &CBrelvoDlg::OnDataTextChanged);
+    connect(m_checkHexSend, &QCheckBox::clicked, this, &CBrelvoDlg::OnHexSendClicked);
+    connect(m_checkIdAutoInc, &QCheckBox::clicked, this, &CBrelvoDlg::OnIdAutoIncClicked);
+    connect(m_checkSaveRecv, &QCheckBox::clicked, this, &CBrelvoDlg::OnSaveRecvClicked);
+
+    connect(c, &CConnection::commandStatesChanged, this, &CBrelvoDlg::ApplyCommandStates);
+    // Auto-increment writes the identifier edit; its change handler then stores the text.
+    connect(c, &CConnection::identifierTextChanged, m_editId, &QLineEdit::setText);
+    connect(c, &CConnection::documentModified, this, &CBrelvoDlg::OnBatchModified);
+    connect(m_model, &FrameListModel::newestRowChanged, this, [this](int row) {
+        m_listFrames->scrollTo(m_model->index(row, 0), QAbstractItemView::EnsureVisible);
+    });
+}
+
+void CBrelvoDlg::SetName(const std::string& name)
+{
+    m_connection->SetName(name);
+}
+
+void CBrelvoDlg::SetProjectPathProvider(std::function<QString()> provider)
+{
+    m_projectPath = std::move(provider);
+}
+
+void CBrelvoDlg::SetWindowFilePathProvider(std::function<QString()> provider)
+{
+    m_windowFilePath = std::move(provider);
+}
+
+void CBrelvoDlg::Initialise()
+{
+    // Filling the controls from the record changes no setting: nothing is marked modified here.
+    m_initialising = true;
+    const FrameCtrlData& f = Record().m_FrameCtrlData;
+    m_comboFrameType->setCurrentIndex(f.FrameType < m_comboFrameType->count() ? f.FrameType : -1);
+    m_comboFrameFormat->setCurrentIndex(f.FrameGeshi < m_comboFrameFormat->count() ? f.FrameGeshi : -1);
+    const QString idText = QString::fromStdString(f.strFrameId);
+    const QString dataText = QString::fromStdString(f.strFrameData);
+    m_editId->setText(idText);
+    m_editData->setPlainText(dataText);
+    const bool hexSend = f.FramDataHex != 0;
+    m_checkIdAutoInc->setChecked(f.FramIdAutoInc != 0);
+    m_checkHexSend->setChecked(hexSend);
+    m_checkSaveRecv->setChecked(f.FramRecvSave != 0);
+    // The stored period is unsigned; the window works with a signed period as the edit shows it.
+    const int period = int(f.AutoSendTime);
+    ShowPeriod(period);
+
+    window()->setWindowTitle(MainWindowTitle());
+    m_editData->SetFilter(hexSend ? CEditHex::kFilterOn : 0);
+
+    m_connection->SetHexSend(hexSend);
+    m_connection->SetIdAutoInc(f.FramIdAutoInc != 0);
+    m_connection->SetPeriod(period);
+    // The edits keep the texts as the record holds them (the identifier edit cuts at its limit).
+    m_connection->Initialise(m_editId->text(), m_editData->toPlainText());
+    ApplyCommandStates(m_connection->Commands());
+
+    if (f.FramRecvSave != 0)
+        StartLogger();
+    m_initialising = false;
+}
+
+void CBrelvoDlg::ApplyCommandStates(const CommandStates& states)
+{
+    m_btnStart->setEnabled(states.start);
+    m_btnStop->setEnabled(states.stop);
+    m_btnSend->setEnabled(states.sendOnce);
+    m_btnAutoSend->setEnabled(states.autoSend);
+    m_btnAutoSend->setText(states.autoSendLabel);
+}
+
+bool CBrelvoDlg::ExchangeFromControls()
+{
+    const bool hexSend = m_checkHexSend->isChecked();
+    m_connection->SetHexSend(hexSend);
+    m_connection->SetIdAutoInc(m_checkIdAutoInc->isChecked());
+    bool ok = false;
+    const int period = m_editPeriod->text().trimmed().toInt(&ok);
+    if (!ok || period < 0 || period > kPeriodMax) {
+        // The period keeps its last valid value; the other controls were taken all the same.
+        MessageBox::warning(this, QStringLiteral("周期请输入一个介于 0 和 100000 之间的整数。"));
+        return false;
+    }
+    m_connection->SetPeriod(period);
+    return true;
+}
+
+void CBrelvoDlg::MarkModified()
+{
+    if (!m_initialising)
+        Q_EMIT documentModified();
+}
+
+void CBrelvoDlg::StartLogger()
+{
+    const QString projectPath = m_projectPath ? m_projectPath() : QString();
+    m_connection->StartLogging(ProjectFolderOf(projectPath).toStdString());
+}
+
+void CBrelvoDlg::ShowPeriod(int period)
+{
+    m_editPeriod->setText(QString::number(period));
+}
+
+void CBrelvoDlg::OnFrameTypeChanged()
+{
+    ExchangeFromControls();
+    if (m_comboFrameType->currentIndex() >= 0)
+        Record().m_FrameCtrlData.FrameType = uint8_t(m_comboFrameType->currentIndex());
+    m_connection->MarkSendDirty();
+    MarkModified();
+}
+
+void CBrelvoDlg::OnFrameFormatChanged()
+{
+    ExchangeFromControls();
+    if (m_comboFrameFormat->currentIndex() >= 0)
+        Record().m_FrameCtrlData.FrameGeshi = uint8_t(m_comboFrameFormat->currentIndex());
+    m_connection->MarkSendDirty();
+    MarkModified();
+}
+
+void CBrelvoDlg::OnPeriodChanged()
+{
+    ExchangeFromControls();
+    Record().m_FrameCtrlData.AutoSendTime = uint32_t(m_connection->Period());
+    m_connection->MarkSendDirty();
+    MarkModified();
+}
+
+void CBrelvoDlg::OnIdTextChanged()
+{
+    // The identifier is a working value: typing it does not make the document need saving.
+    m_connection->SetIdText(m_editId->text());
+}
+
+void CBrelvoDlg::OnDataTextChanged()
+{
+    const QString text = m_editData->toPlainText();
+    m_connection->SetDataText(text);
+    MarkModified();
+}
+
+void CBrelvoDlg::OnHexSendClicked()
+{
+    ExchangeFromControls();
+    m_connection->MarkSendDirty();
+    const bool hexSend = m_checkHexSend->isChecked();
+    m_editData->SetFilter(hexSend ? CEditHex::kFilterOn : 0);
+    Record().m_FrameCtrlData.FramDataHex = hexSend ? 1 : 0;
+    m_editData->setFocus(Qt::OtherFocusReason);
+    MarkModified();
+}
+
+void CBrelvoDlg::OnIdAutoIncClicked()
+{
+    ExchangeFromControls();
+    Record().m_FrameCtrlData.FramIdAutoInc = m_checkIdAutoInc->isChecked() ? 1 : 0;
+    m_connection->MarkSendDirty();
+    MarkModified();
+}
+
+void CBrelvoDlg::OnSaveRecvClicked()
+{
+    ExchangeFromControls();
+    const bool save = m_checkSaveRecv->isChecked();
+    Record().m_FrameCtrlData.FramRecvSave = save ? 1 : 0;
+    m_connection->MarkSendDirty();
+    MarkModified();
+    if (save)
+        StartLogger();
+    else
+        m_connection->StopLogging();
+}
+
+void CBrelvoDlg::OnClearDataClicked()
+{
+    m_editData->clear();
+    m_editData->setFocus(Qt::OtherFocusReason);
+    m_connection->MarkSendDirty();
+    MarkModified();
+}
+
+void CBrelvoDlg::OnBatchModified()
+{
+    // Quick Set changed the period: the edit shows it, the document needs saving.
+    if (m_editPeriod->text() != QString::number(m_connection->Period()))
+        ShowPeriod(m_connection->Period());
+    Q_EMIT documentModified();
+}
+
+void CBrelvoDlg::OpenSettings()
+{
+    CCommuSet dlg(this);
+    dlg.Preset(Record().m_CommuCtrlData);
+    connect(&dlg, &CCommuSet::settingsEdited, this, &CBrelvoDlg::documentModified);
+    if (dlg.exec() != QDialog::Accepted)
+        return;  // the record stays as it was
+    dlg.ApplyTo(Record().m_CommuCtrlData);
+    const QString path = m_windowFilePath ? m_windowFilePath() : QString();
+    if (!path.isEmpty())
+        StoreSaveData(path, Record());  // a failed write is not reported
+}
+
+void CBrelvoDlg::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        event->accept();  // Escape never closes or changes the window
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        // Enter that no control used presses the focused push button, else "手工发送".
+        auto* focused = qobject_cast<QPushButton*>(focusWidget());
+        QPushButton* target = focused ? focused : m_btnSend;
+        if (target->isEnabled())
+            target->click();
+        event->accept();
+        return;
+    }
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+QPushButton* CBrelvoDlg::SettingsButton() const { return m_btnSettings; }
+QPushButton* CBrelvoDlg::StartButton() const { return m_btnStart; }
+QPushButton* CBrelvoDlg::StopButton() const { return m_btnStop; }
+QPushButton* CBrelvoDlg::ExitButton() const { return m_btnExit; }
+QPushButton* CBrelvoDlg::ClearListButton() const { return m_btnClearList; }
+QPushButton* CBrelvoDlg::ClearDataButton() const { return m_btnClearData; }
+QPushButton* CBrelvoDlg::SendButton() const { return m_btnSend; }
+QPushButton* CBrelvoDlg::AutoSendButton() const { return m_btnAutoSend; }
+QComboBox* CBrelvoDlg::FrameTypeCombo() const { return m_comboFrameType; }
+QComboBox* CBrelvoDlg::FrameFormatCombo() const { return m_comboFrameFormat; }
+QLineEdit* CBrelvoDlg::PeriodEdit() const { return m_editPeriod; }
+CEditHexId* CBrelvoDlg::IdEdit() const { return m_editId; }
+CEditHex* CBrelvoDlg::DataEdit() const { return m_editData; }
+QCheckBox* CBrelvoDlg::IdAutoIncCheck() const { return m_checkIdAutoInc; }
+QCheckBox* CBrelvoDlg::HexSendCheck() const { return m_checkHexSend; }
+QCheckBox* CBrelvoDlg::SaveRecvCheck() const { return m_checkSaveRecv; }
+QTableView* CBrelvoDlg::FrameList() const { return m_listFrames; }
+FrameListModel* CBrelvoDlg::FrameModel() const { return m_model; }

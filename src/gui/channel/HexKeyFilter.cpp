@@ -1,0 +1,37 @@
+#include "channel/HexKeyFilter.h"
+
+#include <QKeyEvent>
+
+namespace HexKeyFilter {
+
+bool IsAccepted(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F') ||
+           u == 8 || u == u'.' || u == u' ';
+}
+
+bool Rejects(const QKeyEvent* event, bool passEnter)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        return !passEnter;
+    if (key == Qt::Key_Backspace || key == Qt::Key_Delete)
+        return false;  // backspace is accepted; Delete types no character at all
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+        return true;
+    // Ctrl with a letter types a control character (Ctrl+V is 0x16), whatever text the platform
+    // attaches to the event.
+    if ((event->modifiers() & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
+        return true;
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;  // navigation and modifier keys
+    for (QChar c : text) {
+        if (!IsAccepted(c))
+            return true;
+    }
+    return false;
+}
+
+} // namespace HexKeyFilter
