@@ -1,0 +1,187 @@
+#include "panes/CTabGroupArea.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTabBar>
+#include <QTimer>
+
+#include "panes/CommandIds.h"
+
+CTabGroupArea::CTabGroupArea(QWidget* parent) : QSplitter(Qt::Horizontal, parent)
+{
+    setObjectName(QStringLiteral("TabGroupArea"));
+    setChildrenCollapsible(false);
+    m_activeGroup = CreateGroup(0);
+}
+
+QMdiArea* CTabGroupArea::CreateGroup(int position)
+{
+    auto* area = new QMdiArea;
+    area->setObjectName(QStringLiteral("TabGroup"));
+    area->setViewMode(QMdiArea::TabbedView);
+    area->setTabsClosable(true);
+    area->setTabsMovable(true);
+    area->setDocumentMode(true);
+    area->setActivationOrder(QMdiArea::CreationOrder);
+    insertWidget(position, area);
+    m_groups.insert(position, area);
+
+    if (auto* bar = area->findChild<QTabBar*>()) {
+        bar->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(bar, &QTabBar::customContextMenuRequested, this, [this, area, bar](const QPoint& pos) {
+            const int tab = bar->tabAt(pos);
+            if (tab < 0)
+                return;
+            bar->setCurrentIndex(tab);
+            QMdiSubWindow* window = area->currentSubWindow();
+            if (!window)
+                return;
+            m_activeGroup = area;
+            Q_EMIT tabContextMenuRequested(window, bar->mapToGlobal(pos));
+        });
+    }
+    connect(area, &QMdiArea::subWindowActivated, this, [this, area](QMdiSubWindow* window) {
+        if (window) {
+            m_activeGroup = area;
+            Q_EMIT windowsChanged();
+        }
+    });
+    return area;
+}
+
+void CTabGroupArea::Track(QMdiSubWindow* window)
+{
+    // A closed window leaves through deleteLater; tidy the groups once it is gone.
+    connect(window, &QObject::destroyed, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            DropEmptyGroups();
+            Q_EMIT windowsChanged();
+        });
+    }, Qt::UniqueConnection);
+}
+
+void CTabGroupArea::AddSubWindow(QMdiSubWindow* window)
+{
+    QMdiArea* group = m_activeGroup ? m_activeGroup : m_groups.first();
+    group->addSubWindow(window);
+    Track(window);
+    window->showMaximized();
+    group->setActiveSubWindow(window);
+    m_activeGroup = group;
+    Q_EMIT windowsChanged();
+}
+
+QList<QMdiSubWindow*> CTabGroupArea::SubWindowList() const
+{
+    QList<QMdiSubWindow*> all;
+    for (QMdiArea* group : m_groups) {
+        // A window closed with WA_DeleteOnClose has already left its group's list.
+        all << group->subWindowList(QMdiArea::CreationOrder);
+    }
+    return all;
+}
+
+QMdiSubWindow* CTabGroupArea::ActiveSubWindow() const
+{
+    QMdiArea* group = m_activeGroup ? m_activeGroup : m_groups.first();
+    return group->currentSubWindow();
+}
+
+void CTabGroupArea::SetActiveSubWindow(QMdiSubWindow* window)
+{
+    const int index = GroupOf(window);
+    if (index < 0)
+        return;
+    m_activeGroup = m_groups[index];
+    m_activeGroup->setActiveSubWindow(window);
+    Q_EMIT windowsChanged();
+}
+
+int CTabGroupArea::GroupOf(const QMdiSubWindow* window) const
+{
+    for (int i = 0; i < m_groups.size(); ++i) {
+        if (m_groups[i]->subWindowList().contains(const_cast<QMdiSubWindow*>(window)))
+            return i;
+    }
+    return -1;
+}
+
+int CTabGroupArea::ActiveGroupIndex() const { return static_cast<int>(m_groups.indexOf(m_activeGroup)); }
+
+int CTabGroupArea::AllowedMoves() const
+{
+    const int index = ActiveGroupIndex();
+    if (index < 0 || !m_activeGroup->currentSubWindow())
+        return 0;
+    int moves = 0;
+    // A new group needs a window left behind in the old one.
+    if (m_activeGroup->subWindowList().size() > 1) {
+        if (m_groups.size() == 1 || orientation() == Qt::Horizontal)
+            moves |= TabMove::NewVerticalGroup;
+        if (m_groups.size() == 1 || orientation() == Qt::Vertical)
+            moves |= TabMove::NewHorizontalGroup;
+    }
+    if (index > 0)
+        moves |= TabMove::ToPrevious;
+    if (index < m_groups.size() - 1)
+        moves |= TabMove::ToNext;
+    return moves;
+}
+
+bool CTabGroupArea::NewGroup(bool vertical)
+{
+    const int needed = vertical ? TabMove::NewVerticalGroup : TabMove::NewHorizontalGroup;
+    if (!(AllowedMoves() & needed))
+        return false;
+    QMdiSubWindow* window = m_activeGroup->currentSubWindow();
+    if (m_groups.size() == 1)
+        setOrientation(vertical ? Qt::Horizontal : Qt::Vertical);
+    QMdiArea* group = CreateGroup(ActiveGroupIndex() + 1);
+    MoveWindow(window, group);
+    // Share the room evenly between the groups.
+    QList<int> sizes;
+    const int extent = orientation() == Qt::Horizontal ? width() : height();
+    for (int i = 0; i < count(); ++i)
+        sizes << std::max(1, extent / count());
+    setSizes(sizes);
+    return true;
+}
+
+bool CTabGroupArea::MoveToNextGroup(bool next)
+{
+    const int needed = next ? TabMove::ToNext : TabMove::ToPrevious;
+    if (!(AllowedMoves() & needed))
+        return false;
+    QMdiSubWindow* window = m_activeGroup->currentSubWindow();
+    MoveWindow(window, m_groups[ActiveGroupIndex() + (next ? 1 : -1)]);
+    return true;
+}
+
+void CTabGroupArea::MoveWindow(QMdiSubWindow* window, QMdiArea* target)
+{
+    QMdiArea* source = m_groups[GroupOf(window)];
+    source->removeSubWindow(window);
+    target->addSubWindow(window);
+    window->showMaximized();
+    target->setActiveSubWindow(window);
+    m_activeGroup = target;
+    DropEmptyGroups();
+    Q_EMIT windowsChanged();
+}
+
+void CTabGroupArea::DropEmptyGroups()
+{
+    for (int i = static_cast<int>(m_groups.size()) - 1; i >= 0 && m_groups.size() > 1; --i) {
+        QMdiArea* group = m_groups[i];
+        if (!group->subWindowList().isEmpty())
+            continue;
+        m_groups.removeAt(i);
+        if (m_activeGroup == group)
+            m_activeGroup = m_groups[std::min<int>(i, static_cast<int>(m_groups.size()) - 1)];
+        group->hide();
+        group->deleteLater();
+    }
+    if (m_groups.size() == 1)
+        setOrientation(Qt::Horizontal);
+}
