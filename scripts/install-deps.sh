@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6network6 libqt6test6 libgl-dev
   picojson-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei
+  qt6-svg-dev libqt6svg6 desktop-file-utils appstream
   xvfb xauth
 )
 if [ "${BRELVO_WITH_FUZZ:-0}" = 1 ]; then
