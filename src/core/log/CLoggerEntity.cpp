@@ -92,7 +92,7 @@ void CLoggerEntity::Log(int category, int level, const char* format, ...)
     if (formatted > 0) {
         length = static_cast<std::size_t>(formatted);
         if (length > kMaxTextBytes)  // vsnprintf kept the first kMaxTextBytes bytes
-            length = Utf8CutLength(buffer, kMaxTextBytes + 1, kMaxTextBytes);
+            length = Utf8CompleteLength(buffer, kMaxTextBytes);
     }
 
     tagLOG_ITEM item;

@@ -23,23 +23,19 @@ bool IsContinuation(unsigned char byte)
 
 }  // namespace
 
-std::size_t Utf8CutLength(const char* text, std::size_t size, std::size_t limit)
+std::size_t Utf8CompleteLength(const char* text, std::size_t length)
 {
-    if (size <= limit)
-        return size;
-    // The cut falls inside a sequence only when the byte right after it is a continuation byte.
-    if (!IsContinuation(static_cast<unsigned char>(text[limit])))
-        return limit;
-    // Walk back to the lead byte (a sequence has at most three continuation bytes).
-    std::size_t lead = limit;
-    for (int steps = 0; steps < 3 && lead > 0; ++steps) {
+    // Find the last byte that is not a continuation byte; a sequence is at most four bytes long,
+    // so only the last four bytes matter.
+    std::size_t lead = length;
+    while (lead > 0 && length - lead < 4) {
         --lead;
         const auto byte = static_cast<unsigned char>(text[lead]);
-        if (!IsContinuation(byte)) {
-            const std::size_t length = SequenceLength(byte);
-            // A valid lead byte whose sequence reaches past the cut: drop the whole sequence.
-            return (length > 1 && lead + length > limit) ? lead : limit;
-        }
+        if (IsContinuation(byte))
+            continue;
+        const std::size_t needed = SequenceLength(byte);
+        // A lead byte whose sequence needs more bytes than are left: drop the sequence whole.
+        return (needed > 1 && lead + needed > length) ? lead : length;
     }
-    return limit;  // stray continuation bytes: nothing to keep whole
+    return length;  // no lead byte near the end: stray continuation bytes are kept as they are
 }

@@ -2,7 +2,6 @@
 // Cutting UTF-8 text to a byte limit without leaving half a character at the end.
 #include <cstddef>
 
-// The largest length not above `limit` at which text[0, length) does not end inside a multi-byte
-// UTF-8 sequence. `size` is the number of bytes available in `text`. Bytes that are not valid
-// UTF-8 are kept as they are: only a sequence that the cut would split is dropped.
-std::size_t Utf8CutLength(const char* text, std::size_t size, std::size_t limit);
+// The length of text[0, length) without a multi-byte UTF-8 sequence that is left incomplete at
+// its end, as when a longer text was cut at `length` bytes. Anything else, valid or not, is kept.
+std::size_t Utf8CompleteLength(const char* text, std::size_t length);
