@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "channel/CanCodec.h"
+#include "channel/FrameText.h"
 #include "channel/RecordAssembler.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -23,6 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (size_t off = 0; off < length; off += kRecordSize) {
             const CanFrame frame = DecodeRecord(bytes + off);
             if (frame.nLen > 8 || frame.bSend != 0)
+                std::abort();
+            char text[kLogLineTextMax];
+            for (int column = 0; column < kColumnCount; ++column) {
+                for (bool hex : {false, true}) {
+                    if (FormatCellUtf8(frame, hex, column, text) > kCellTextMax)
+                        std::abort();
+                }
+            }
+            if (FormatLogLineUtf8(frame, (bytes[off] & 0x20) != 0, text) > kLogLineTextMax)
                 std::abort();
             ++records;
         }
