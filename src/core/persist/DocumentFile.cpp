@@ -22,12 +22,22 @@ bool WriteDocumentFile(const QString& path, std::string_view bytes)
     if (path.isEmpty())
         return false;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so a short write (a full disk, a file size limit) is seen here: a buffered device
+    // reports the whole write as done and a later flush that writes only part of it goes unnoticed,
+    // which would rename a cut-off file over the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
-    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
-        file.cancelWriting();
-        file.commit();  // discards the temporary file
-        return false;
+    const char* data = bytes.data();
+    qint64 left = qint64(bytes.size());
+    while (left > 0) {
+        const qint64 written = file.write(data, left);
+        if (written <= 0) {
+            file.cancelWriting();
+            file.commit();  // discards the temporary file, leaves the old one
+            return false;
+        }
+        data += written;
+        left -= written;
     }
     return file.commit();
 }
