@@ -46,12 +46,15 @@ QString GetProgramDefaultParamPath()
     return QCoreApplication::applicationDirPath() + QLatin1Char('/') + kDefaultFileName;
 }
 
-bool LoadDefaultParamFile(SaveData& record)
+QString DefaultParamReadPath()
 {
     const QString userPath = GetDefaultParamPath();
-    if (!userPath.isEmpty() && QFileInfo::exists(userPath))
-        return LoadSaveData(userPath, record);
-    return LoadSaveData(GetProgramDefaultParamPath(), record);
+    return !userPath.isEmpty() && QFileInfo::exists(userPath) ? userPath : GetProgramDefaultParamPath();
+}
+
+bool LoadDefaultParamFile(SaveData& record)
+{
+    return LoadSaveData(DefaultParamReadPath(), record);
 }
 
 void LoadDefaultSaveData(SaveData& record)

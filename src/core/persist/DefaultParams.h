@@ -13,6 +13,9 @@ QString GetDefaultParamPath();
 // "RecordParam" beside the program: read only while the per-user file does not exist.
 QString GetProgramDefaultParamPath();
 
+// The file defaults are read from: the per-user file when it exists, else the one beside the
+// program.
+QString DefaultParamReadPath();
 // Reads the default file (per-user, else beside the program) into the record; false when neither
 // can be read, leaving the record untouched.
 bool LoadDefaultParamFile(SaveData& record);
