@@ -1,17 +1,24 @@
 // Brelvo: builds the application object and runs it.
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 
-#include "app/AppTitle.h"
+#include "app/CBrelvoApp.h"
+#include "panes/CMainFrame.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(MainWindowTitle());
-    window.setCentralWidget(new QLabel(QStringLiteral("Brelvo: the main window is being built."), &window));
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("Brelvo"));
+    QApplication::setOrganizationName(QStringLiteral("Brelvo"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/brelvo.svg")));
+    // The about box is a window of its own; only the main frame's close ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    CBrelvoApp brelvo;
+    if (!brelvo.InitInstance())
+        return 1;
+    QObject::connect(brelvo.MainFrame(), &CMainFrame::closed, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    const int result = QApplication::exec();
+    brelvo.ExitInstance();
+    return result;
 }

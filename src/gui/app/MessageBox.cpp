@@ -72,6 +72,13 @@ QMessageBox::StandardButton MessageBox::warning(QWidget* parent, const QString& 
     return Show(parent, QMessageBox::Warning, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
+QMessageBox::StandardButton MessageBox::warning(QWidget* parent, const QString& text,
+                                                QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton)
+{
+    return Show(parent, QMessageBox::Warning, text, buttons, defaultButton);
+}
+
 QMessageBox::StandardButton MessageBox::critical(QWidget* parent, const QString& text)
 {
     return Show(parent, QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
@@ -101,6 +108,16 @@ QString MessageBox::getOpenFileName(QWidget* parent, const QString& caption, con
     if (State().testMode)
         return NextPath();
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QString MessageBox::getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                    const QString& filter)
+{
+    State().chooserCaption = caption;
+    State().chooserFilter = filter;
+    if (State().testMode)
+        return NextPath();
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
 }
 
 void MessageBox::setTestMode(bool on) { State().testMode = on; }

@@ -13,6 +13,10 @@ public:
     static QMessageBox::StandardButton information(QWidget* parent, const QString& text,
                                                    const QString& caption);
     static QMessageBox::StandardButton warning(QWidget* parent, const QString& text);
+    // A warning that asks, e.g. OK / Cancel before something is deleted.
+    static QMessageBox::StandardButton warning(QWidget* parent, const QString& text,
+                                               QMessageBox::StandardButtons buttons,
+                                               QMessageBox::StandardButton defaultButton);
     static QMessageBox::StandardButton critical(QWidget* parent, const QString& text);
     static QMessageBox::StandardButton question(
         QWidget* parent, const QString& text,
@@ -22,6 +26,8 @@ public:
     // Choosers; an empty string means the user cancelled.
     static QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir);
     static QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                   const QString& filter);
+    static QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
                                    const QString& filter);
 
     // --- test seam ---------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "panes/CWindowsDialog.h"
 #include "panes/CWorkSpaceBar.h"
 #include "panes/CommandIds.h"
+#include "panes/Resources.h"
 
 namespace {
 const QString kLayoutGroup = QStringLiteral("MainFrame");
@@ -37,6 +38,7 @@ constexpr MenuText kMenuTexts[] = {
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 {
+    EnsureResources();
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(AppTitle());
     setWindowIcon(QIcon(QStringLiteral(":/brelvo.svg")));

@@ -58,7 +58,7 @@ void CTabGroupArea::Track(QMdiSubWindow* window)
             DropEmptyGroups();
             Q_EMIT windowsChanged();
         });
-    }, Qt::UniqueConnection);
+    });
 }
 
 void CTabGroupArea::AddSubWindow(QMdiSubWindow* window)

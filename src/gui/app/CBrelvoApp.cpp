@@ -1,0 +1,294 @@
+#include "app/CBrelvoApp.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+#include "app/BatchCommands.h"
+#include "app/CAboutDlg.h"
+#include "app/CBrelvoDoc.h"
+#include "app/CBrelvoView.h"
+#include "app/CChildFrame.h"
+#include "app/MessageBox.h"
+#include "app/ProjectCommands.h"
+#include "app/WindowCommands.h"
+#include "channel/CBrelvoDlg.h"
+#include "panes/CMainFrame.h"
+#include "panes/COutputBar.h"
+#include "panes/CSmartTreeCtrl.h"
+#include "panes/CTabGroupArea.h"
+#include "panes/CommandIds.h"
+#include "persist/ProjectFile.h"
+#include "persist/TreeNodeData.h"
+
+namespace {
+bool CanCreateSocket()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+} // namespace
+
+CBrelvoApp::CBrelvoApp() : m_pAboutDlg(nullptr), m_socketProbe(CanCreateSocket) {}
+
+CBrelvoApp::~CBrelvoApp() { ExitInstance(); }
+
+bool CBrelvoApp::InitInstance()
+{
+    if (!m_socketProbe()) {
+        MessageBox::critical(nullptr, QStringLiteral("Windows sockets initialization failed."));
+        return false;
+    }
+    m_pAboutDlg = new CAboutDlg(nullptr);  // modeless, hidden until the About command
+
+    m_pMainFrame = new CMainFrame;
+    m_pMainFrame->SetCloseGuard([this] { return SaveAllModified(); });
+    ConnectOwnCommands();
+    InstallCommands();
+    m_pMainFrame->RestoreLayout();
+
+    // Command-line arguments are not looked at: only the remembered project opens.
+    OpenProjectFile(ReadRememberedProject());
+
+    m_pMainFrame->show();
+    return true;
+}
+
+void CBrelvoApp::ExitInstance()
+{
+    for (const QPointer<CChildFrame>& frame : m_frames) {
+        if (frame)
+            disconnect(frame, nullptr, this, nullptr);
+    }
+    m_frames.clear();
+    delete m_pMainFrame;
+    m_pMainFrame = nullptr;
+    delete m_pAboutDlg;
+    m_pAboutDlg = nullptr;
+}
+
+void CBrelvoApp::ConnectOwnCommands()
+{
+    using namespace CommandId;
+    CMainFrame* frame = m_pMainFrame;
+    connect(frame->Action(About), &QAction::triggered, this, &CBrelvoApp::OnAppAbout);
+    connect(frame->Action(CloseWindow), &QAction::triggered, this, &CBrelvoApp::CloseActiveWindow);
+    connect(frame->Action(Save), &QAction::triggered, this, &CBrelvoApp::OnSave);
+    connect(frame->Action(SaveAs), &QAction::triggered, this, &CBrelvoApp::OnSaveAs);
+    connect(frame->Tree(), &CSmartTreeCtrl::windowNodeClicked, this, &CBrelvoApp::OnTreeWindowClicked);
+}
+
+void CBrelvoApp::InstallCommands()
+{
+    // The project, window and batch commands are connected here by their own modules.
+    new ProjectCommands(*this, m_pMainFrame);
+    new WindowCommands(*this, m_pMainFrame);
+    new BatchCommands(*this, m_pMainFrame);
+}
+
+QString CBrelvoApp::ReadRememberedProject() const
+{
+    QSettings settings(QStringLiteral("Brelvo"), QStringLiteral("Brelvo"));
+    return settings.value(ProjectPathKey(), QString()).toString();
+}
+
+void CBrelvoApp::WriteRememberedProject() const
+{
+    QSettings settings(QStringLiteral("Brelvo"), QStringLiteral("Brelvo"));
+    settings.setValue(ProjectPathKey(), m_strProjectPath);
+    settings.sync();
+}
+
+bool CBrelvoApp::OpenProjectFile(const QString& path)
+{
+    if (path.right(3).toLower() != QLatin1String(".bp"))
+        return false;
+    std::vector<TreeNodeData> nodes;
+    if (!LoadProjectFile(path, nodes))
+        return false;  // the previous project stays current, its windows open
+    m_strProjectPath = path;
+    CloseAllWindows();
+    m_pMainFrame->OutputBar()->RemoveAllRows();
+    m_pMainFrame->LoadProjectTree(nodes);
+    for (const TreeNodeData& node : nodes) {
+        if (!IsWindowNodePath(node.m_strPath))
+            continue;
+        const QString file = WindowFilePath(path, node);
+        if (file.isEmpty()) {
+            MessageBox::warning(m_pMainFrame, QStringLiteral("窗口文件名“%1”无效，该窗口未打开。")
+                                                  .arg(QString::fromStdString(node.m_strValue)));
+            continue;
+        }
+        OpenWindowFile(file);
+    }
+    return true;
+}
+
+CChildFrame* CBrelvoApp::OpenWindowFile(const QString& path)
+{
+    if (!m_pMainFrame || path.isEmpty())
+        return nullptr;
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    for (CChildFrame* frame : OpenFrames()) {
+        if (!canonical.isEmpty() && frame->Document()->CanonicalPath() == canonical) {
+            m_pMainFrame->TabGroups()->SetActiveSubWindow(frame);
+            return frame;
+        }
+    }
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        MessageBox::warning(m_pMainFrame,
+                            QStringLiteral("无法打开窗口文件“%1”。\n文件不存在或无法读取。")
+                                .arg(QDir::toNativeSeparators(info.absoluteFilePath())));
+        return nullptr;
+    }
+    file.close();
+
+    auto* doc = new CBrelvoDoc(path);
+    auto* frame = new CChildFrame(doc, m_pMainFrame->OutputBar());
+    m_frames << frame;
+    connect(frame, &QObject::destroyed, this, [this] {
+        m_frames.removeAll(QPointer<CChildFrame>());
+    });
+    connect(frame, &CChildFrame::frameClosed, this, [this](CChildFrame* closed) {
+        m_frames.removeAll(QPointer<CChildFrame>(closed));
+    });
+    CBrelvoDlg* dlg = frame->Dlg();
+    connect(dlg, &CBrelvoDlg::closeRequested, frame, &QWidget::close, Qt::QueuedConnection);
+
+    // In the frame's area first, so the window's own start-up sees the main window as its top.
+    m_pMainFrame->TabGroups()->AddSubWindow(frame);
+    frame->ConnectStatus();
+    frame->View()->OnInitialUpdate([this] { return m_strProjectPath; });
+    frame->setWindowTitle(doc->Title());
+    return frame;
+}
+
+QList<CChildFrame*> CBrelvoApp::OpenFrames() const
+{
+    QList<CChildFrame*> frames;
+    for (const QPointer<CChildFrame>& frame : m_frames) {
+        if (frame && !frame->IsClosing())
+            frames << frame;
+    }
+    return frames;
+}
+
+QList<CBrelvoDlg*> CBrelvoApp::OpenWindows() const
+{
+    QList<CBrelvoDlg*> windows;
+    for (CChildFrame* frame : OpenFrames()) {
+        if (CBrelvoDlg* dlg = frame->Dlg())
+            windows << dlg;
+    }
+    return windows;
+}
+
+CChildFrame* CBrelvoApp::ActiveFrame() const
+{
+    if (!m_pMainFrame)
+        return nullptr;
+    auto* frame = qobject_cast<CChildFrame*>(m_pMainFrame->TabGroups()->ActiveSubWindow());
+    return frame && !frame->IsClosing() ? frame : nullptr;
+}
+
+bool CBrelvoApp::CloseAllWindows()
+{
+    bool all = true;
+    for (CChildFrame* frame : OpenFrames())
+        all = frame->close() && all;
+    return all;
+}
+
+bool CBrelvoApp::CloseWindowByName(const QString& name)
+{
+    bool all = true;
+    for (CChildFrame* frame : OpenFrames()) {
+        if (frame->Document()->Title() == name)
+            all = frame->close() && all;
+    }
+    return all;
+}
+
+void CBrelvoApp::CloseActiveWindow()
+{
+    if (CChildFrame* frame = ActiveFrame())
+        frame->close();
+}
+
+bool CBrelvoApp::SaveAllModified()
+{
+    for (CChildFrame* frame : OpenFrames()) {
+        CBrelvoDoc* doc = frame->Document();
+        if (!doc->IsModified())
+            continue;
+        const auto answer = MessageBox::question(
+            m_pMainFrame, CChildFrame::SavePromptText(doc->Title()),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        if (answer == QMessageBox::Cancel || answer == QMessageBox::NoButton)
+            return false;
+        if (answer == QMessageBox::Yes)
+            doc->OnSaveDocument(doc->PathName());
+    }
+    WriteRememberedProject();
+    return true;
+}
+
+void CBrelvoApp::OnAppAbout()
+{
+    if (m_pAboutDlg)
+        m_pAboutDlg->ShowAbout();
+}
+
+void CBrelvoApp::OnSave()
+{
+    if (CChildFrame* frame = ActiveFrame())
+        frame->Document()->OnSaveDocument(frame->Document()->PathName());
+}
+
+void CBrelvoApp::OnSaveAs()
+{
+    CChildFrame* frame = ActiveFrame();
+    if (!frame)
+        return;
+    CBrelvoDoc* doc = frame->Document();
+    QString path = MessageBox::getSaveFileName(m_pMainFrame, QStringLiteral("另存为"), doc->PathName(),
+                                               QStringLiteral("窗口文件 (*.show)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1String(".show"), Qt::CaseInsensitive))
+        path += QStringLiteral(".show");
+    // The record goes to the new file, and the window carries the new name from now on. The
+    // project file is not changed: it still lists the old file.
+    if (!doc->OnSaveDocument(path)) {
+        MessageBox::warning(m_pMainFrame, QStringLiteral("无法写入文件“%1”。").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    doc->SetPathName(path);
+    if (CBrelvoDlg* dlg = frame->Dlg()) {
+        dlg->SetName(doc->Title().toStdString());
+        dlg->Connection().ReportStatus();
+    }
+}
+
+void CBrelvoApp::OnTreeWindowClicked(const TreeNodeData& node)
+{
+    // The window's file is looked for in the current project's folder, by the node's file name.
+    // A name that is not a plain file name there is refused rather than followed elsewhere.
+    const QString file = WindowFilePath(m_strProjectPath, node);
+    if (file.isEmpty()) {
+        MessageBox::warning(m_pMainFrame, QStringLiteral("窗口文件名“%1”无效，该窗口未打开。")
+                                              .arg(QString::fromStdString(node.m_strValue)));
+        return;
+    }
+    OpenWindowFile(file);
+}

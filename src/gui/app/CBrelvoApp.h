@@ -1,0 +1,99 @@
+#pragma once
+// The application object: owns the main frame, the about box, the open connection windows and
+// the current project, and remembers that project between runs.
+//
+// It is a plain QObject beside the QApplication, so tests can build and start it several times
+// in one process. Start-up: InitInstance; shutdown: closing the main frame (SaveAllModified),
+// then ExitInstance.
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class CAboutDlg;
+class CBrelvoDlg;
+class CChildFrame;
+class CMainFrame;
+struct TreeNodeData;
+
+class CBrelvoApp : public QObject {
+    Q_OBJECT
+public:
+    // Settings: $XDG_CONFIG_HOME/Brelvo/Brelvo.conf, group "Settings".
+    static QString ProjectPathKey() { return QStringLiteral("Settings/Brelvo_ProjectedPath"); }
+
+    CBrelvoApp();
+    ~CBrelvoApp() override;
+
+    // Start-up: checks that a socket can be created ("Windows sockets initialization failed."
+    // otherwise), creates the hidden about box and the main frame, reopens the project remembered
+    // at the last exit and shows the frame. False: the program must end.
+    bool InitInstance();
+    // Destroys the about box and the main frame. Called once after the event loop ends.
+    void ExitInstance();
+
+    // --- current project ---------------------------------------------------------------------
+    // Full path of the current project file, empty while no project is open.
+    QString ProjectPath() const { return m_strProjectPath; }
+    void SetProjectPath(const QString& path) { m_strProjectPath = path; }
+
+    // Makes the project file at path current. Nothing changes (and false is returned) unless the
+    // path ends in ".bp" (any letter case) and the file reads as a project. Otherwise: the path
+    // becomes current, every open window closes (each modified one asks whether to save), the
+    // status pane is emptied, the tree shows the project, and every window node (path ending in
+    // ".show") is opened in list order from the project's folder. A window file that cannot be
+    // opened is reported and skipped.
+    bool OpenProjectFile(const QString& path);
+
+    // --- windows -------------------------------------------------------------------------------
+    // Opens the window file at path as a tab, maximised and active, and returns its frame. A file
+    // already open is only activated. A missing or unreadable file is reported in a message box
+    // and gives null.
+    CChildFrame* OpenWindowFile(const QString& path);
+    // Closes every open window now, each modified one with its save prompt. False when a prompt
+    // was cancelled (that window stays open).
+    bool CloseAllWindows();
+    // Closes every open window whose name (file name with ".show") is exactly name. False when a
+    // save prompt was cancelled.
+    bool CloseWindowByName(const QString& name);
+    // Closes the active window (command 57602); nothing without one.
+    void CloseActiveWindow();
+    // The open connection windows, in the order they were opened.
+    QList<CBrelvoDlg*> OpenWindows() const;
+    // Their frames, in the same order.
+    QList<CChildFrame*> OpenFrames() const;
+    CChildFrame* ActiveFrame() const;
+
+    // Before the main frame closes: asks about every modified window (Yes saves, No does not,
+    // Cancel keeps the program running and writes nothing), then remembers the current project
+    // path (also when empty). False when cancelled.
+    bool SaveAllModified();
+
+    // The main frame: tree pane (Tree(): AddWindowNode, ExpandTree; LoadProjectTree,
+    // TakeSelectedWindow), status pane (OutputBar(): RemoveAllRows, ResetCounters) and every
+    // command's action (Action(id)).
+    CMainFrame* MainFrame() const { return m_pMainFrame; }
+    CAboutDlg* AboutDlg() const { return m_pAboutDlg; }
+
+    // --- test seam ----------------------------------------------------------------------------
+    // Replaces the socket start-up probe (true: sockets can be created).
+    void SetSocketProbe(std::function<bool()> probe) { m_socketProbe = std::move(probe); }
+
+private:
+    void ConnectOwnCommands();
+    void InstallCommands();
+    void OnAppAbout();
+    void OnSave();
+    void OnSaveAs();
+    void OnTreeWindowClicked(const TreeNodeData& node);
+    QString ReadRememberedProject() const;
+    void WriteRememberedProject() const;
+
+    CAboutDlg* m_pAboutDlg = nullptr;
+    CMainFrame* m_pMainFrame = nullptr;
+    QString m_strProjectPath;
+    QList<QPointer<CChildFrame>> m_frames;  // open order
+    std::function<bool()> m_socketProbe;
+};

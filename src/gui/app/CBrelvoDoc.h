@@ -1,0 +1,43 @@
+#pragma once
+// The document of one connection window: it stands for the window file (".show"), whose full
+// path it keeps, whose file name is its title (the window's name everywhere), and whose record
+// must be written back when the modified flag is set. The record itself lives in the connection
+// window; the document only decides when and where it is written.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class CBrelvoView;
+
+class CBrelvoDoc : public QObject {
+    Q_OBJECT
+public:
+    explicit CBrelvoDoc(const QString& path, QObject* parent = nullptr);
+
+    QString PathName() const { return m_path; }
+    // The file name with its extension, e.g. "proj_1.show".
+    QString Title() const { return m_title; }
+    // The path with links and "." / ".." resolved; what "already open" compares.
+    QString CanonicalPath() const;
+    // Gives the document a new path; its title follows.
+    void SetPathName(const QString& path);
+
+    bool IsModified() const { return m_modified; }
+    void SetModifiedFlag(bool modified = true);
+
+    void SetView(CBrelvoView* view) { m_view = view; }
+    CBrelvoView* View() const { return m_view; }
+
+    // Writes the window's record to path; the modified flag is cleared. Returns whether the file
+    // was written (the caller decides whether a failure matters).
+    bool OnSaveDocument(const QString& path);
+
+Q_SIGNALS:
+    void titleChanged(const QString& title);
+
+private:
+    QString m_path;
+    QString m_title;
+    bool m_modified = false;
+    QPointer<CBrelvoView> m_view;
+};

@@ -1,0 +1,57 @@
+#include "app/CBrelvoView.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QVBoxLayout>
+
+#include "app/CBrelvoDoc.h"
+#include "channel/CBrelvoDlg.h"
+#include "persist/WindowFile.h"
+
+CBrelvoView::CBrelvoView(CBrelvoDoc* doc, QWidget* parent) : QWidget(parent), m_doc(doc)
+{
+    setObjectName(QStringLiteral("BrelvoView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pDlg = new CBrelvoDlg(this);
+    layout->addWidget(m_pDlg);
+    if (doc)
+        doc->SetView(this);
+}
+
+CBrelvoView::~CBrelvoView() { DestroyDlg(); }
+
+void CBrelvoView::OnInitialUpdate(std::function<QString()> projectPath)
+{
+    if (!m_pDlg || !m_doc)
+        return;
+    // Whether the file held a readable record is not looked at: without one the window works
+    // with the defaults its constructor set.
+    LoadSaveData(m_doc->PathName(), m_pDlg->Record());
+    m_pDlg->SetName(m_doc->Title().toStdString());
+    m_pDlg->SetProjectPathProvider(std::move(projectPath));
+    QPointer<CBrelvoDoc> doc = m_doc;
+    m_pDlg->SetWindowFilePathProvider([doc] { return doc ? doc->PathName() : QString(); });
+    connect(m_pDlg, &CBrelvoDlg::documentModified, m_doc, [doc] {
+        if (doc)
+            doc->SetModifiedFlag(true);
+    });
+    m_pDlg->Initialise();
+    m_doc->SetModifiedFlag(false);
+}
+
+void CBrelvoView::DestroyDlg()
+{
+    delete m_pDlg;
+    m_pDlg = nullptr;
+}
+
+void CBrelvoView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Cut, copy and paste are offered as the edit commands of the window, but nothing here
+    // handles them: the edits of the connection window have their own menus.
+    QMenu menu(this);
+    for (const char* text : {"剪切(&T)", "复制(&C)", "粘贴(&P)"})
+        menu.addAction(QString::fromUtf8(text))->setEnabled(false);
+    menu.exec(event->globalPos());
+}

@@ -1,0 +1,85 @@
+#include "app/CChildFrame.h"
+
+#include <QCloseEvent>
+
+#include "app/CBrelvoDoc.h"
+#include "app/CBrelvoView.h"
+#include "app/MessageBox.h"
+#include "channel/CBrelvoDlg.h"
+#include "panes/COutputBar.h"
+
+CChildFrame::CChildFrame(CBrelvoDoc* doc, COutputBar* statusPane, QWidget* parent)
+    : QMdiSubWindow(parent), m_doc(doc), m_statusPane(statusPane)
+{
+    setObjectName(QStringLiteral("ChildFrame"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_doc->setParent(this);
+    m_view = new CBrelvoView(m_doc, this);
+    setWidget(m_view);
+    setWindowTitle(m_doc->Title());
+    setWindowIcon(QIcon(QStringLiteral(":/brelvo.svg")));
+    // No system menu: the tab's close button and the window commands do everything.
+    setSystemMenu(nullptr);
+    connect(m_doc, &CBrelvoDoc::titleChanged, this, &QWidget::setWindowTitle);
+}
+
+CChildFrame::~CChildFrame()
+{
+    // Also when the frame goes with the main window, without a close of its own.
+    RemoveStatusRow();
+}
+
+CBrelvoDlg* CChildFrame::Dlg() const { return m_view ? m_view->Dlg() : nullptr; }
+
+void CChildFrame::ConnectStatus()
+{
+    CBrelvoDlg* dlg = Dlg();
+    if (!dlg || !m_statusPane)
+        return;
+    m_statusOwner = dlg->Connection().Status().pOwner;
+    COutputBar* pane = m_statusPane;
+    m_statusConnection = connect(&dlg->Connection(), &CConnection::statusReported, pane,
+            [pane](const ConnectionStatus& status) { pane->UpdateConnection(status); },
+            Qt::DirectConnection);
+}
+
+QString CChildFrame::SavePromptText(const QString& title)
+{
+    return QStringLiteral("是否保存对“%1”的更改？").arg(title);
+}
+
+void CChildFrame::closeEvent(QCloseEvent* event)
+{
+    if (m_closing) {
+        QMdiSubWindow::closeEvent(event);
+        return;
+    }
+    if (m_doc->IsModified()) {
+        const auto answer = MessageBox::question(
+            this, SavePromptText(m_doc->Title()),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        if (answer == QMessageBox::Cancel || answer == QMessageBox::NoButton) {
+            event->ignore();
+            return;
+        }
+        if (answer == QMessageBox::Yes)
+            m_doc->OnSaveDocument(m_doc->PathName());
+    }
+    m_closing = true;
+    // The row goes first, then the connection window: its sockets close and its logger stops
+    // now, so a window opened next on the same port finds it free.
+    RemoveStatusRow();
+    m_view->DestroyDlg();
+    QMdiSubWindow::closeEvent(event);
+    if (event->isAccepted())
+        Q_EMIT frameClosed(this);
+}
+
+void CChildFrame::RemoveStatusRow()
+{
+    // A report made while the window shuts down must not bring the row back.
+    disconnect(m_statusConnection);
+    if (m_statusOwner && m_statusPane)
+        m_statusPane->RemoveConnectionRow(m_statusOwner);
+    m_statusOwner = nullptr;
+}

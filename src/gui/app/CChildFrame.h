@@ -1,0 +1,48 @@
+#pragma once
+// The tab that hosts one connection window: it owns the document and the view, shows the
+// window's name as its title, asks whether to save a modified window when it closes, and takes
+// the window's row out of the status pane when it goes.
+#include <QMdiSubWindow>
+#include <QPointer>
+
+class CBrelvoDlg;
+class CBrelvoDoc;
+class CBrelvoView;
+class COutputBar;
+
+class CChildFrame : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    // Takes ownership of doc; creates the view (and with it the connection window).
+    CChildFrame(CBrelvoDoc* doc, COutputBar* statusPane, QWidget* parent = nullptr);
+    ~CChildFrame() override;
+
+    CBrelvoDoc* Document() const { return m_doc; }
+    CBrelvoView* View() const { return m_view; }
+    CBrelvoDlg* Dlg() const;
+    // True once the frame has agreed to close; it is then on its way out.
+    bool IsClosing() const { return m_closing; }
+
+    // Sends the connection's status reports straight to the status pane (synchronously).
+    void ConnectStatus();
+
+    // The save prompt text for a modified window.
+    static QString SavePromptText(const QString& title);
+
+Q_SIGNALS:
+    // The frame accepted its close; the connection window is already gone.
+    void frameClosed(CChildFrame* frame);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void RemoveStatusRow();
+
+    CBrelvoDoc* m_doc = nullptr;
+    CBrelvoView* m_view = nullptr;
+    QPointer<COutputBar> m_statusPane;
+    const void* m_statusOwner = nullptr;
+    QMetaObject::Connection m_statusConnection;
+    bool m_closing = false;
+};
