@@ -41,10 +41,12 @@ public:
     void SetName(const std::string& name);  // window name with ".show"; status row and log file
     const std::string& Name() const { return m_strName; }
     // Window initialisation: commits the send fields from the texts, stops the link state,
-    // zeroes the counters and reports "断开".
+    // zeroes the counters and reports "断开". The window sets the hex mode, auto-increment and
+    // period from the record (the setters below) before it calls this.
     void Initialise(const QString& idText, const QString& dataText);
 
-    // Control values pushed by the window.
+    // Control values pushed by the window. The three plain setters change only the member: the
+    // window copies them into the record and marks the send fields dirty in its own handlers.
     void SetIdText(const QString& text);    // identifier edit changed: strFrameId, dirty
     void SetDataText(const QString& text);  // data edit changed: strFrameData, dirty
     void SetHexSend(bool on);               // check box "十六进制发送"
@@ -67,7 +69,7 @@ public:
     void StopAutoSend();
     void ToggleAutoSend();  // the AutoSend button: start when off, stop when on
     void ClearFrameList();
-    void SetSendPeriod(int periodMs);  // batch Quick Set: also AutoSendTime, dirty, modified
+    void SetSendPeriod(int periodMs);  // batch Quick Set: also AutoSendTime, dirty, periodChanged, modified
     void TransmitSendBuffer();
     void ScheduleReconnect(int errorCode);
     void ReportStatus();
@@ -75,7 +77,9 @@ public:
     // --- codec steps ----------------------------------------------------------------------
     void CommitSendFields(const QString& idText, const QString& dataText);
     void BuildSendBuffer();
-    void DecodeReceived(const uint8_t* bytes, int length);  // whole records only
+    // A buffer of whole records (a UDP datagram, or records reassembled from a TCP stream); a
+    // length that is not a multiple of 13 drops the whole buffer.
+    void DecodeReceived(const uint8_t* bytes, int length);
     void AppendFrameRow(const CanFrame& frame);
 
     // --- state ----------------------------------------------------------------------------
@@ -89,6 +93,20 @@ public:
     int32_t RecvCount() const { return m_nRecvCount; }
     const std::vector<uint8_t>& SendBuffer() const { return m_bySendBuf; }
     QString IdText() const { return m_idText; }
+    QString DataText() const { return m_dataText; }
+    uint32_t SendDirty() const { return m_bySendDirty; }
+    bool IsLogging() const { return m_logging; }
+
+    // The sockets, for inspection: m_pSocket (listening, connecting/connected or UDP) and m_pClient
+    // (a TcpServer's accepted client).
+    const CMySocket& Socket() const { return *m_pSocket; }
+    const CMySocket& Client() const { return *m_pClient; }
+    // Port the link is bound to (TcpServer and UDP; LocalPort 0 lets the system choose), 0 if none.
+    uint16_t BoundPort() const;
+    // Bytes of an incomplete record waiting for the rest of a TCP stream.
+    size_t PendingReceiveBytes() const;
+    // Interval periodic sending runs at: the period, raised to the 10 ms timer minimum.
+    int AutoSendIntervalMs() const { return m_autoSendTimer.interval(); }
 
     // Delays of the reconnect (timer 2) and of the retry after a failed connect; tests shorten them.
     void SetReconnectDelays(int reconnectMs, int retryMs);
@@ -103,10 +121,13 @@ Q_SIGNALS:
     // Synchronous status report (connect with Qt::DirectConnection); copy what you keep.
     void statusReported(const ConnectionStatus& status);
     void commandStatesChanged(const CommandStates& states);
-    void rowsAppended();  // one or more rows were added (the store may have restarted)
+    // One or more rows were added (the store may have restarted meanwhile); at most once per
+    // socket read and once per send, not once per frame.
+    void rowsAppended();
     void rowsReset();     // the list was cleared
     void identifierTextChanged(const QString& text);  // auto-increment wrote the identifier
     void documentModified();                          // a batch change the document must save
+    void periodChanged(int periodMs);                 // SetSendPeriod changed the period
 
 private:
     // Link members (m_pSocket, m_pClient, m_byLinkUp, m_wAutoSend, m_bySendDirty, m_nPeriod, the
@@ -134,6 +155,23 @@ private:
     std::unique_ptr<ILogger> m_pLogger;
     QTimer m_autoSendTimer;   // timer 1
     QTimer m_reconnectTimer;  // timer 2
+    QTimer m_connectRetryTimer;  // restart after a failed connect
     int m_reconnectDelayMs = 5000;
     int m_connectRetryDelayMs = 1000;
+
+    uint8_t m_runningMode = 0;  // NetWorkMode of the last StartLink: the socket kinds now open
+    bool m_logging = false;
+    int m_batchDepth = 0;        // rows are announced once per read or send
+    bool m_rowsPending = false;
+    std::vector<uint8_t> m_readBuf;
+
+    friend class RowBatch;
+    void SetCommands(const CommandStates& states);
+    void SetState(const char* text) { m_status.strState = text; }
+    void OnAutoSendTick();
+    void OnReconnectTick();
+    void ReceiveStream(CMySocket* socket);
+    void ReceiveDatagrams(CMySocket* socket);
+    void FlushRows();
+    QString RemoteIpText() const;
 };

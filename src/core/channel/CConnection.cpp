@@ -1,0 +1,573 @@
+#include "channel/CConnection.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QUdpSocket>
+#include <algorithm>
+
+#include "channel/CMySocket.h"
+#include "channel/CanCodec.h"
+#include "channel/FrameText.h"
+#include "log/CLoggerEntity.h"
+
+namespace {
+
+constexpr int kTimerMinimumMs = 10;   // periodic sending never runs faster than this
+constexpr size_t kReadChunk = 65536;  // one read of a TCP stream, or the largest UDP datagram
+
+// Counters wrap like the 32-bit values they are instead of overflowing.
+int32_t Next(int32_t value)
+{
+    return int32_t(uint32_t(value) + 1u);
+}
+
+std::unique_ptr<ILogger> MakeLogger()
+{
+    return std::make_unique<CLoggerEntity>();
+}
+
+}  // namespace
+
+// Rows appended while one of these lives are announced once, when the outermost one ends.
+class RowBatch {
+public:
+    explicit RowBatch(CConnection& c) : m_c(c) { ++m_c.m_batchDepth; }
+    ~RowBatch()
+    {
+        if (--m_c.m_batchDepth == 0)
+            m_c.FlushRows();
+    }
+
+private:
+    CConnection& m_c;
+};
+
+CConnection::CConnection(QObject* parent)
+    : QObject(parent),
+      m_pSocket(std::make_unique<CMySocket>(this)),
+      m_pClient(std::make_unique<CMySocket>(this)),
+      m_pLogger(MakeLogger()),
+      m_readBuf(kReadChunk)
+{
+    InitSaveData(m_SaveData);
+    m_status.pOwner = this;
+    connect(&m_autoSendTimer, &QTimer::timeout, this, &CConnection::OnAutoSendTick);
+    m_reconnectTimer.setSingleShot(true);
+    connect(&m_reconnectTimer, &QTimer::timeout, this, &CConnection::OnReconnectTick);
+    m_connectRetryTimer.setSingleShot(true);
+    connect(&m_connectRetryTimer, &QTimer::timeout, this, &CConnection::StartLink);
+}
+
+CConnection::~CConnection()
+{
+    m_autoSendTimer.stop();
+    m_reconnectTimer.stop();
+    m_connectRetryTimer.stop();
+    // Open sockets close without any report.
+    m_pClient.reset();
+    m_pSocket.reset();
+    if (m_logging)
+        m_pLogger->Stop();
+}
+
+// --- set-up ---------------------------------------------------------------------------------
+
+void CConnection::SetName(const std::string& name)
+{
+    m_strName = name;
+    m_status.strName = name;
+}
+
+void CConnection::Initialise(const QString& idText, const QString& dataText)
+{
+    CommitSendFields(idText, dataText);
+    m_bySendDirty = 0;
+    m_byLinkUp = 0;
+    m_wAutoSend = 0;
+    SetCommands(CommandStates {});
+    m_nRecvCount = m_nSendCount = m_nRowCount = 0;
+    m_status.nRecvCount = m_status.nSendCount = 0;
+    m_status.strName = m_strName;
+    ReportStatus();
+}
+
+void CConnection::SetIdText(const QString& text)
+{
+    m_idText = text;
+    m_SaveData.m_FrameCtrlData.strFrameId = text.toStdString();
+    m_bySendDirty = kOn;
+}
+
+void CConnection::SetDataText(const QString& text)
+{
+    m_dataText = text;
+    m_SaveData.m_FrameCtrlData.strFrameData = text.toStdString();
+    m_bySendDirty = kOn;
+}
+
+void CConnection::SetHexSend(bool on)
+{
+    m_bHexSend = on;
+}
+
+void CConnection::SetIdAutoInc(bool on)
+{
+    m_bIdAutoInc = on;
+}
+
+void CConnection::SetPeriod(int periodMs)
+{
+    m_nPeriod = periodMs;
+}
+
+void CConnection::StartLogging(const std::string& folder)
+{
+    if (m_logging)
+        m_pLogger->Stop();
+    m_pLogger->Start(nullptr, 0, m_strName.c_str(), folder.c_str());
+    m_logging = true;
+}
+
+void CConnection::StopLogging()
+{
+    m_pLogger->Stop();
+    m_logging = false;
+}
+
+void CConnection::SetReconnectDelays(int reconnectMs, int retryMs)
+{
+    m_reconnectDelayMs = reconnectMs;
+    m_connectRetryDelayMs = retryMs;
+}
+
+// --- the link -------------------------------------------------------------------------------
+
+QString CConnection::RemoteIpText() const
+{
+    const uint8_t* ip = m_SaveData.m_CommuCtrlData.RemoteIp;
+    return QString::asprintf("%d.%d.%d.%d", ip[0], ip[1], ip[2], ip[3]);
+}
+
+void CConnection::SetCommands(const CommandStates& states)
+{
+    if (states == m_commands)
+        return;
+    m_commands = states;
+    Q_EMIT commandStatesChanged(m_commands);
+}
+
+void CConnection::StartLink()
+{
+    if (!m_commands.start)
+        return;
+    CommandStates cmd = m_commands;
+    cmd.start = false;
+    SetCommands(cmd);
+
+    const CommuCtrlData& commu = m_SaveData.m_CommuCtrlData;
+    m_runningMode = commu.NetWorkMode;
+    switch (commu.NetWorkMode) {
+    case kTcpServer:
+        m_status.nLocalPort = commu.LocalPort;
+        if (m_pSocket->CreateTcpServer(commu.LocalPort)) {
+            m_pSocket->m_byMode = kTcpServer;
+            m_byLinkUp = 0;
+            cmd.stop = true;
+            SetState("等待客户端连接...");
+        } else {
+            m_pSocket->Close();
+            cmd.start = true;
+            SetState("启动服务器失败");
+        }
+        SetCommands(cmd);
+        ReportStatus();
+        break;
+
+    case kTcpClient:
+        SetState("正在创建客户端");
+        ReportStatus();
+        if (!m_pSocket->CreateTcpClient() || !m_pSocket->SetKeepAlive()) {
+            m_pSocket->Close();
+            cmd.start = true;
+            SetCommands(cmd);
+            SetState("创建客户端失败");
+            ReportStatus();
+            return;
+        }
+        m_pSocket->m_byMode = kTcpClient;
+        m_status.strRemoteIp = RemoteIpText().toStdString();
+        m_status.nRemotePort = commu.RemotePort;
+        m_pSocket->Connect(QHostAddress(RemoteIpText()), commu.RemotePort);
+        SetState("正在连接服务器...");
+        ReportStatus();
+        break;
+
+    case kUdp:
+        SetState("就绪");
+        m_status.nLocalPort = commu.LocalPort;
+        ReportStatus();
+        m_pClient->Close();
+        if (m_pSocket->CreateUdp(commu.LocalPort)) {
+            m_pSocket->m_byMode = kUdp;
+            m_byLinkUp = 1;
+            cmd.stop = cmd.sendOnce = cmd.autoSend = true;
+            SetState("UDP已启动");
+        } else {
+            m_pSocket->Close();
+            cmd.start = true;
+            SetState("创建UDP连接失败");
+        }
+        SetCommands(cmd);
+        ReportStatus();
+        break;
+
+    default:
+        break;  // an unknown mode: Start stays disabled
+    }
+}
+
+void CConnection::StopLink()
+{
+    CommandStates cmd = m_commands;
+    if (m_byLinkUp != 0) {
+        if (m_runningMode == kTcpServer)
+            m_pClient->Close();
+        m_pSocket->Close();
+        m_byLinkUp = 0;
+        cmd.stop = cmd.sendOnce = cmd.autoSend = false;
+        cmd.start = true;
+    } else if (m_runningMode == kTcpServer) {
+        m_pSocket->Close();
+        cmd.start = true;
+        cmd.stop = false;
+    }
+    // A TcpClient still connecting is left alone: the attempt goes on.
+    if (m_wAutoSend != 0) {
+        m_autoSendTimer.stop();
+        m_wAutoSend = 0;
+        cmd.autoSendLabel = QStringLiteral("自动发送");
+    }
+    SetCommands(cmd);
+    SetState("连接关闭");
+    ReportStatus();
+}
+
+void CConnection::SendOnce()
+{
+    if (m_bySendDirty != 0) {
+        CommitSendFields(m_idText, m_dataText);
+        m_bySendDirty = 0;
+    }
+    BuildSendBuffer();
+    TransmitSendBuffer();
+}
+
+void CConnection::TransmitSendBuffer()
+{
+    if (m_byLinkUp == 0)
+        return;
+    const uint8_t* data = m_bySendBuf.data();
+    const size_t length = m_bySendBuf.size();
+    if (m_pSocket->IsUdp()) {
+        const CommuCtrlData& commu = m_SaveData.m_CommuCtrlData;
+        m_pSocket->SendTo(data, length, QHostAddress(RemoteIpText()), commu.RemotePort);
+    } else if (m_pSocket->m_byMode == kTcpServer) {
+        m_pClient->Send(data, length);
+    } else {
+        m_pSocket->Send(data, length);
+    }
+}
+
+void CConnection::StartAutoSend()
+{
+    if (m_wAutoSend != 0)
+        return;
+    m_wAutoSend = kOn;
+    CommandStates cmd = m_commands;
+    cmd.autoSendLabel = QStringLiteral("停止自动发送");
+    cmd.sendOnce = false;
+    SetCommands(cmd);
+    m_autoSendTimer.start(std::max(m_nPeriod, kTimerMinimumMs));
+}
+
+void CConnection::StopAutoSend()
+{
+    if (m_wAutoSend != kOn)
+        return;
+    m_wAutoSend = 0;
+    m_autoSendTimer.stop();
+    CommandStates cmd = m_commands;
+    cmd.autoSendLabel = QStringLiteral("自动发送");
+    cmd.sendOnce = true;
+    SetCommands(cmd);
+}
+
+void CConnection::ToggleAutoSend()
+{
+    if (m_wAutoSend == 0)
+        StartAutoSend();
+    else if (m_wAutoSend == kOn)
+        StopAutoSend();
+}
+
+void CConnection::OnAutoSendTick()
+{
+    if (m_byLinkUp == 0)
+        return;
+    SendOnce();
+}
+
+void CConnection::ClearFrameList()
+{
+    m_rows.Clear();
+    m_nRecvCount = m_nSendCount = m_nRowCount = 0;
+    m_status.nRecvCount = m_status.nSendCount = 0;
+    m_rowsPending = false;
+    Q_EMIT rowsReset();
+}
+
+void CConnection::SetSendPeriod(int periodMs)
+{
+    m_nPeriod = periodMs;
+    m_SaveData.m_FrameCtrlData.AutoSendTime = uint32_t(periodMs);
+    m_bySendDirty = kOn;
+    Q_EMIT periodChanged(periodMs);
+    Q_EMIT documentModified();
+}
+
+void CConnection::ScheduleReconnect(int errorCode)
+{
+    if (errorCode == 0 || m_SaveData.m_CommuCtrlData.AutoConnect == 0)
+        return;
+    SetState("正在连接服务器...");
+    ReportStatus();
+    m_reconnectTimer.start(m_reconnectDelayMs);
+}
+
+void CConnection::OnReconnectTick()
+{
+    m_reconnectTimer.stop();
+    StartLink();
+}
+
+void CConnection::ReportStatus()
+{
+    Q_EMIT statusReported(m_status);
+}
+
+// --- codec steps ----------------------------------------------------------------------------
+
+void CConnection::CommitSendFields(const QString& idText, const QString& dataText)
+{
+    m_idText = idText;
+    m_dataText = dataText;
+    CommitSendFieldsTo(m_SaveData.m_FrameCtrlData, idText, dataText, m_bHexSend);
+}
+
+void CConnection::BuildSendBuffer()
+{
+    RowBatch batch(*this);
+    const QString idAfter =
+        EncodeSendFields(m_SaveData.m_FrameCtrlData, m_bIdAutoInc, m_bySendBuf, [this](const CanFrame& encoded) {
+            CanFrame frame = encoded;
+            frame.nIndex = m_nRowCount;
+            AppendFrameRow(frame);
+        });
+    if (!idAfter.isNull()) {
+        // The identifier edit shows the increased identifier; like any edit of it, that makes
+        // the send fields dirty.
+        SetIdText(idAfter);
+        Q_EMIT identifierTextChanged(idAfter);
+    }
+}
+
+void CConnection::DecodeReceived(const uint8_t* bytes, int length)
+{
+    if (length <= 0 || length % kRecordSize != 0)
+        return;
+    RowBatch batch(*this);
+    for (int offset = 0; offset < length; offset += kRecordSize) {
+        CanFrame frame = DecodeRecord(bytes + offset);
+        frame.nIndex = m_nRowCount;
+        AppendFrameRow(frame);
+    }
+}
+
+void CConnection::AppendFrameRow(const CanFrame& frame)
+{
+    if (frame.bSend) {
+        m_nSendCount = Next(m_nSendCount);
+        m_status.nSendCount = m_nSendCount;
+    } else {
+        m_nRecvCount = Next(m_nRecvCount);
+        m_status.nRecvCount = m_nRecvCount;
+    }
+    ReportStatus();
+
+    m_rows.Append(frame, m_bHexSend);
+    m_nRowCount = Next(m_nRowCount);
+
+    if (!frame.bSend) {
+        char line[kLogLineTextMax + 1];
+        const int n = FormatLogLineUtf8(frame, m_bHexSend, line);
+        line[n] = '\0';
+        m_pLogger->Log(2, 4, "%s", line);
+    }
+
+    m_rowsPending = true;
+    if (m_batchDepth == 0)
+        FlushRows();
+}
+
+void CConnection::FlushRows()
+{
+    if (!m_rowsPending)
+        return;
+    m_rowsPending = false;
+    Q_EMIT rowsAppended();
+}
+
+// --- socket events --------------------------------------------------------------------------
+
+void CConnection::OnSocketReceive(CMySocket* socket, int errorCode)
+{
+    if (errorCode != 0)
+        return;
+    RowBatch batch(*this);
+    if (socket->IsTcpStream())
+        ReceiveStream(socket);
+    else if (socket->IsUdp())
+        ReceiveDatagrams(socket);
+}
+
+void CConnection::ReceiveStream(CMySocket* socket)
+{
+    // TCP is a stream: records are reassembled across reads, a partial record waits for the rest.
+    QTcpSocket* stream = socket->TcpStream();
+    auto decode = [this](const uint8_t* records, size_t length) { DecodeReceived(records, int(length)); };
+    while (socket->TcpStream() == stream) {
+        const qint64 n = stream->read(reinterpret_cast<char*>(m_readBuf.data()), qint64(m_readBuf.size()));
+        if (n <= 0)
+            break;
+        socket->m_assembler.Feed(m_readBuf.data(), size_t(n), decode);
+    }
+}
+
+void CConnection::ReceiveDatagrams(CMySocket* socket)
+{
+    // Each datagram is decoded by itself; one whose length is not a multiple of 13 is dropped whole.
+    QUdpSocket* udp = socket->Udp();
+    while (socket->Udp() == udp && udp->hasPendingDatagrams()) {
+        const qint64 n = udp->readDatagram(reinterpret_cast<char*>(m_readBuf.data()), qint64(m_readBuf.size()));
+        if (n > 0)
+            DecodeReceived(m_readBuf.data(), int(n));
+    }
+}
+
+void CConnection::OnSocketAccept(CMySocket* socket, int errorCode)
+{
+    if (errorCode != 0 || socket->m_byMode != kTcpServer || socket != m_pSocket.get())
+        return;
+    while (QTcpSocket* incoming = socket->TakePendingConnection()) {
+        if (m_byLinkUp != 0) {
+            // One client at a time: another is disconnected at once, without a report.
+            incoming->close();
+            incoming->deleteLater();
+            continue;
+        }
+        m_pClient->Attach(incoming);
+        m_byLinkUp = 1;
+        const quint32 ip = incoming->peerAddress().toIPv4Address();
+        CommuCtrlData& commu = m_SaveData.m_CommuCtrlData;
+        commu.RemoteIp[0] = uint8_t(ip >> 24);
+        commu.RemoteIp[1] = uint8_t(ip >> 16);
+        commu.RemoteIp[2] = uint8_t(ip >> 8);
+        commu.RemoteIp[3] = uint8_t(ip);
+        commu.RemotePort = incoming->peerPort();
+        m_pClient->m_byMode = kTcpServer;
+        m_pClient->SetKeepAlive();  // a client whose keep-alive cannot be set is served all the same
+        CommandStates cmd = m_commands;
+        cmd.sendOnce = cmd.autoSend = true;
+        SetCommands(cmd);
+        m_status.strRemoteIp = RemoteIpText().toStdString();
+        m_status.nRemotePort = commu.RemotePort;
+        SetState("连接成功");
+        ReportStatus();
+        // Bytes the client sent before it was taken are already waiting.
+        if (m_pClient->TcpStream() == incoming && incoming->bytesAvailable() > 0)
+            OnSocketReceive(m_pClient.get(), 0);
+    }
+}
+
+void CConnection::OnSocketConnect(CMySocket* socket, int errorCode)
+{
+    if (socket != m_pSocket.get())
+        return;
+    CommandStates cmd = m_commands;
+    if (errorCode == 0) {
+        m_byLinkUp = kOn;
+        cmd.stop = cmd.sendOnce = cmd.autoSend = true;
+        m_status.strRemoteIp = RemoteIpText().toStdString();
+        m_status.nRemotePort = m_SaveData.m_CommuCtrlData.RemotePort;
+        SetState("连接成功");
+    } else {
+        m_pSocket->Close();
+        cmd.start = true;
+        SetState("连接失败");
+    }
+    SetCommands(cmd);
+    ReportStatus();
+    if (errorCode == 0) {
+        // Periodic sending that was on when the link last dropped starts again.
+        if (m_wAutoSend == kOn) {
+            m_wAutoSend = 0;
+            StartAutoSend();
+        }
+    } else {
+        // A refused connect fails at once; the next attempt waits a little instead of spinning.
+        m_connectRetryTimer.start(m_connectRetryDelayMs);
+    }
+}
+
+void CConnection::OnSocketClose(CMySocket* socket, int errorCode)
+{
+    if (socket->m_byMode == kTcpServer) {
+        if (socket != m_pClient.get())
+            return;
+        // The server's client left; the listening socket stays open for the next one.
+        m_pClient->Close();
+        m_byLinkUp = 0;
+        SetState("等待客户端连接...");
+        ReportStatus();
+        return;
+    }
+    if (socket != m_pSocket.get())
+        return;
+    m_pSocket->Close();
+    m_byLinkUp = 0;
+    CommandStates cmd = m_commands;
+    if (m_wAutoSend != 0) {
+        // m_wAutoSend stays on, so a reconnect resumes periodic sending.
+        m_autoSendTimer.stop();
+        cmd.autoSendLabel = QStringLiteral("自动发送");
+    }
+    cmd.start = true;
+    cmd.stop = cmd.sendOnce = cmd.autoSend = false;
+    SetCommands(cmd);
+    SetState("连接已断开");
+    ReportStatus();
+    if (socket->m_byMode == kTcpClient)
+        ScheduleReconnect(errorCode);
+}
+
+// --- inspection -----------------------------------------------------------------------------
+
+uint16_t CConnection::BoundPort() const
+{
+    return m_pSocket->IsOpen() ? m_pSocket->LocalPort() : 0;
+}
+
+size_t CConnection::PendingReceiveBytes() const
+{
+    return m_pClient->IsTcpStream() ? m_pClient->m_assembler.Pending() : m_pSocket->m_assembler.Pending();
+}

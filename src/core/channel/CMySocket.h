@@ -1,0 +1,83 @@
+#pragma once
+// A connection's socket: whichever Qt socket the mode needs (a listening QTcpServer, a QTcpSocket
+// that connects or was accepted, or a QUdpSocket), with its signals turned into the four events of
+// the owning CConnection: receive, accept, connect and close, each with an error code (0 success).
+//
+// Qt sockets are never deleted inside their own signal handlers: Close() detaches the Qt object and
+// leaves its deletion to the event loop, so an event handler may close this socket and open a new
+// one in the same object.
+#include <QHostAddress>
+#include <QObject>
+#include <QAbstractSocket>
+#include <cstdint>
+
+#include "channel/RecordAssembler.h"
+
+class CConnection;
+class QTcpServer;
+class QTcpSocket;
+class QUdpSocket;
+
+class CMySocket : public QObject {
+    Q_OBJECT
+public:
+    explicit CMySocket(CConnection* owner);
+    ~CMySocket() override;  // an open socket is closed, without any event
+
+    // Which side the socket serves: 0 the TcpServer side (listening socket and accepted client),
+    // 1 TcpClient, 2 UDP. Set before any event of the socket can arrive.
+    uint8_t m_byMode = 0;
+
+    // Opening. Each closes what was open before and returns false when the socket cannot be made.
+    bool CreateTcpServer(uint16_t port);  // listens on every IPv4 address; a port in use fails
+    bool CreateTcpClient();               // a stream socket bound to an ephemeral port, not connected
+    bool CreateUdp(uint16_t port);        // bound exclusively; broadcast sending allowed
+    // Keep-alive probing on the TCP socket: on, after 5 s idle, every 2 s, 10 probes.
+    bool SetKeepAlive();
+    // Starts connecting; the outcome arrives as the owner's connect event, never from inside this call.
+    void Connect(const QHostAddress& address, uint16_t port);
+    // Listening socket: the next accepted connection, or nullptr. The caller owns it.
+    QTcpSocket* TakePendingConnection();
+    // An accepted connection becomes this socket.
+    void Attach(QTcpSocket* accepted);
+
+    void Send(const uint8_t* data, size_t length);  // TCP; the result is not examined
+    void SendTo(const uint8_t* data, size_t length, const QHostAddress& address, uint16_t port);  // UDP
+    void Close();  // harmless on a socket that is not open
+
+    bool IsOpen() const;
+    bool IsTcpStream() const { return m_tcp != nullptr; }
+    bool IsUdp() const { return m_udp != nullptr; }
+    QTcpSocket* TcpStream() const { return m_tcp; }
+    QUdpSocket* Udp() const { return m_udp; }
+    uint16_t LocalPort() const;
+    intptr_t Descriptor() const;  // native descriptor, -1 when none
+
+    // Bytes of an incomplete record held back between reads of a TCP stream.
+    RecordAssembler m_assembler;
+
+private:
+    enum class Phase { Idle, Connecting, Connected };
+
+    void WireStream(QTcpSocket* socket);
+    void OnConnected();
+    void OnStreamError(QAbstractSocket::SocketError error);
+    void OnDisconnected();
+    void DeliverConnect(int errorCode);
+    int CloseErrorCode() const;
+    void KeepCloseWitness();
+    void DropCloseWitness();
+
+    CConnection* const m_pOwner;
+    QTcpServer* m_server = nullptr;
+    QTcpSocket* m_tcp = nullptr;
+    QUdpSocket* m_udp = nullptr;
+    Phase m_phase = Phase::Idle;
+    bool m_inConnectCall = false;
+    bool m_hadError = false;
+    QAbstractSocket::SocketError m_lastError = QAbstractSocket::UnknownSocketError;
+    // Qt reports a reset connection like a normal close. A second descriptor of the connected
+    // socket outlives Qt's own, so the close handler can still ask the kernel how it ended.
+    int m_witnessFd = -1;
+    unsigned m_generation = 0;  // drops queued events of a socket closed in the meantime
+};
