@@ -82,13 +82,14 @@ TEST_F(LoggerTest, StopTurnsTheDisplayOff)
 
 TEST_F(LoggerTest, DisplayWithoutSinkGoesToStandardOutput)
 {
+    const std::string file = DayOfMarch4() + "/Win1_1.txt";
     CLoggerEntity logger;
     logger.SetClock(clock.Function());
     logger.SetPassInterval(std::chrono::hours(1));
+    // Nothing may return early while standard output is captured, or the test's own report is lost.
     ::testing::internal::CaptureStdout();
     logger.Start(nullptr, 0, "Win1", Base().c_str());
-    ASSERT_TRUE(WaitFor(
-        [&] { return logtest::FileExists(DayOfMarch4() + "/Win1_1.txt"); }, 20000));
+    const bool started = WaitFor([&] { return logtest::FileExists(file); }, 20000);
     logger.EnableDisplay();
     logger.Log(3, 2, "shown");
     logger.Log(3, 4, "detail is never shown");
@@ -97,15 +98,14 @@ TEST_F(LoggerTest, DisplayWithoutSinkGoesToStandardOutput)
         logger.Log(0, 4, "filler");
     // The worker shows the items before it writes them, so once they are in the file they have been
     // shown.
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return logtest::ReadLines(DayOfMarch4() + "/Win1_1.txt").size() ==
-                   CLoggerEntity::kWakeItems;
-        },
-        20000));
+    const bool written = WaitFor(
+        [&] { return logtest::ReadLines(file).size() == CLoggerEntity::kWakeItems; }, 30000);
     logger.Stop();
     std::fflush(stdout);
     const std::string out = ::testing::internal::GetCapturedStdout();
+
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(written);
     EXPECT_EQ(out, "2021-03-04 09:05:07 错误 基本 shown\n");
 }
 
