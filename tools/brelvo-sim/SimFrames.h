@@ -3,7 +3,6 @@
 // 32-bit sequence number, most significant byte first, in data bytes 0 to 3 (as many as the length
 // allows) and the low byte of (sequence + index) in every further data byte, so loss, reordering
 // and damaged payloads can all be told apart.
-#include <QByteArray>
 #include <cstdint>
 
 #include "channel/CanFrame.h"
@@ -34,25 +33,3 @@ struct FrameCheck {
     bool fillerIntact = true;  // data bytes 4 onward are what the generator writes
 };
 FrameCheck CheckGeneratedFrame(const CanFrame& frame);
-
-// TCP is a stream, so records are reassembled across reads: bytes are appended as they arrive and
-// whole records are taken out in order; a partial record waits for the rest of its bytes.
-class RecordStream {
-public:
-    void Append(const char* data, qsizetype size) { m_buffer.append(data, size); }
-    // Calls onRecord(const uint8_t* record) for every whole record, in order, and keeps the rest.
-    template <typename OnRecord>
-    qsizetype TakeRecords(OnRecord&& onRecord)
-    {
-        const qsizetype whole = m_buffer.size() / kRecordSize;
-        const auto* bytes = reinterpret_cast<const uint8_t*>(m_buffer.constData());
-        for (qsizetype i = 0; i < whole; ++i)
-            onRecord(bytes + i * kRecordSize);
-        m_buffer.remove(0, whole * kRecordSize);
-        return whole;
-    }
-    qsizetype Pending() const { return m_buffer.size(); }
-
-private:
-    QByteArray m_buffer;
-};

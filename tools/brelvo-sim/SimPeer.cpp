@@ -238,12 +238,13 @@ void SimPeer::OnTcpReadyRead(Link* link)
         const qint64 n = socket->read(m_readBuffer.data(), static_cast<qint64>(m_readBuffer.size()));
         if (n <= 0)
             break;
-        link->stream.Append(m_readBuffer.data(), n);
-        link->stream.TakeRecords([&](const uint8_t* record) {
-            HandleRecord(link->tracker, record);
-            if (m_options.echo)
-                echo.append(reinterpret_cast<const char*>(record), kRecordSize);
-        });
+        link->stream.Feed(reinterpret_cast<const uint8_t*>(m_readBuffer.data()), static_cast<size_t>(n),
+                          [&](const uint8_t* records, size_t length) {
+                              for (size_t offset = 0; offset < length; offset += kRecordSize)
+                                  HandleRecord(link->tracker, records + offset);
+                              if (m_options.echo)
+                                  echo.append(reinterpret_cast<const char*>(records), static_cast<qsizetype>(length));
+                          });
     }
     if (!echo.isEmpty() && !link->closing && socket->state() == QAbstractSocket::ConnectedState) {
         if (socket->write(echo) == echo.size())

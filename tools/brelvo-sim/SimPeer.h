@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "SequenceTracker.h"
+#include "channel/RecordAssembler.h"
 #include "SimFrames.h"
 #include "SimOptions.h"
 
@@ -55,7 +56,7 @@ private:
     struct Link {
         QTcpSocket* socket = nullptr;  // null for the UDP link
         QString peerText;
-        RecordStream stream;
+        RecordAssembler stream;  // TCP is a stream: records are reassembled across reads
         SequenceTracker tracker;
         Generation generation;
         bool closing = false;     // the run is ending: no more writes
