@@ -1,0 +1,32 @@
+#pragma once
+// Commands that act on every open connection window at once: start and stop the links, start
+// and stop periodic sending, clear the counters, set one send period (Quick Set); and the
+// default-parameters dialog. Windows of the project that are not open are not touched.
+#include <QObject>
+#include <functional>
+
+class CBrelvoApp;
+class CConnection;
+class CMainFrame;
+
+class BatchCommands : public QObject {
+    Q_OBJECT
+public:
+    // Connects the seven commands' actions of the frame; lives as long as the frame.
+    BatchCommands(CBrelvoApp& app, CMainFrame* frame);
+
+    void OnStartAll();
+    void OnStopAll();
+    void OnStartSendAll();
+    void OnStopSendAll();
+    void OnClearCountAll();
+    void OnQuickSet();
+    void OnDefaultSet();
+
+private:
+    // Every open connection window's link, in the order the windows were opened.
+    void ForEachConnectionWindow(const std::function<void(CConnection&)>& action);
+
+    CBrelvoApp& m_app;
+    CMainFrame* m_frame;
+};
