@@ -107,6 +107,8 @@ public:
     size_t PendingReceiveBytes() const;
     // Interval periodic sending runs at: the period, raised to the 10 ms timer minimum.
     int AutoSendIntervalMs() const { return m_autoSendTimer.interval(); }
+    // Time left until the next periodic send, -1 while periodic sending is off.
+    int AutoSendRemainingMs() const { return m_autoSendTimer.remainingTime(); }
 
     // Delays of the reconnect (timer 2) and of the retry after a failed connect; tests shorten them.
     void SetReconnectDelays(int reconnectMs, int retryMs);
