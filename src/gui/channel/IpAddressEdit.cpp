@@ -2,7 +2,8 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QIntValidator>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,7 +13,7 @@ IpAddressEdit::IpAddressEdit(QWidget* parent) : QWidget(parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    auto* validator = new QIntValidator(0, 255, this);
+    auto* validator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), this);
     for (int i = 0; i < 4; ++i) {
         auto* field = new QLineEdit(this);
         field->setObjectName(QStringLiteral("octet%1").arg(i));
@@ -26,7 +27,9 @@ IpAddressEdit::IpAddressEdit(QWidget* parent) : QWidget(parent)
         if (i > 0)
             layout->addWidget(new QLabel(QStringLiteral("."), this));
         layout->addWidget(field, 1);
-        connect(field, &QLineEdit::textEdited, this, [this, i](const QString& text) {
+        connect(field, &QLineEdit::textEdited, this, [this, i, field](const QString& text) {
+            if (text.toInt() > 255)
+                field->setText(QStringLiteral("255"));  // an octet cannot exceed 255
             // Three digits fill a field: go on to the next one.
             if (text.size() == 3 && i < 3) {
                 m_fields[size_t(i + 1)]->setFocus(Qt::OtherFocusReason);

@@ -1,0 +1,181 @@
+// The hexadecimal edits: which typed keys pass, what pasting and the program may do, and the limits.
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "channel/CEditHex.h"
+#include "channel/CEditHexId.h"
+
+namespace {
+
+struct TypingCase {
+    const char* name;
+    std::function<void(QWidget*)> type;
+    QString withFilter;     // text after typing into an empty edit with the filter on
+    QString withoutFilter;  // the same with the filter off
+};
+
+// Types text key by key; characters beyond ASCII arrive as key events carrying only their text, as
+// an input method without composition delivers them.
+void Keys(QWidget* w, const QString& text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(w, char(c.unicode()));
+        } else {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(w, &press);
+            QApplication::sendEvent(w, &release);
+        }
+    }
+}
+
+const std::vector<TypingCase>& TypingCases()
+{
+    static const std::vector<TypingCase> cases = {
+        {"hex digits of both cases", [](QWidget* w) { Keys(w, QStringLiteral("09afAF")); },
+         QStringLiteral("09afAF"), QStringLiteral("09afAF")},
+        {"g and G are not hex", [](QWidget* w) { Keys(w, QStringLiteral("gG")); }, QString(), QStringLiteral("gG")},
+        {"non-hex between digits", [](QWidget* w) { Keys(w, QStringLiteral("1x2-3")); }, QStringLiteral("123"),
+         QStringLiteral("1x2-3")},
+        {"full stop and space pass", [](QWidget* w) { Keys(w, QStringLiteral("1. 2")); }, QStringLiteral("1. 2"),
+         QStringLiteral("1. 2")},
+        {"chinese character", [](QWidget* w) { Keys(w, QStringLiteral("中a")); }, QStringLiteral("a"),
+         QStringLiteral("中a")},
+        {"backspace deletes",
+         [](QWidget* w) {
+             Keys(w, QStringLiteral("12"));
+             QTest::keyClick(w, Qt::Key_Backspace);
+         },
+         QStringLiteral("1"), QStringLiteral("1")},
+        {"enter is swallowed when filtering",
+         [](QWidget* w) {
+             Keys(w, QStringLiteral("1"));
+             QTest::keyClick(w, Qt::Key_Return);
+             Keys(w, QStringLiteral("2"));
+         },
+         QStringLiteral("12"), QStringLiteral("1\n2")},
+    };
+    return cases;
+}
+
+class DataEditTyping : public ::testing::TestWithParam<TypingCase> {};
+
+TEST_P(DataEditTyping, FilterOnAndOff)
+{
+    const TypingCase& c = GetParam();
+    for (bool on : {true, false}) {
+        CEditHex edit;
+        edit.SetFilter(on ? CEditHex::kFilterOn : 0);
+        c.type(&edit);
+        EXPECT_EQ(edit.toPlainText(), on ? c.withFilter : c.withoutFilter) << (on ? "filter on" : "filter off");
+    }
+}
+
+TEST_P(DataEditTyping, IdentifierEditAlwaysFilters)
+{
+    const TypingCase& c = GetParam();
+    CEditHexId edit;
+    c.type(&edit);
+    EXPECT_EQ(edit.text(), c.withFilter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, DataEditTyping, ::testing::ValuesIn(TypingCases()),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& ch : n)
+                                 if (!isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return n;
+                         });
+
+TEST(DataEdit, AnyFlagOtherThanOnMeansOff)
+{
+    CEditHex edit;
+    edit.SetFilter(1);  // only 170 turns the filter on
+    QTest::keyClicks(&edit, QStringLiteral("xyz"));
+    EXPECT_EQ(edit.toPlainText(), QStringLiteral("xyz"));
+}
+
+TEST(DataEdit, ClipboardShortcutIsSwallowedWhenFiltering)
+{
+    QApplication::clipboard()->setText(QStringLiteral("zz"));
+    if (QApplication::clipboard()->text() != QStringLiteral("zz"))
+        GTEST_SKIP() << "no clipboard on this platform";
+    for (bool on : {true, false}) {
+        CEditHex edit;
+        edit.SetFilter(on ? CEditHex::kFilterOn : 0);
+        QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(edit.toPlainText(), on ? QString() : QStringLiteral("zz")) << on;
+    }
+}
+
+TEST(DataEdit, PasteAndProgramTextAreNotFiltered)
+{
+    CEditHex edit;
+    edit.SetFilter(CEditHex::kFilterOn);
+    edit.setPlainText(QStringLiteral("set by program: xyz"));
+    EXPECT_EQ(edit.toPlainText(), QStringLiteral("set by program: xyz"));
+
+    QApplication::clipboard()->setText(QStringLiteral("pasted g!"));
+    if (QApplication::clipboard()->text() != QStringLiteral("pasted g!"))
+        GTEST_SKIP() << "no clipboard on this platform";
+    edit.clear();
+    edit.paste();  // what the context menu's Paste does
+    EXPECT_EQ(edit.toPlainText(), QStringLiteral("pasted g!"));
+}
+
+TEST(DataEdit, LimitAppliesToTypingAndPastingButNotToTheProgram)
+{
+    CEditHex edit;
+    edit.SetFilter(CEditHex::kFilterOn);
+    ASSERT_EQ(edit.Limit(), 1000);
+
+    edit.setPlainText(QString(998, QLatin1Char('a')));
+    edit.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&edit, QStringLiteral("1234"));
+    EXPECT_EQ(edit.toPlainText().size(), 1000);
+    EXPECT_TRUE(edit.toPlainText().endsWith(QStringLiteral("a12")));
+
+    // Replacing a selection frees its room.
+    edit.selectAll();
+    QTest::keyClicks(&edit, QStringLiteral("5"));
+    EXPECT_EQ(edit.toPlainText(), QStringLiteral("5"));
+
+    QApplication::clipboard()->setText(QString(30, QLatin1Char('b')));
+    if (QApplication::clipboard()->text().size() == 30) {
+        edit.setPlainText(QString(990, QLatin1Char('a')));
+        edit.moveCursor(QTextCursor::End);
+        edit.paste();
+        EXPECT_EQ(edit.toPlainText().size(), 1000);
+        EXPECT_TRUE(edit.toPlainText().endsWith(QString(10, QLatin1Char('b'))));
+    }
+
+    edit.setPlainText(QString(1200, QLatin1Char('c')));
+    EXPECT_EQ(edit.toPlainText().size(), 1200);
+    edit.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&edit, QStringLiteral("1"));
+    EXPECT_EQ(edit.toPlainText().size(), 1200) << "a full edit takes no more typing";
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit.toPlainText().size(), 1199) << "but may still be shortened";
+}
+
+TEST(IdentifierEdit, EightCharactersTypedOrPasted)
+{
+    CEditHexId edit;
+    QTest::keyClicks(&edit, QStringLiteral("123456789a"));
+    EXPECT_EQ(edit.text(), QStringLiteral("12345678"));
+
+    QApplication::clipboard()->setText(QStringLiteral("xyz-0123456789"));
+    if (QApplication::clipboard()->text() != QStringLiteral("xyz-0123456789"))
+        GTEST_SKIP() << "no clipboard on this platform";
+    edit.clear();
+    edit.paste();
+    EXPECT_EQ(edit.text(), QStringLiteral("xyz-0123")) << "pasting is cut, not filtered";
+}
+
+} // namespace
