@@ -11,3 +11,10 @@ cmake --build "$build_dir"
 cd "$build_dir"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --output-on-failure -j2 --timeout 600
+
+# The Debian package: built from a plain Release build, installed, started and removed again.
+# BRELVO_TEST_PACKAGE=0 leaves it out (it installs system-wide, so it needs root or sudo).
+cd "$OLDPWD"
+if [ "${BRELVO_TEST_PACKAGE:-1}" = 1 ] && [ -x scripts/test-package.sh ]; then
+  scripts/test-package.sh
+fi
