@@ -148,6 +148,8 @@ INSTANTIATE_TEST_SUITE_P(Archive, JsonRefused, ::testing::Values(
     BadCase{"deep nesting inside a string-free prefix", "{\"rec\": " + std::string(5000, '[')},
     BadCase{"megabytes of random bytes", RandomBytes(4 * 1024 * 1024, 1)},
     BadCase{"megabytes of an open object", "{" + std::string(3 * 1024 * 1024, ' ')},
+    BadCase{"number beyond the double range", "{\"rec\": {\"d\": 1e999}}"},
+    BadCase{"negative number beyond the double range", "{\"rec\": {\"i\": -1e99999}}"},
     BadCase{"byte order mark", "\xef\xbb\xbf{\"rec\": {}}"}));
 
 }  // namespace

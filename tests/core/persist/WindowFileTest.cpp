@@ -280,6 +280,7 @@ INSTANTIATE_TEST_SUITE_P(WindowFile, WindowFileRefused, ::testing::Values(
     BadFile{"cut short", [](const QDir& d) { return FileWith(d, std::string(kDefaultDocument).substr(0, 200)); }},
     BadFile{"top-level array", [](const QDir& d) { return FileWith(d, "[" + std::string(kDefaultDocument) + "]"); }},
     BadFile{"octet that is not an object", [](const QDir& d) { return FileWith(d, Commu(R"("RemoteIp": ["10", "20"])")); }},
+    BadFile{"number beyond the double range", [](const QDir& d) { return FileWith(d, Commu(R"("LocalPort": 1e400)")); }},
     BadFile{"nested too deep", [](const QDir& d) { return FileWith(d, std::string(200, '[') + std::string(200, ']')); }},
     BadFile{"megabytes of garbage", [](const QDir& d) { return FileWith(d, RandomBytes(3 * 1024 * 1024)); }}));
 

@@ -2,12 +2,13 @@
 
 #include <QProcess>
 #include <functional>
+#include <vector>
 
 #include "../../../tools/brelvo-sim/SimOptions.h"
 
 namespace {
 
-QStringList Args(std::initializer_list<const char*> items)
+QStringList Args(std::vector<const char*> items)
 {
     QStringList list{QStringLiteral("brelvo-sim")};
     for (const char* item : items)
@@ -17,7 +18,7 @@ QStringList Args(std::initializer_list<const char*> items)
 
 struct GoodCase {
     const char* name;
-    std::initializer_list<const char*> args;
+    std::vector<const char*> args;
     std::function<void(const SimOptions&)> check;
 };
 
@@ -109,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SimOptionsGood, ::testing::ValuesIn(kGoodCases),
 
 struct BadCase {
     const char* name;
-    std::initializer_list<const char*> args;
+    std::vector<const char*> args;
     const char* messagePart;  // the error must name what is wrong
 };
 
@@ -189,7 +190,7 @@ TEST(SimOptions, VersionIsAnAction)
 // The real binary: what a user or a script sees for good and bad command lines.
 struct ProcessCase {
     const char* name;
-    std::initializer_list<const char*> args;
+    std::vector<const char*> args;
     int exitCode;
     const char* stdoutPart;
     const char* stderrPart;

@@ -2,6 +2,8 @@
 
 #include <picojson.h>
 
+#include <exception>
+
 namespace Daziv {
 namespace {
 
@@ -74,7 +76,13 @@ bool JsonReader::ReadTree(std::string_view text, ArchiveNode& root)
         return false;
     picojson::value document;
     std::string error;
-    picojson::parse(document, text.begin(), text.end(), &error);
+    try {
+        picojson::parse(document, text.begin(), text.end(), &error);
+    } catch (const std::exception&) {
+        // The parser throws for a number it cannot hold (1e999 overflows to infinity) and when
+        // memory runs out; either way the document cannot be read.
+        return false;
+    }
     if (!error.empty() || !document.is<picojson::object>())
         return false;
     ArchiveNode parsed;
