@@ -181,6 +181,7 @@ void SimPeer::OnClientConnected()
     QTcpSocket* socket = m_connecting;
     m_connecting = nullptr;
     m_connectLimitTimer.stop();
+    m_saidWaiting = false;
     socket->disconnect(this);
     AddTcpLink(socket);
 }
@@ -193,8 +194,14 @@ void SimPeer::OnClientError()
     m_connecting->disconnect(this);
     m_connecting->deleteLater();
     m_connecting = nullptr;
-    if (!m_shuttingDown && m_connectLimitTimer.isActive())
-        m_retryTimer.start();
+    if (m_shuttingDown || !m_connectLimitTimer.isActive())
+        return;
+    if (!m_saidWaiting) {
+        // Once per connect cycle, so a script can tell "server not there yet" from a hang.
+        m_saidWaiting = true;
+        EmitLine("WAITING " + EndpointText(m_options.remoteAddress, m_options.remotePort).toUtf8() + '\n', true);
+    }
+    m_retryTimer.start();
 }
 
 void SimPeer::OnConnectTimeLimit()

@@ -107,6 +107,7 @@ private:
     QTcpSocket* m_connecting = nullptr;
     QTimer m_connectLimitTimer;
     QTimer m_retryTimer;
+    bool m_saidWaiting = false;
 
     QTimer m_generateTimer;
     QTimer m_statsTimer;
