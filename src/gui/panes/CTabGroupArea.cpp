@@ -1,5 +1,6 @@
 #include "panes/CTabGroupArea.h"
 
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -52,13 +53,35 @@ QMdiArea* CTabGroupArea::CreateGroup(int position)
 
 void CTabGroupArea::Track(QMdiSubWindow* window)
 {
-    // A closed window leaves through deleteLater; tidy the groups once it is gone.
-    connect(window, &QObject::destroyed, this, [this] {
-        QTimer::singleShot(0, this, [this] {
-            DropEmptyGroups();
-            Q_EMIT windowsChanged();
-        });
+    // A closed window leaves its group's list at once but is deleted later; the groups are
+    // tidied as soon as it closes or is hidden.
+    window->installEventFilter(this);
+}
+
+CTabGroupArea::~CTabGroupArea()
+{
+    // The windows are destroyed after this object; they must not call back into it.
+    for (QMdiArea* group : m_groups) {
+        for (QMdiSubWindow* window : group->subWindowList())
+            window->removeEventFilter(this);
+    }
+}
+
+void CTabGroupArea::ScheduleTidy()
+{
+    QTimer::singleShot(0, this, [this] {
+        DropEmptyGroups();
+        Q_EMIT windowsChanged();
     });
+}
+
+bool CTabGroupArea::eventFilter(QObject* watched, QEvent* event)
+{
+    // Close is seen before the window decides; the tidy runs after it, whatever it decided.
+    if ((event->type() == QEvent::Hide || event->type() == QEvent::Close)
+        && qobject_cast<QMdiSubWindow*>(watched))
+        ScheduleTidy();
+    return QSplitter::eventFilter(watched, event);
 }
 
 void CTabGroupArea::AddSubWindow(QMdiSubWindow* window)

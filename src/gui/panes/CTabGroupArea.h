@@ -12,6 +12,7 @@ class CTabGroupArea : public QSplitter {
     Q_OBJECT
 public:
     explicit CTabGroupArea(QWidget* parent = nullptr);
+    ~CTabGroupArea() override;
 
     // Adds window to the active group, shown maximised as a tab, and activates it.
     void AddSubWindow(QMdiSubWindow* window);
@@ -38,7 +39,11 @@ Q_SIGNALS:
     // The tab of window was right-clicked at globalPos (the window has been activated).
     void tabContextMenuRequested(QMdiSubWindow* window, const QPoint& globalPos);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void ScheduleTidy();
     QMdiArea* CreateGroup(int position);
     void MoveWindow(QMdiSubWindow* window, QMdiArea* target);
     void DropEmptyGroups();
