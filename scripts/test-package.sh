@@ -5,8 +5,10 @@
 #
 # Installing needs root (or sudo). The package replaces an installed brelvo package, if any, and
 # is removed at the end.
+# The checks are functions that check() calls by name, which shellcheck cannot follow.
+# shellcheck disable=SC2317
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 
 build_dir="${BRELVO_PKG_BUILD_DIR:-build-pkg}"
 app_id=org.brelvo.Brelvo
@@ -74,8 +76,8 @@ echo "     package: $deb"
 expected=(
   /usr/bin/brelvo
   /usr/bin/brelvo-sim
-  /usr/share/applications/$app_id.desktop
-  /usr/share/metainfo/$app_id.metainfo.xml
+  "/usr/share/applications/$app_id.desktop"
+  "/usr/share/metainfo/$app_id.metainfo.xml"
   /usr/share/icons/hicolor/scalable/apps/brelvo.svg
 )
 for size in "${icon_sizes[@]}"; do
