@@ -48,11 +48,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 
-# What the loader cannot see: plugins are loaded at run time, not linked. libqt6gui6 holds the
-# platform plugins that open the window (the link step may drop it when no Gui symbol is used
-# directly), libqt6svg6 the plugins that draw the SVG application icon. The Chinese user
-# interface needs a font with CJK glyphs.
-set(_brelvo_runtime_depends "libqt6gui6, libqt6svg6, fonts-wqy-microhei | fonts-noto-cjk")
+# What the loader cannot see: libqt6svg6 holds the plugins that draw the SVG application icon
+# (loaded at run time, not linked), and the Chinese user interface needs a font with CJK glyphs.
+set(_brelvo_runtime_depends "libqt6svg6, fonts-wqy-microhei | fonts-noto-cjk")
 find_program(DPKG_SHLIBDEPS_EXECUTABLE dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS_EXECUTABLE AND EXISTS "${DPKG_SHLIBDEPS_EXECUTABLE}")
   # The linked libraries (libc, libstdc++, the Qt 6 modules) with the versions the build needs.
@@ -60,7 +58,7 @@ if(DPKG_SHLIBDEPS_EXECUTABLE AND EXISTS "${DPKG_SHLIBDEPS_EXECUTABLE}")
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "${_brelvo_runtime_depends}")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6core6 (>= ${Qt6_VERSION}), libqt6widgets6 (>= ${Qt6_VERSION}), libqt6network6 (>= ${Qt6_VERSION}), ${_brelvo_runtime_depends}")
+    "libqt6core6 (>= ${Qt6_VERSION}), libqt6gui6 (>= ${Qt6_VERSION}), libqt6widgets6 (>= ${Qt6_VERSION}), libqt6network6 (>= ${Qt6_VERSION}), ${_brelvo_runtime_depends}")
 endif()
 
 include(CPack)
