@@ -459,8 +459,9 @@ void CConnection::ReceiveDatagrams(CMySocket* socket)
     QUdpSocket* udp = socket->Udp();
     while (socket->Udp() == udp && udp->hasPendingDatagrams()) {
         const qint64 n = udp->readDatagram(reinterpret_cast<char*>(m_readBuf.data()), qint64(m_readBuf.size()));
-        if (n > 0)
-            DecodeReceived(m_readBuf.data(), int(n));
+        if (n < 0)
+            break;  // a failed read; the next read event tries again
+        DecodeReceived(m_readBuf.data(), int(n));
     }
 }
 
