@@ -27,6 +27,10 @@ QString CBrelvoDoc::CanonicalPath() const
     return canonical.isEmpty() ? m_path : canonical;
 }
 
+void CBrelvoDoc::SetView(CBrelvoView* view) { m_view = view; }
+
+CBrelvoView* CBrelvoDoc::View() const { return m_view; }
+
 void CBrelvoDoc::SetModifiedFlag(bool modified) { m_modified = modified; }
 
 bool CBrelvoDoc::OnSaveDocument(const QString& path)

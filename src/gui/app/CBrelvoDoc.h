@@ -25,8 +25,8 @@ public:
     bool IsModified() const { return m_modified; }
     void SetModifiedFlag(bool modified = true);
 
-    void SetView(CBrelvoView* view) { m_view = view; }
-    CBrelvoView* View() const { return m_view; }
+    void SetView(CBrelvoView* view);
+    CBrelvoView* View() const;
 
     // Writes the window's record to path; the modified flag is cleared. Returns whether the file
     // was written (the caller decides whether a failure matters).
