@@ -106,11 +106,13 @@ void CLoggerEntity::Log(int category, int level, const char* format, ...)
         std::lock_guard<std::mutex> guard(m_lock);
         if (m_listItems.size() >= kMaxQueuedItems)
             return;  // the disk does not keep up: drop the newest
-        if (now != m_cachedSecond) {
+        if (!m_bTimeCached || now != m_cachedSecond) {
             std::tm local{};
             localtime_r(&now, &local);
-            std::strftime(m_szCachedTime, sizeof m_szCachedTime, "%Y-%m-%d %H:%M:%S", &local);
+            if (std::strftime(m_szCachedTime, sizeof m_szCachedTime, "%Y-%m-%d %H:%M:%S", &local) == 0)
+                m_szCachedTime[0] = '\0';  // a year past 9999 does not fit
             m_cachedSecond = now;
+            m_bTimeCached = true;
         }
         std::copy(std::begin(m_szCachedTime), std::end(m_szCachedTime), item.szTime);
         m_listItems.push_back(std::move(item));

@@ -86,6 +86,8 @@ private:
     // its text.
     std::vector<tagLOG_ITEM> m_writing;
     std::string m_out;
-    std::time_t m_cachedSecond = -1;
+    // The time text changes once a second, so it is rendered once a second.
+    bool m_bTimeCached = false;
+    std::time_t m_cachedSecond = 0;
     char m_szCachedTime[20] = {};
 };

@@ -148,6 +148,7 @@ TEST_F(LoggerTest, NewDayGetsItsFolderAndStartsAtNumberOne)
     logtest::WriteFileOfSize(DayOfMarch4() + "/Win1_1.txt", kLogFileRollOverBytes + 1);
 
     CLoggerEntity logger;
+    logger.SetPassInterval(std::chrono::hours(1));  // only Stop writes, after the clock moved on
     StartAndWait(logger, "Win1", DayOfMarch4() + "/Win1_2.txt");
     logger.Log(2, 4, "late");
     clock.Set(LocalTime(2021, 3, 5, 0, 0, 0));
