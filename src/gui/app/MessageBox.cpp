@@ -79,13 +79,6 @@ QMessageBox::StandardButton MessageBox::warning(QWidget* parent, const QString& 
     return Show(parent, QMessageBox::Warning, text, buttons, defaultButton);
 }
 
-QMessageBox::StandardButton MessageBox::warning(QWidget* parent, const QString& text,
-                                                QMessageBox::StandardButtons buttons,
-                                                QMessageBox::StandardButton defaultButton)
-{
-    return Show(parent, QMessageBox::Warning, text, buttons, defaultButton);
-}
-
 QMessageBox::StandardButton MessageBox::critical(QWidget* parent, const QString& text)
 {
     return Show(parent, QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);

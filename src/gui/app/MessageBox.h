@@ -17,10 +17,6 @@ public:
     static QMessageBox::StandardButton warning(QWidget* parent, const QString& text,
                                                QMessageBox::StandardButtons buttons,
                                                QMessageBox::StandardButton defaultButton);
-    // A warning that asks, e.g. OK / Cancel before something is deleted.
-    static QMessageBox::StandardButton warning(QWidget* parent, const QString& text,
-                                               QMessageBox::StandardButtons buttons,
-                                               QMessageBox::StandardButton defaultButton);
     static QMessageBox::StandardButton critical(QWidget* parent, const QString& text);
     static QMessageBox::StandardButton question(
         QWidget* parent, const QString& text,
