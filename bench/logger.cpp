@@ -176,6 +176,37 @@ void BM_LogFiltered(benchmark::State& state)
 }
 BENCHMARK(BM_LogFiltered);
 
+// How fast the worker drains: the producer logs flat out but holds back while 4096 lines are
+// queued, so nothing is dropped and the rate measured is the worker's (format, write, open and
+// close per pass).
+void BM_WorkerDrain(benchmark::State& state)
+{
+    TempFolder folder;
+    CLoggerEntity logger;
+    logger.Start(nullptr, 0, "Bench", folder.Path().c_str());
+    if (!WaitForFirstFile(folder.Path())) {
+        state.SkipWithError("log folder not created");
+        return;
+    }
+    constexpr std::size_t kLines = 1000000;
+    std::size_t logged = 0;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < kLines; ++i) {
+            while (logger.QueuedCount() >= 4096)
+                std::this_thread::yield();
+            logger.Log(2, 4, "%010zu %s", logged++, kFrameLine);
+        }
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (logger.QueuedCount() != 0 && Clock::now() < deadline)
+            std::this_thread::yield();
+    }
+    logger.Stop();
+    const LineCount written = CountLines(folder.Path());
+    state.counters["lost"] = static_cast<double>(logged - std::min(logged, written.lines));
+    state.SetItemsProcessed(static_cast<int64_t>(logged));
+}
+BENCHMARK(BM_WorkerDrain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 struct RateResult {
     double rate;
     double seconds;
@@ -230,14 +261,15 @@ bool RunRates()
         check.written.lines == check.logged && check.written.outOfSequence == 0;
     std::printf("20,000 lines/s for 10 s: %s\n\n", checkPassed ? "every line written" : "LINES LOST");
 
+    // The highest rate of the series below which no run lost a line.
     double highestLossless = 0;
-    for (const double rate : {100000.0, 250000.0, 500000.0, 1000000.0, 2000000.0}) {
+    double previousRate = 0;
+    for (const double rate : {100000.0, 250000.0, 500000.0, 750000.0, 1000000.0, 2000000.0}) {
         const RateResult r = RunPaced(rate, 2);
         PrintRate(r);
-        if (r.written.lines == r.logged && r.written.outOfSequence == 0)
+        if (r.written.lines == r.logged && r.written.outOfSequence == 0 && highestLossless == previousRate)
             highestLossless = rate;
-        else
-            break;
+        previousRate = rate;
     }
     std::printf("highest paced rate without loss: %.0f lines/s\n", highestLossless);
     return checkPassed;
