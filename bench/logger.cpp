@@ -65,7 +65,7 @@ bool WaitForFirstFile(const std::string& folder)
 
 struct LineCount {
     std::size_t lines = 0;
-    std::size_t outOfSequence = 0;  // a number that is not the one after the previous line's
+    std::size_t outOfSequence = 0; // a number that is not the one after the previous line's
     std::size_t files = 0;
 };
 
@@ -81,7 +81,7 @@ LineCount CountLines(const std::string& folder)
             continue;
         const std::string stem = it->path().stem().string();
         const int number = std::atoi(stem.c_str() + stem.rfind('_') + 1);
-        files.push_back({{it->path().parent_path().string(), number}, it->path().string()});
+        files.push_back({ { it->path().parent_path().string(), number }, it->path().string() });
     }
     std::sort(files.begin(), files.end());
 
@@ -225,11 +225,10 @@ RateResult RunPaced(double rate, double seconds)
 
     std::size_t logged = 0;
     const auto start = Clock::now();
-    const auto end = start + std::chrono::duration_cast<Clock::duration>(
-                                 std::chrono::duration<double>(seconds));
+    const auto end
+        = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     for (auto now = start; now < end; now = Clock::now()) {
-        const auto due = static_cast<std::size_t>(
-            std::chrono::duration<double>(now - start).count() * rate);
+        const auto due = static_cast<std::size_t>(std::chrono::duration<double>(now - start).count() * rate);
         if (logged >= due) {
             std::this_thread::sleep_for(std::chrono::microseconds(100));
             continue;
@@ -238,7 +237,7 @@ RateResult RunPaced(double rate, double seconds)
             logger.Log(2, 4, "%010zu %s", logged++, kFrameLine);
     }
     logger.Stop();
-    return {rate, seconds, logged, CountLines(folder.Path())};
+    return { rate, seconds, logged, CountLines(folder.Path()) };
 }
 
 void PrintRate(const RateResult& r)
@@ -246,8 +245,7 @@ void PrintRate(const RateResult& r)
     const std::size_t lost = r.logged - std::min(r.logged, r.written.lines);
     std::printf("%10.0f lines/s for %4.1f s: logged %9zu  written %9zu  lost %8zu  "
                 "out of sequence %zu  files %zu\n",
-                r.rate, r.seconds, r.logged, r.written.lines, lost, r.written.outOfSequence,
-                r.written.files);
+        r.rate, r.seconds, r.logged, r.written.lines, lost, r.written.outOfSequence, r.written.files);
     std::fflush(stdout);
 }
 
@@ -257,14 +255,13 @@ bool RunRates()
     std::printf("\nPaced runs (every logged line must reach the files):\n");
     const RateResult check = RunPaced(20000, 10);
     PrintRate(check);
-    const bool checkPassed =
-        check.written.lines == check.logged && check.written.outOfSequence == 0;
+    const bool checkPassed = check.written.lines == check.logged && check.written.outOfSequence == 0;
     std::printf("20,000 lines/s for 10 s: %s\n\n", checkPassed ? "every line written" : "LINES LOST");
 
     // The highest rate of the series below which no run lost a line.
     double highestLossless = 0;
     double previousRate = 0;
-    for (const double rate : {100000.0, 250000.0, 500000.0, 750000.0, 1000000.0, 2000000.0}) {
+    for (const double rate : { 100000.0, 250000.0, 500000.0, 750000.0, 1000000.0, 2000000.0 }) {
         const RateResult r = RunPaced(rate, 2);
         PrintRate(r);
         if (r.written.lines == r.logged && r.written.outOfSequence == 0 && highestLossless == previousRate)
@@ -275,7 +272,7 @@ bool RunRates()
     return checkPassed;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

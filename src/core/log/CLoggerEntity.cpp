@@ -16,7 +16,7 @@ CLoggerEntity::~CLoggerEntity()
 
 void CLoggerEntity::Start(ILogDisplay* list, int unnamed, const char* name, const char* folder)
 {
-    Stop();  // a running logger is stopped first, which also writes what it still holds
+    Stop(); // a running logger is stopped first, which also writes what it still holds
 
     m_pList = list;
     if (m_pList)
@@ -32,7 +32,7 @@ void CLoggerEntity::Start(ILogDisplay* list, int unnamed, const char* name, cons
     try {
         m_pThread = std::thread(&CLoggerEntity::WorkerLoop, this);
     } catch (const std::system_error&) {
-        m_bStop.store(true);  // no thread: stay stopped, Log keeps discarding
+        m_bStop.store(true); // no thread: stay stopped, Log keeps discarding
     }
 }
 
@@ -74,13 +74,13 @@ void CLoggerEntity::Log(int category, int level, const char* format, ...)
 {
     if (m_bStop.load(std::memory_order_relaxed))
         return;
-    if ((category & m_nCategoryMask.load(std::memory_order_relaxed)) != category ||
-        (level & m_nLevelMask.load(std::memory_order_relaxed)) != level)
+    if ((category & m_nCategoryMask.load(std::memory_order_relaxed)) != category
+        || (level & m_nLevelMask.load(std::memory_order_relaxed)) != level)
         return;
     // The masks are bit subsets, so a mask with more bits could let through an index that has no
     // name; those are dropped here.
-    if (category < 0 || category >= static_cast<int>(m_strCategory.size()) || level < 0 ||
-        level >= static_cast<int>(m_strLevel.size()))
+    if (category < 0 || category >= static_cast<int>(m_strCategory.size()) || level < 0
+        || level >= static_cast<int>(m_strLevel.size()))
         return;
 
     char buffer[kMaxTextBytes + 1];
@@ -91,26 +91,26 @@ void CLoggerEntity::Log(int category, int level, const char* format, ...)
     std::size_t length = 0;
     if (formatted > 0) {
         length = static_cast<std::size_t>(formatted);
-        if (length > kMaxTextBytes)  // vsnprintf kept the first kMaxTextBytes bytes
+        if (length > kMaxTextBytes) // vsnprintf kept the first kMaxTextBytes bytes
             length = Utf8CompleteLength(buffer, kMaxTextBytes);
     }
 
     tagLOG_ITEM item;
     item.nCategory = category;
     item.nLevel = level;
-    item.szText.assign(buffer, length);  // allocated before the lock is taken
+    item.szText.assign(buffer, length); // allocated before the lock is taken
     const std::time_t now = Now();
 
     bool wakeWorker = false;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         if (m_listItems.size() >= kMaxQueuedItems)
-            return;  // the disk does not keep up: drop the newest
+            return; // the disk does not keep up: drop the newest
         if (!m_bTimeCached || now != m_cachedSecond) {
-            std::tm local{};
+            std::tm local {};
             localtime_r(&now, &local);
             if (std::strftime(m_szCachedTime, sizeof m_szCachedTime, "%Y-%m-%d %H:%M:%S", &local) == 0)
-                m_szCachedTime[0] = '\0';  // a year past 9999 does not fit
+                m_szCachedTime[0] = '\0'; // a year past 9999 does not fit
             m_cachedSecond = now;
             m_bTimeCached = true;
         }
@@ -129,9 +129,8 @@ void CLoggerEntity::WorkerLoop()
         std::unique_lock<std::mutex> lock(m_lock);
         // A full queue wakes the worker early only when the file could be opened: otherwise the
         // worker would spin on a folder that cannot be written.
-        m_wake.wait_for(lock, m_passInterval, [&] {
-            return m_bStop.load() || (opened && m_listItems.size() >= kWakeItems);
-        });
+        m_wake.wait_for(lock, m_passInterval,
+            [&] { return m_bStop.load() || (opened && m_listItems.size() >= kWakeItems); });
     }
 }
 
@@ -180,13 +179,13 @@ void CLoggerEntity::ShowItem(const tagLOG_ITEM& item) const
     const std::string_view levelName = m_strLevel[item.nLevel];
     const std::string_view categoryName = m_strCategory[item.nCategory];
     if (m_pList) {
-        m_pList->ShowItem(item.szTime, item.nLevel, std::string(levelName),
-                          std::string(categoryName), item.szText);
+        m_pList->ShowItem(
+            item.szTime, item.nLevel, std::string(levelName), std::string(categoryName), item.szText);
         return;
     }
     std::string line;
     AppendLine(item, line);
-    line.resize(line.size() - 2);  // standard output takes plain line feeds
+    line.resize(line.size() - 2); // standard output takes plain line feeds
     line.push_back('\n');
     std::fwrite(line.data(), 1, line.size(), stdout);
 }

@@ -23,20 +23,20 @@ public:
     struct tagLOG_ITEM {
         int nCategory = 0;
         int nLevel = 0;
-        char szTime[20] = {};  // local time when queued, "%Y-%m-%d %H:%M:%S"
+        char szTime[20] = {}; // local time when queued, "%Y-%m-%d %H:%M:%S"
         std::string szText;
     };
 
-    static constexpr std::size_t kMaxQueuedItems = 5120;  // a stalled disk costs at most this many
-    static constexpr std::size_t kWakeItems = 1024;       // the worker writes at once from this many
+    static constexpr std::size_t kMaxQueuedItems = 5120; // a stalled disk costs at most this many
+    static constexpr std::size_t kWakeItems = 1024; // the worker writes at once from this many
     static constexpr std::size_t kMaxTextBytes = 1023;
-    static constexpr std::chrono::milliseconds kDefaultPassInterval{3000};
+    static constexpr std::chrono::milliseconds kDefaultPassInterval { 3000 };
 
-    static constexpr std::array<std::string_view, 4> m_strCategory = {"PDU", "DEV", "业务", "基本"};
-    static constexpr std::array<std::string_view, 5> m_strLevel = {"", "警告", "错误", "信息", "详细"};
+    static constexpr std::array<std::string_view, 4> m_strCategory = { "PDU", "DEV", "业务", "基本" };
+    static constexpr std::array<std::string_view, 5> m_strLevel = { "", "警告", "错误", "信息", "详细" };
 
     CLoggerEntity() = default;
-    ~CLoggerEntity() override;  // stops a running worker first
+    ~CLoggerEntity() override; // stops a running worker first
     CLoggerEntity(const CLoggerEntity&) = delete;
     CLoggerEntity& operator=(const CLoggerEntity&) = delete;
 
@@ -44,8 +44,7 @@ public:
     void Stop() override;
     void EnableDisplay() override { m_bDisplay.store(true, std::memory_order_relaxed); }
     void DisableDisplay() override { m_bDisplay.store(false, std::memory_order_relaxed); }
-    void Log(int category, int level, const char* format, ...) override
-        __attribute__((format(printf, 4, 5)));
+    void Log(int category, int level, const char* format, ...) override __attribute__((format(printf, 4, 5)));
     void SetFilter(int categoryMask, int levelMask) override;
     int IsDisplayEnabled() const override { return m_bDisplay.load(std::memory_order_relaxed); }
 
@@ -67,21 +66,21 @@ private:
     void AppendLine(const tagLOG_ITEM& item, std::string& out) const;
     void ShowItem(const tagLOG_ITEM& item) const;
 
-    std::atomic<bool> m_bStop{true};
-    std::atomic<bool> m_bDisplay{false};
-    ILogDisplay* m_pList = nullptr;  // not owned
-    std::atomic<int> m_nCategoryMask{3};
-    std::atomic<int> m_nLevelMask{7};
+    std::atomic<bool> m_bStop { true };
+    std::atomic<bool> m_bDisplay { false };
+    ILogDisplay* m_pList = nullptr; // not owned
+    std::atomic<int> m_nCategoryMask { 3 };
+    std::atomic<int> m_nLevelMask { 7 };
     int m_bUnnamed = 0;
-    std::string m_strName;    // UTF-8
-    std::string m_strFolder;  // UTF-8
+    std::string m_strName; // UTF-8
+    std::string m_strFolder; // UTF-8
     std::thread m_pThread;
     std::function<std::time_t()> m_clock;
     std::chrono::milliseconds m_passInterval = kDefaultPassInterval;
 
-    mutable std::mutex m_lock;  // guards the queue, the cached time text and the worker's wake-up
+    mutable std::mutex m_lock; // guards the queue, the cached time text and the worker's wake-up
     std::condition_variable m_wake;
-    std::vector<tagLOG_ITEM> m_listItems;  // oldest first
+    std::vector<tagLOG_ITEM> m_listItems; // oldest first
     // Used only by the worker, and by Stop once the worker has ended: the batch being written and
     // its text.
     std::vector<tagLOG_ITEM> m_writing;

@@ -18,14 +18,14 @@ bool Exists(const std::string& path)
     return fs::exists(path, ec);
 }
 
-}  // namespace
+} // namespace
 
 std::string LogDayFolder(const std::string& folder, std::time_t now)
 {
-    std::tm local{};
+    std::tm local {};
     localtime_r(&now, &local);
-    return folder + '/' + std::to_string(local.tm_year + 1900) + '-' +
-           std::to_string(local.tm_mon + 1) + '-' + std::to_string(local.tm_mday);
+    return folder + '/' + std::to_string(local.tm_year + 1900) + '-' + std::to_string(local.tm_mon + 1) + '-'
+        + std::to_string(local.tm_mday);
 }
 
 std::string LogFilePath(const std::string& dayFolder, const std::string& name, int sequence)
@@ -40,7 +40,7 @@ std::FILE* OpenCurrentLogFile(const std::string& folder, const std::string& name
         std::lock_guard<std::mutex> guard(s_sequenceLock);
         std::error_code ec;
         if (!Exists(folder))
-            fs::create_directory(folder, ec);  // one level; a failure shows up when opening
+            fs::create_directory(folder, ec); // one level; a failure shows up when opening
         const std::string day = LogDayFolder(folder, now);
         if (!Exists(day)) {
             s_nFileSequence = 1;

@@ -21,7 +21,7 @@ bool IsContinuation(unsigned char byte)
     return (byte & 0xC0) == 0x80;
 }
 
-}  // namespace
+} // namespace
 
 std::size_t Utf8CompleteLength(const char* text, std::size_t length)
 {
@@ -37,5 +37,5 @@ std::size_t Utf8CompleteLength(const char* text, std::size_t length)
         // A lead byte whose sequence needs more bytes than are left: drop the sequence whole.
         return (needed > 1 && lead + needed > length) ? lead : length;
     }
-    return length;  // no lead byte near the end: stray continuation bytes are kept as they are
+    return length; // no lead byte near the end: stray continuation bytes are kept as they are
 }

@@ -22,7 +22,7 @@ namespace logtest {
 
 inline std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second)
 {
-    std::tm t{};
+    std::tm t {};
     t.tm_year = year - 1900;
     t.tm_mon = month - 1;
     t.tm_mday = day;
@@ -36,7 +36,10 @@ inline std::time_t LocalTime(int year, int month, int day, int hour, int minute,
 // A clock shared by the test and the logger's two threads.
 class ManualClock {
 public:
-    explicit ManualClock(std::time_t start) : m_now(std::make_shared<std::atomic<std::time_t>>(start)) {}
+    explicit ManualClock(std::time_t start)
+        : m_now(std::make_shared<std::atomic<std::time_t>>(start))
+    {
+    }
     void Set(std::time_t t) { m_now->store(t); }
     std::function<std::time_t()> Function() const
     {
@@ -71,7 +74,7 @@ inline std::vector<std::string> ReadLines(const std::string& path)
         start = end + 2;
     }
     if (start != bytes.size())
-        lines.push_back(bytes.substr(start));  // a last line without CR LF shows up as a mismatch
+        lines.push_back(bytes.substr(start)); // a last line without CR LF shows up as a mismatch
     return lines;
 }
 
@@ -104,7 +107,10 @@ inline void WriteFileOfSize(const std::string& path, std::uintmax_t size)
 // A logger test gets its own empty folder and a clock standing at 4 March 2021, 09:05:07.
 class LoggerTest : public ::testing::Test {
 protected:
-    LoggerTest() : clock(LocalTime(2021, 3, 4, 9, 5, 7)) {}
+    LoggerTest()
+        : clock(LocalTime(2021, 3, 4, 9, 5, 7))
+    {
+    }
 
     void SetUp() override { ASSERT_TRUE(tmp.isValid()); }
 
@@ -134,4 +140,4 @@ protected:
     ManualClock clock;
 };
 
-}  // namespace logtest
+} // namespace logtest

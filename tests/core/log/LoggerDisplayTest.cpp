@@ -19,11 +19,11 @@ public:
         ++prepared;
     }
     void ShowItem(const std::string& time, int level, const std::string& levelName,
-                  const std::string& categoryName, const std::string& text) override
+        const std::string& categoryName, const std::string& text) override
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        shown.push_back(time + "|" + std::to_string(level) + "|" + levelName + "|" + categoryName +
-                        "|" + text);
+        shown.push_back(
+            time + "|" + std::to_string(level) + "|" + levelName + "|" + categoryName + "|" + text);
     }
     std::vector<std::string> Shown()
     {
@@ -46,7 +46,7 @@ TEST_F(LoggerTest, DisplayShowsLevelsUpToInformationOnly)
     logger.SetPassInterval(std::chrono::milliseconds(50));
     logger.Start(&display, 0, "Win1", Base().c_str());
     EXPECT_EQ(display.prepared, 1);
-    EXPECT_EQ(logger.IsDisplayEnabled(), 0);  // Start does not turn the display on
+    EXPECT_EQ(logger.IsDisplayEnabled(), 0); // Start does not turn the display on
     logger.EnableDisplay();
     EXPECT_NE(logger.IsDisplayEnabled(), 0);
     for (int level = 0; level <= 4; ++level)
@@ -64,7 +64,7 @@ TEST_F(LoggerTest, DisplayShowsLevelsUpToInformationOnly)
         "2021-03-04 09:05:07|3|信息|DEV|level 3",
     };
     EXPECT_EQ(display.Shown(), expected);
-    EXPECT_EQ(logtest::ReadLines(file).size(), 6u);  // the file takes every level
+    EXPECT_EQ(logtest::ReadLines(file).size(), 6u); // the file takes every level
 }
 
 TEST_F(LoggerTest, StopTurnsTheDisplayOff)
@@ -98,8 +98,8 @@ TEST_F(LoggerTest, DisplayWithoutSinkGoesToStandardOutput)
         logger.Log(0, 4, "filler");
     // The worker shows the items before it writes them, so once they are in the file they have been
     // shown.
-    const bool written = WaitFor(
-        [&] { return logtest::ReadLines(file).size() == CLoggerEntity::kWakeItems; }, 30000);
+    const bool written
+        = WaitFor([&] { return logtest::ReadLines(file).size() == CLoggerEntity::kWakeItems; }, 30000);
     logger.Stop();
     std::fflush(stdout);
     const std::string out = ::testing::internal::GetCapturedStdout();
@@ -109,4 +109,4 @@ TEST_F(LoggerTest, DisplayWithoutSinkGoesToStandardOutput)
     EXPECT_EQ(out, "2021-03-04 09:05:07 错误 基本 shown\n");
 }
 
-}  // namespace
+} // namespace

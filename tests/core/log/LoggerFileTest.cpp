@@ -20,7 +20,8 @@ namespace {
 // Runs the test body with the current directory in a given folder, and restores it.
 class CurrentDirectory {
 public:
-    explicit CurrentDirectory(const QString& path) : m_previous(QDir::currentPath())
+    explicit CurrentDirectory(const QString& path)
+        : m_previous(QDir::currentPath())
     {
         QDir::setCurrent(path);
     }
@@ -33,21 +34,21 @@ private:
 struct PathCase {
     const char* label;
     int unnamed;
-    const char* name;  // nullptr: no name given
-    bool giveFolder;   // false: no folder given, the default one under the current directory
+    const char* name; // nullptr: no name given
+    bool giveFolder; // false: no folder given, the default one under the current directory
     int year, month, day;
-    const char* expected;  // relative to the test folder ("logs" is the folder given)
+    const char* expected; // relative to the test folder ("logs" is the folder given)
 };
 
 const PathCase kPathCases[] = {
-    {"NamedWindow", 0, "Win1.show", true, 2021, 3, 4, "logs/2021-3-4/Win1.show_1.txt"},
-    {"NoLeadingZeros", 0, "Win1", true, 2021, 12, 25, "logs/2021-12-25/Win1_1.txt"},
-    {"UnnamedFlagWins", 1, "Win1", true, 2022, 1, 9, "logs/2022-1-9/log_unknow_1.txt"},
-    {"NoNameGivesEmptyPrefix", 0, nullptr, true, 2021, 3, 4, "logs/2021-3-4/_1.txt"},
-    {"NoFolderGivesDefault", 0, "Win1", false, 2021, 3, 4, "Tarquil_log/2021-3-4/Win1_1.txt"},
+    { "NamedWindow", 0, "Win1.show", true, 2021, 3, 4, "logs/2021-3-4/Win1.show_1.txt" },
+    { "NoLeadingZeros", 0, "Win1", true, 2021, 12, 25, "logs/2021-12-25/Win1_1.txt" },
+    { "UnnamedFlagWins", 1, "Win1", true, 2022, 1, 9, "logs/2022-1-9/log_unknow_1.txt" },
+    { "NoNameGivesEmptyPrefix", 0, nullptr, true, 2021, 3, 4, "logs/2021-3-4/_1.txt" },
+    { "NoFolderGivesDefault", 0, "Win1", false, 2021, 3, 4, "Tarquil_log/2021-3-4/Win1_1.txt" },
 };
 
-class LoggerPath : public LoggerTest, public ::testing::WithParamInterface<PathCase> {};
+class LoggerPath : public LoggerTest, public ::testing::WithParamInterface<PathCase> { };
 
 TEST_P(LoggerPath, FolderAndEmptyFileAppearAtStartAndTakeTheLines)
 {
@@ -60,29 +61,29 @@ TEST_P(LoggerPath, FolderAndEmptyFileAppearAtStartAndTakeTheLines)
     logger.SetClock(clock.Function());
     logger.Start(nullptr, c.unnamed, c.name, c.giveFolder ? Base().c_str() : nullptr);
     ASSERT_TRUE(WaitFor([&] { return FileExists(file); }, 20000)) << file;
-    EXPECT_EQ(FileSize(file), 0u);  // created before anything was logged
+    EXPECT_EQ(FileSize(file), 0u); // created before anything was logged
     logger.Log(2, 4, "frame");
     logger.Stop();
     EXPECT_EQ(ReadLines(file).size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoggerPath, ::testing::ValuesIn(kPathCases),
-                         [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& info) { return std::string(info.param.label); });
 
 struct RollOverCase {
     const char* label;
-    std::uintmax_t existingSize;  // of Win1_1.txt left by an earlier run the same day
+    std::uintmax_t existingSize; // of Win1_1.txt left by an earlier run the same day
     int expectedNumber;
 };
 
 // A file of exactly the limit still takes lines; one byte more and the next number is used.
 const RollOverCase kRollOverCases[] = {
-    {"SmallFileIsAppended", 100, 1},
-    {"FileAtTheLimitIsAppended", kLogFileRollOverBytes, 1},
-    {"FileOverTheLimitMovesOn", kLogFileRollOverBytes + 1, 2},
+    { "SmallFileIsAppended", 100, 1 },
+    { "FileAtTheLimitIsAppended", kLogFileRollOverBytes, 1 },
+    { "FileOverTheLimitMovesOn", kLogFileRollOverBytes + 1, 2 },
 };
 
-class LoggerRollOver : public LoggerTest, public ::testing::WithParamInterface<RollOverCase> {};
+class LoggerRollOver : public LoggerTest, public ::testing::WithParamInterface<RollOverCase> { };
 
 TEST_P(LoggerRollOver, FileSizeDecidesTheNumber)
 {
@@ -102,13 +103,13 @@ TEST_P(LoggerRollOver, FileSizeDecidesTheNumber)
     ASSERT_GE(written.size(), expectedTail.size());
     EXPECT_EQ(written.substr(written.size() - expectedTail.size()), expectedTail);
     if (c.expectedNumber != 1) {
-        EXPECT_EQ(FileSize(first), c.existingSize);  // the full file is left alone
+        EXPECT_EQ(FileSize(first), c.existingSize); // the full file is left alone
     }
     EXPECT_FALSE(FileExists(DayOfMarch4() + "/Win1_" + std::to_string(c.expectedNumber + 1) + ".txt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoggerRollOver, ::testing::ValuesIn(kRollOverCases),
-                         [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(LoggerTest, EveryLoggerFollowsTheSharedNumber)
 {
@@ -125,13 +126,13 @@ TEST_F(LoggerTest, EveryLoggerFollowsTheSharedNumber)
     }
     a.Log(2, 4, "a");
     a.Stop();
-    b.Log(2, 4, "b");  // B's own file is small, yet B moves on with the shared number
+    b.Log(2, 4, "b"); // B's own file is small, yet B moves on with the shared number
     b.Stop();
 
     EXPECT_EQ(ReadLines(DayOfMarch4() + "/A_2.txt"),
-              std::vector<std::string>{"2021-03-04 09:05:07 详细 业务 a"});
+        std::vector<std::string> { "2021-03-04 09:05:07 详细 业务 a" });
     EXPECT_EQ(ReadLines(DayOfMarch4() + "/B_2.txt"),
-              std::vector<std::string>{"2021-03-04 09:05:07 详细 业务 b"});
+        std::vector<std::string> { "2021-03-04 09:05:07 详细 业务 b" });
     EXPECT_EQ(FileSize(DayOfMarch4() + "/B_1.txt"), 0u);
 
     // A logger started later the same day joins at the shared number as well.
@@ -148,7 +149,7 @@ TEST_F(LoggerTest, NewDayGetsItsFolderAndStartsAtNumberOne)
     logtest::WriteFileOfSize(DayOfMarch4() + "/Win1_1.txt", kLogFileRollOverBytes + 1);
 
     CLoggerEntity logger;
-    logger.SetPassInterval(std::chrono::hours(1));  // only Stop writes, after the clock moved on
+    logger.SetPassInterval(std::chrono::hours(1)); // only Stop writes, after the clock moved on
     StartAndWait(logger, "Win1", DayOfMarch4() + "/Win1_2.txt");
     logger.Log(2, 4, "late");
     clock.Set(LocalTime(2021, 3, 5, 0, 0, 0));
@@ -157,9 +158,9 @@ TEST_F(LoggerTest, NewDayGetsItsFolderAndStartsAtNumberOne)
 
     // Queued before midnight, written after it: old time, new day's file, number back to 1.
     EXPECT_EQ(ReadLines(Base() + "/2021-3-5/Win1_1.txt"),
-              (std::vector<std::string>{"2021-03-04 23:59:59 详细 业务 late",
-                                        "2021-03-05 00:00:00 详细 业务 early"}));
+        (std::vector<std::string> {
+            "2021-03-04 23:59:59 详细 业务 late", "2021-03-05 00:00:00 详细 业务 early" }));
     EXPECT_EQ(FileSize(DayOfMarch4() + "/Win1_2.txt"), 0u);
 }
 
-}  // namespace
+} // namespace

@@ -26,7 +26,9 @@ std::vector<std::string> Numbered(const char* prefix, std::size_t count)
 TEST_F(LoggerTest, QueueHoldsAtMost5120WhileTheFileCannotBeOpenedThenWritesThem)
 {
     // A plain file where the folder should be: neither folder nor log file can be created.
-    { std::ofstream blocker(Base()); }
+    {
+        std::ofstream blocker(Base());
+    }
     const std::string file = DayOfMarch4() + "/Win1_1.txt";
     CLoggerEntity logger;
     logger.SetClock(clock.Function());
@@ -45,7 +47,9 @@ TEST_F(LoggerTest, QueueHoldsAtMost5120WhileTheFileCannotBeOpenedThenWritesThem)
 
 TEST_F(LoggerTest, StopKeepsTheItemsWhenTheFileCannotBeOpened)
 {
-    { std::ofstream blocker(Base()); }
+    {
+        std::ofstream blocker(Base());
+    }
     CLoggerEntity logger;
     logger.SetClock(clock.Function());
     logger.Start(nullptr, 0, "Win1", Base().c_str());
@@ -65,7 +69,7 @@ TEST_F(LoggerTest, WorkerWritesAsSoonAs1024AreQueued)
 {
     const std::string file = DayOfMarch4() + "/Win1_1.txt";
     CLoggerEntity logger;
-    logger.SetPassInterval(std::chrono::hours(1));  // only the queue length can wake the worker
+    logger.SetPassInterval(std::chrono::hours(1)); // only the queue length can wake the worker
     StartAndWait(logger, "Win1", file);
     for (std::size_t i = 0; i < CLoggerEntity::kWakeItems; ++i)
         logger.Log(2, 4, "n%zu", i);
@@ -74,7 +78,7 @@ TEST_F(LoggerTest, WorkerWritesAsSoonAs1024AreQueued)
     EXPECT_EQ(ReadLines(file), Numbered("n", CLoggerEntity::kWakeItems));
 }
 
-class LoggerStopFlush : public LoggerTest, public ::testing::WithParamInterface<std::size_t> {};
+class LoggerStopFlush : public LoggerTest, public ::testing::WithParamInterface<std::size_t> { };
 
 TEST_P(LoggerStopFlush, EverythingLoggedBeforeStopIsInTheFile)
 {
@@ -182,4 +186,4 @@ TEST_F(LoggerTest, SeveralThreadsLoggingLoseNothing)
     EXPECT_EQ(next, std::vector<int>(kThreads, kPerThread));
 }
 
-}  // namespace
+} // namespace
