@@ -38,8 +38,11 @@ CBrelvoDlg::CBrelvoDlg(QWidget* parent) : QWidget(parent), m_connection(std::mak
 CBrelvoDlg::~CBrelvoDlg()
 {
     // The window goes away before its link: the logger stops with the window, the sockets with the
-    // connection object.
+    // connection object. Whatever the link still announces while it closes reaches no widget.
     m_connection->StopLogging();
+    QObject::disconnect(m_connection.get(), nullptr, this, nullptr);
+    QObject::disconnect(m_connection.get(), nullptr, m_model, nullptr);
+    m_listFrames->setModel(nullptr);
 }
 
 void CBrelvoDlg::BuildControls()
@@ -74,7 +77,10 @@ void CBrelvoDlg::BuildControls()
 
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     m_editData->setFont(fixed);
-    // Room for a few lines of data; the edit never grows taller than the send controls beside it.
+    // The edit takes the height the send controls beside it give, never more: the list below gets
+    // the rest of the window.
+    m_editData->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    m_editData->setMinimumHeight(m_editData->fontMetrics().lineSpacing() * 3 + 8);
     m_editData->setMinimumWidth(m_editData->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 36);
 
     // Left: the link buttons.
@@ -120,6 +126,7 @@ void CBrelvoDlg::BuildControls()
     right->setRowStretch(2, 1);
 
     auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 6, 0);
     top->addLayout(left);
     top->addSpacing(8);
     top->addLayout(middle);
