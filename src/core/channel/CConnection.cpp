@@ -1,6 +1,7 @@
 #include "channel/CConnection.h"
 
 #include <QHostAddress>
+#include <QThread>
 #include <QTcpSocket>
 #include <QUdpSocket>
 #include <algorithm>
@@ -21,10 +22,12 @@ int32_t Next(int32_t value)
     return int32_t(uint32_t(value) + 1u);
 }
 
-std::unique_ptr<ILogger> MakeLogger()
-{
-    return std::make_unique<CLoggerEntity>();
-}
+// Log lines a stream read may add at most before the reader waits for the writer, and how long
+// it waits before it reads on regardless (then the writer's own bound drops lines, as for a disk
+// that stalls).
+constexpr size_t kLogQueueBound = CLoggerEntity::kMaxQueuedItems;
+constexpr size_t kMinReadFrames = 128;
+constexpr int kMaxLogStallMs = 250;
 
 }  // namespace
 
@@ -46,9 +49,13 @@ CConnection::CConnection(QObject* parent)
     : QObject(parent),
       m_pSocket(std::make_unique<CMySocket>(this)),
       m_pClient(std::make_unique<CMySocket>(this)),
-      m_pLogger(MakeLogger()),
       m_readBuf(kReadChunk)
 {
+    auto logger = std::make_unique<CLoggerEntity>();
+    m_logQueue = logger.get();
+    m_pLogger = std::move(logger);
+    m_resumeReadTimer.setSingleShot(true);
+    connect(&m_resumeReadTimer, &QTimer::timeout, this, &CConnection::ResumeStreamRead);
     InitSaveData(m_SaveData);
     m_status.pOwner = this;
     connect(&m_autoSendTimer, &QTimer::timeout, this, &CConnection::OnAutoSendTick);
@@ -63,6 +70,7 @@ CConnection::~CConnection()
     m_autoSendTimer.stop();
     m_reconnectTimer.stop();
     m_connectRetryTimer.stop();
+    m_resumeReadTimer.stop();
     // Open sockets close without any report.
     m_pClient.reset();
     m_pSocket.reset();
@@ -446,10 +454,54 @@ void CConnection::ReceiveStream(CMySocket* socket)
     QTcpSocket* stream = socket->TcpStream();
     auto decode = [this](const uint8_t* records, size_t length) { DecodeReceived(records, int(length)); };
     while (socket->TcpStream() == stream) {
-        const qint64 n = stream->read(reinterpret_cast<char*>(m_readBuf.data()), qint64(m_readBuf.size()));
+        const size_t room = StreamReadRoom(socket);
+        if (room == 0) {
+            if (!m_resumeReadTimer.isActive())
+                m_resumeReadTimer.start(1);
+            break;
+        }
+        const qint64 n = stream->read(reinterpret_cast<char*>(m_readBuf.data()), qint64(room));
         if (n <= 0)
             break;
         socket->m_assembler.Feed(m_readBuf.data(), size_t(n), decode);
+    }
+}
+
+size_t CConnection::StreamReadRoom(const CMySocket* socket)
+{
+    const size_t full = m_readBuf.size();
+    if (!m_logging)
+        return full;
+    auto freeFrames = [this] {
+        const size_t queued = m_logQueue->QueuedCount();
+        return queued < kLogQueueBound ? kLogQueueBound - queued : 0;
+    };
+    QTcpSocket* stream = socket->TcpStream();
+    if (stream->state() != QAbstractSocket::ConnectedState) {
+        // The peer has closed and what is left is read now (at most the socket's bounded read
+        // buffer); the writer gets a moment to make room for it first.
+        const size_t frames = size_t(stream->bytesAvailable()) / kRecordSize + 1;
+        QElapsedTimer waited;
+        waited.start();
+        while (freeFrames() < frames && waited.elapsed() < kMaxLogStallMs)
+            QThread::msleep(1);
+        return full;
+    }
+    const size_t frames = freeFrames();
+    if (frames >= kMinReadFrames) {
+        m_logStall.invalidate();
+        return std::min(full, frames * kRecordSize - socket->m_assembler.Pending());
+    }
+    if (!m_logStall.isValid())
+        m_logStall.start();
+    return m_logStall.elapsed() < kMaxLogStallMs ? 0 : full;
+}
+
+void CConnection::ResumeStreamRead()
+{
+    for (CMySocket* socket : {m_pClient.get(), m_pSocket.get()}) {
+        if (socket->IsTcpStream() && socket->TcpStream()->bytesAvailable() > 0)
+            OnSocketReceive(socket, 0);
     }
 }
 

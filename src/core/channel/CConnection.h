@@ -2,6 +2,7 @@
 // One connection window's link, without any widget: the parameter record, the socket endpoint, the
 // send buffer, periodic sending, reconnection, counters, the frame rows and the logger. The window
 // (CBrelvoDlg) feeds it the controls' values and mirrors its command states onto the buttons.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include "channel/FrameRowStore.h"
 #include "persist/SaveData.h"
 
+class CLoggerEntity;
 class CMySocket;
 class ILogger;
 
@@ -166,6 +168,11 @@ private:
     int m_batchDepth = 0;        // rows are announced once per read or send
     bool m_rowsPending = false;
     std::vector<uint8_t> m_readBuf;
+    // While received frames are logged, a TCP stream is read no faster than the log queue takes
+    // lines (the bytes wait in the socket), unless the writer stalls for long.
+    CLoggerEntity* m_logQueue = nullptr;  // the logger, for its queue length
+    QTimer m_resumeReadTimer;
+    QElapsedTimer m_logStall;
 
     friend class RowBatch;
     void SetCommands(const CommandStates& states);
@@ -173,6 +180,8 @@ private:
     void OnAutoSendTick();
     void OnReconnectTick();
     void ReceiveStream(CMySocket* socket);
+    size_t StreamReadRoom(const CMySocket* socket);
+    void ResumeStreamRead();
     void ReceiveDatagrams(CMySocket* socket);
     void FlushRows();
     QString RemoteIpText() const;

@@ -20,6 +20,8 @@ bool SetIntOption(intptr_t fd, int level, int name, int value)
 }
 
 // Nonzero code of a Qt socket error (the enum starts at -1).
+constexpr qint64 kReadBufferBytes = 64 * 1024;
+
 int CodeOf(QAbstractSocket::SocketError error)
 {
     return 1000 + int(error) + 1;
@@ -77,6 +79,9 @@ void CMySocket::WireStream(QTcpSocket* socket)
 {
     m_assembler.Reset();
     m_hadError = false;
+    // A bounded read buffer lets TCP flow control hold the sender back while the connection
+    // reads slowly, instead of piling the stream up in memory.
+    socket->setReadBufferSize(kReadBufferBytes);
     connect(socket, &QTcpSocket::readyRead, this, [this] { m_pOwner->OnSocketReceive(this, 0); });
     connect(socket, &QTcpSocket::connected, this, &CMySocket::OnConnected);
     connect(socket, &QTcpSocket::errorOccurred, this, &CMySocket::OnStreamError);

@@ -1,7 +1,10 @@
 // The link over real sockets on 127.0.0.1: report sequences and command states of each mode, the
 // one-client rule, reconnection, and what reaches the peer.
+#include <QDirIterator>
+#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QUdpSocket>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -404,6 +407,38 @@ TEST_F(LinkTest, PartialRecordIsDroppedWhenTheConnectionCloses)
     next->write(Record(3, 3));
     ASSERT_TRUE(WaitFor([&] { return conn->RecvCount() == 2; }, kWaitMs));
     EXPECT_EQ(conn->Rows().CellText(1, 4), QStringLiteral("00000003"));
+}
+
+// A flood of records logged while they arrive: the stream is read no faster than the log writer
+// takes lines, so every received frame has its line, also those still buffered when the peer closes.
+TEST_F(LinkTest, FloodedStreamLogsEveryFrame)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    Configure(kTcpServer, 0, 0);
+    Initialise();
+    conn->StartLogging(folder.path().toStdString());
+    conn->StartLink();
+    auto client = ConnectedClient(conn->BoundPort());
+    ASSERT_TRUE(WaitForState("连接成功"));
+
+    constexpr int kFrames = 60000;
+    QByteArray flood;
+    for (int i = 0; i < kFrames; ++i)
+        flood += Record(uint8_t(i), uint8_t(i >> 8));
+    client->write(flood);
+    client->disconnectFromHost();
+    ASSERT_TRUE(WaitFor([&] { return conn->RecvCount() == kFrames; }, 60000));
+    conn->StopLogging();
+
+    qsizetype lines = 0;
+    QDirIterator it(folder.path(), {QStringLiteral("*.txt")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        lines += file.readAll().count('\n');
+    }
+    EXPECT_EQ(lines, kFrames);
 }
 
 }  // namespace
