@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QWidget>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -27,6 +28,29 @@
 #include "persist/TreeNodeData.h"
 
 namespace {
+// While many windows are added, each one's maximising would otherwise walk every widget of every
+// window already there to switch its updates off and on again. With the area's updates off those
+// walks stop at once; one walk at the end switches everything back on. Nesting is harmless.
+class UpdatesPaused {
+public:
+    explicit UpdatesPaused(QWidget* widget) : m_widget(widget), m_wasEnabled(widget->updatesEnabled())
+    {
+        if (m_wasEnabled)
+            m_widget->setUpdatesEnabled(false);
+    }
+    ~UpdatesPaused()
+    {
+        if (m_wasEnabled)
+            m_widget->setUpdatesEnabled(true);
+    }
+    UpdatesPaused(const UpdatesPaused&) = delete;
+    UpdatesPaused& operator=(const UpdatesPaused&) = delete;
+
+private:
+    QWidget* m_widget;
+    bool m_wasEnabled;
+};
+
 bool CanCreateSocket()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -56,9 +80,11 @@ bool CBrelvoApp::InitInstance()
     m_pMainFrame->RestoreLayout();
 
     // Command-line arguments are not looked at: only the remembered project opens.
-    OpenProjectFile(ReadRememberedProject());
-
-    m_pMainFrame->show();
+    {
+        const UpdatesPaused paused(m_pMainFrame->TabGroups());
+        OpenProjectFile(ReadRememberedProject());
+        m_pMainFrame->show();
+    }
     return true;
 }
 
@@ -118,6 +144,7 @@ bool CBrelvoApp::OpenProjectFile(const QString& path)
     CloseAllWindows();
     m_pMainFrame->OutputBar()->RemoveAllRows();
     m_pMainFrame->LoadProjectTree(nodes);
+    const UpdatesPaused paused(m_pMainFrame->TabGroups());
     for (const TreeNodeData& node : nodes) {
         if (!IsWindowNodePath(node.m_strPath))
             continue;

@@ -21,7 +21,9 @@ QMdiArea* CTabGroupArea::CreateGroup(int position)
     auto* area = new QMdiArea;
     area->setObjectName(QStringLiteral("TabGroup"));
     area->setViewMode(QMdiArea::TabbedView);
-    area->setTabsClosable(true);
+    // No close button per tab: with hundreds of tabs every activation would lay out every
+    // button again. Windows close from the tab menu, the File menu or their own exit button.
+    area->setTabsClosable(false);
     area->setTabsMovable(true);
     area->setDocumentMode(true);
     area->setActivationOrder(QMdiArea::CreationOrder);
@@ -29,6 +31,10 @@ QMdiArea* CTabGroupArea::CreateGroup(int position)
     m_groups.insert(position, area);
 
     if (auto* bar = area->findChild<QTabBar*>()) {
+        // Window names are short; full names with scroll buttons read better than elided ones,
+        // and a bar of hundreds of tabs is laid out without shaping every text again.
+        bar->setElideMode(Qt::ElideNone);
+        bar->setUsesScrollButtons(true);
         bar->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(bar, &QTabBar::customContextMenuRequested, this, [this, area, bar](const QPoint& pos) {
             const int tab = bar->tabAt(pos);
