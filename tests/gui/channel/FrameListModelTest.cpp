@@ -158,6 +158,20 @@ TEST_F(FrameList, OverflowRestartsWithTheNewestRow)
     EXPECT_EQ(changed.last().at(1).toModelIndex(), model.index(9999, 6)) << "every old row must be repainted";
 }
 
+TEST_F(FrameList, ARestartBetweenTwoRepaintsRepaintsTheOldRowsToo)
+{
+    ReceiveMany(100);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    ASSERT_TRUE(WaitFor([&] { return changed.count() == 1; }));
+    // Before the next refresh the store fills, restarts and grows past the 100 rows shown.
+    ReceiveMany(10101);
+    ASSERT_EQ(connection.Rows().Count(), 201);
+    ASSERT_TRUE(WaitFor([&] { return changed.count() == 2; }));
+    EXPECT_EQ(changed.last().at(0).toModelIndex(), model.index(0, 0)) << "rows 0-99 hold other frames now";
+    EXPECT_EQ(changed.last().at(1).toModelIndex(), model.index(200, 6));
+    EXPECT_EQ(Cell(0, 0), QStringLiteral("10001"));
+}
+
 TEST_F(FrameList, ClearingEmptiesTheRowsAndNumbersFromOneAgain)
 {
     ReceiveMany(20);
