@@ -24,7 +24,9 @@ std::string LogDayFolder(const std::string& folder, std::time_t now)
 {
     std::tm local {};
     localtime_r(&now, &local);
-    return folder + '/' + std::to_string(local.tm_year + 1900) + '-' + std::to_string(local.tm_mon + 1) + '-'
+    // An empty folder gives a day folder relative to the current directory, never one at the root.
+    const std::string base = folder.empty() ? std::string() : folder + '/';
+    return base + std::to_string(local.tm_year + 1900) + '-' + std::to_string(local.tm_mon + 1) + '-'
         + std::to_string(local.tm_mday);
 }
 
@@ -39,7 +41,7 @@ std::FILE* OpenCurrentLogFile(const std::string& folder, const std::string& name
     {
         std::lock_guard<std::mutex> guard(s_sequenceLock);
         std::error_code ec;
-        if (!Exists(folder))
+        if (!folder.empty() && !Exists(folder))
             fs::create_directory(folder, ec); // one level; a failure shows up when opening
         const std::string day = LogDayFolder(folder, now);
         if (!Exists(day)) {

@@ -35,17 +35,19 @@ struct PathCase {
     const char* label;
     int unnamed;
     const char* name; // nullptr: no name given
-    bool giveFolder; // false: no folder given, the default one under the current directory
+    const char* folder; // "logs": the test's folder; nullptr: none given; "": an empty folder text
     int year, month, day;
     const char* expected; // relative to the test folder ("logs" is the folder given)
 };
 
 const PathCase kPathCases[] = {
-    { "NamedWindow", 0, "Win1.show", true, 2021, 3, 4, "logs/2021-3-4/Win1.show_1.txt" },
-    { "NoLeadingZeros", 0, "Win1", true, 2021, 12, 25, "logs/2021-12-25/Win1_1.txt" },
-    { "UnnamedFlagWins", 1, "Win1", true, 2022, 1, 9, "logs/2022-1-9/log_unknow_1.txt" },
-    { "NoNameGivesEmptyPrefix", 0, nullptr, true, 2021, 3, 4, "logs/2021-3-4/_1.txt" },
-    { "NoFolderGivesDefault", 0, "Win1", false, 2021, 3, 4, "Tarquil_log/2021-3-4/Win1_1.txt" },
+    { "NamedWindow", 0, "Win1.show", "logs", 2021, 3, 4, "logs/2021-3-4/Win1.show_1.txt" },
+    { "NoLeadingZeros", 0, "Win1", "logs", 2021, 12, 25, "logs/2021-12-25/Win1_1.txt" },
+    { "UnnamedFlagWins", 1, "Win1", "logs", 2022, 1, 9, "logs/2022-1-9/log_unknow_1.txt" },
+    { "NoNameGivesEmptyPrefix", 0, nullptr, "logs", 2021, 3, 4, "logs/2021-3-4/_1.txt" },
+    { "NoFolderGivesDefault", 0, "Win1", nullptr, 2021, 3, 4, "Tarquil_log/2021-3-4/Win1_1.txt" },
+    // An empty folder text must not put the day folder at the root of the file system.
+    { "EmptyFolderStaysRelative", 0, "Win1", "", 2021, 3, 4, "2021-3-4/Win1_1.txt" },
 };
 
 class LoggerPath : public LoggerTest, public ::testing::WithParamInterface<PathCase> { };
@@ -59,7 +61,8 @@ TEST_P(LoggerPath, FolderAndEmptyFileAppearAtStartAndTakeTheLines)
 
     CLoggerEntity logger;
     logger.SetClock(clock.Function());
-    logger.Start(nullptr, c.unnamed, c.name, c.giveFolder ? Base().c_str() : nullptr);
+    const std::string folder = c.folder && std::string(c.folder) == "logs" ? Base() : std::string(c.folder ? c.folder : "");
+    logger.Start(nullptr, c.unnamed, c.name, c.folder ? folder.c_str() : nullptr);
     ASSERT_TRUE(WaitFor([&] { return FileExists(file); }, 20000)) << file;
     EXPECT_EQ(FileSize(file), 0u); // created before anything was logged
     logger.Log(2, 4, "frame");
