@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr int kDeadPathMs = (5 + 2 * 10) * 1000;  // keep-alive's idle time plus its probes
+
 bool SetIntOption(intptr_t fd, int level, int name, int value)
 {
     return fd >= 0 && ::setsockopt(int(fd), level, name, &value, sizeof value) == 0;
@@ -71,8 +73,12 @@ bool CMySocket::CreateUdp(uint16_t port)
 bool CMySocket::SetKeepAlive()
 {
     const intptr_t fd = Descriptor();
+    // Keep-alive probes only run while nothing sent waits for its acknowledgement, so a link that
+    // sends periodically over a dead path would otherwise wait out the retransmissions (many
+    // minutes). The user timeout gives up on unacknowledged data after the time keep-alive takes.
     return m_tcp && SetIntOption(fd, SOL_SOCKET, SO_KEEPALIVE, 1) && SetIntOption(fd, IPPROTO_TCP, TCP_KEEPIDLE, 5) &&
-           SetIntOption(fd, IPPROTO_TCP, TCP_KEEPINTVL, 2) && SetIntOption(fd, IPPROTO_TCP, TCP_KEEPCNT, 10);
+           SetIntOption(fd, IPPROTO_TCP, TCP_KEEPINTVL, 2) && SetIntOption(fd, IPPROTO_TCP, TCP_KEEPCNT, 10) &&
+           SetIntOption(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, kDeadPathMs);
 }
 
 void CMySocket::WireStream(QTcpSocket* socket)

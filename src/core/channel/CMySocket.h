@@ -32,7 +32,8 @@ public:
     bool CreateTcpServer(uint16_t port);  // listens on every IPv4 address; a port in use fails
     bool CreateTcpClient();               // a stream socket bound to an ephemeral port, not connected
     bool CreateUdp(uint16_t port);        // bound exclusively; broadcast sending allowed
-    // Keep-alive probing on the TCP socket: on, after 5 s idle, every 2 s, 10 probes.
+    // Keep-alive probing on the TCP socket: on, after 5 s idle, every 2 s, 10 probes; data sent
+    // that stays unacknowledged as long (25 s) ends the connection too.
     bool SetKeepAlive();
     // Starts connecting; the outcome arrives as the owner's connect event, never from inside this call.
     void Connect(const QHostAddress& address, uint16_t port);

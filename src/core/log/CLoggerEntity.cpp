@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <iterator>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 #include "log/LogFile.h"
 #include "log/Utf8Cut.h"
@@ -149,16 +152,43 @@ bool CLoggerEntity::WriteQueued()
         m_writing.swap(m_listItems);
     }
     m_out.clear();
+    m_lineEnds.clear();
     for (const tagLOG_ITEM& item : m_writing) {
         AppendLine(item, m_out);
-        if (item.nLevel <= 3 && m_bDisplay.load(std::memory_order_relaxed))
-            ShowItem(item);
+        m_lineEnds.push_back(m_out.size());
     }
-    if (!m_out.empty())
-        std::fwrite(m_out.data(), 1, m_out.size(), file);
+
+    // A full disk may take part of a write: the file is cut back to the last whole line it took,
+    // and the lines that did not fit go back to the front of the queue for the next pass.
+    // Unbuffered, so the write goes straight to the file and nothing is left to flush later.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    struct stat before { };
+    const bool sized = ::fstat(::fileno(file), &before) == 0;
+    const std::size_t took = m_out.empty() ? 0 : std::fwrite(m_out.data(), 1, m_out.size(), file);
+    const std::size_t whole
+        = std::size_t(std::upper_bound(m_lineEnds.begin(), m_lineEnds.end(), took) - m_lineEnds.begin());
+    if (took != m_out.size() && sized) {
+        const off_t keep = before.st_size + off_t(whole == 0 ? 0 : m_lineEnds[whole - 1]);
+        [[maybe_unused]] const int cut = ::ftruncate(::fileno(file), keep);
+    }
     std::fclose(file);
+    for (std::size_t i = 0; i < whole; ++i) {
+        if (m_writing[i].nLevel <= 3 && m_bDisplay.load(std::memory_order_relaxed))
+            ShowItem(m_writing[i]);
+    }
+    if (whole == m_writing.size()) {
+        m_writing.clear();
+        return true;
+    }
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_writing.erase(m_writing.begin(), m_writing.begin() + std::ptrdiff_t(whole));
+    m_writing.insert(m_writing.end(), std::make_move_iterator(m_listItems.begin()),
+        std::make_move_iterator(m_listItems.end()));
+    if (m_writing.size() > kMaxQueuedItems)
+        m_writing.resize(kMaxQueuedItems); // the newest go, as when the queue is full
+    m_listItems.swap(m_writing);
     m_writing.clear();
-    return true;
+    return false; // the worker waits a pass before it tries again
 }
 
 void CLoggerEntity::AppendLine(const tagLOG_ITEM& item, std::string& out) const

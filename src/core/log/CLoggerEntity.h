@@ -85,6 +85,7 @@ private:
     // its text.
     std::vector<tagLOG_ITEM> m_writing;
     std::string m_out;
+    std::vector<std::size_t> m_lineEnds;  // where each line of m_out ends
     // The time text changes once a second, so it is rendered once a second.
     bool m_bTimeCached = false;
     std::time_t m_cachedSecond = 0;

@@ -1,0 +1,448 @@
+// The whole application at scale: generates a project of many connection windows (TcpServer,
+// TcpClient and UDP, ports chosen free at run time, 127.0.0.1 only, logging on in every window),
+// starts the real application offscreen with it remembered as the last project, gives every window
+// its own converter simulator generating frames, and reports per window and in total what the
+// simulators sent, what the windows counted and what reached the log files, together with the
+// worst lateness of a 10 ms timer on the UI thread, CPU time and peak memory.
+//
+//   bench_gui_scale [--windows 32] [--rate 20000] [--seconds 60] [--rss-every 0] [--work DIR]
+//
+// Timings are reported, never judged here; bench/scale.sh drives it.
+#include <QAction>
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QUdpSocket>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <sys/resource.h>
+#include <vector>
+
+#include "app/CBrelvoApp.h"
+#include "app/CChildFrame.h"
+#include "app/MessageBox.h"
+#include "channel/CBrelvoDlg.h"
+#include "log/CLoggerEntity.h"
+#include "panes/CMainFrame.h"
+#include "panes/CommandIds.h"
+#include "persist/ProjectFile.h"
+#include "persist/WindowFile.h"
+
+namespace {
+
+struct Options {
+    int windows = 32;
+    int rate = 20000;
+    int seconds = 60;
+    int rssEverySec = 0; // print a memory sample this often (0: never)
+    QString work; // keep the project here instead of a temporary folder
+};
+
+struct Window {
+    QString name; // file name with ".show"
+    uint8_t mode = 0; // kTcpServer, kTcpClient, kUdp
+    uint16_t windowPort = 0; // TcpServer: listened on; UDP: bound
+    uint16_t peerPort = 0; // TcpClient: the simulator's server; UDP: the simulator's socket
+    std::unique_ptr<QProcess> peer;
+    QByteArray peerOutput;
+    qint64 peerSent = -1;
+    CBrelvoDlg* dlg = nullptr;
+    qint64 counted = 0;
+    qint64 logLines = 0;
+};
+
+const char* ModeText(uint8_t mode)
+{
+    return mode == kTcpServer ? "tcp-server" : mode == kTcpClient ? "tcp-client" : "udp";
+}
+
+uint16_t FreeTcpPort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+uint16_t FreeUdpPort()
+{
+    QUdpSocket probe;
+    return probe.bind(QHostAddress::LocalHost, 0) ? probe.localPort() : 0;
+}
+
+template <typename Pred> bool RunUntil(Pred pred, qint64 timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+qint64 ReadStatusKb(const char* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+double CpuSeconds(int who)
+{
+    rusage u {};
+    getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
+        + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+qint64 SummaryValue(const QByteArray& output, const char* key)
+{
+    const QRegularExpression re(QStringLiteral("SUMMARY.*\\b%1=(\\d+)").arg(QLatin1String(key)));
+    const QRegularExpressionMatch m = re.match(QString::fromUtf8(output));
+    return m.hasMatch() ? m.captured(1).toLongLong() : -1;
+}
+
+// Lines (CR LF) in every log file of the window, in every day folder of the project folder.
+qint64 CountLogLines(const QString& projectFolder, const QString& windowName)
+{
+    qint64 lines = 0;
+    const QDir root(projectFolder);
+    for (const QString& day : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir dayDir(root.filePath(day));
+        for (const QString& file : dayDir.entryList({ windowName + QStringLiteral("_*.txt") }, QDir::Files)) {
+            QFile f(dayDir.filePath(file));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            while (!f.atEnd())
+                lines += f.read(1 << 20).count('\n');
+        }
+    }
+    return lines;
+}
+
+// Lateness of a 10 ms timer on the UI thread: how much later than due each tick came.
+class TimerProbe : public QObject {
+public:
+    TimerProbe()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const qint64 late = m_clock.nsecsElapsed() / 1000000 - 10;
+            m_clock.restart();
+            m_worst = std::max(m_worst, late);
+            m_late.push_back(late);
+            ++m_ticks;
+            if (late > 50)
+                ++m_over50;
+        });
+    }
+    void Start()
+    {
+        m_clock.start();
+        m_timer.start();
+    }
+    void Stop() { m_timer.stop(); }
+    qint64 WorstMs() const { return m_worst; }
+    qint64 Ticks() const { return m_ticks; }
+    qint64 Over50() const { return m_over50; }
+    qint64 Percentile(double p)
+    {
+        if (m_late.empty())
+            return 0;
+        std::sort(m_late.begin(), m_late.end());
+        return m_late[std::min(m_late.size() - 1, size_t(p * double(m_late.size())))];
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_worst = 0;
+    qint64 m_ticks = 0;
+    qint64 m_over50 = 0;
+    std::vector<qint64> m_late;
+};
+
+QStringList PeerArguments(const Window& w, const Options& o)
+{
+    QStringList args;
+    switch (w.mode) {
+    case kTcpServer:
+        args << QStringLiteral("--connect") << QStringLiteral("127.0.0.1:%1").arg(w.windowPort)
+             << QStringLiteral("--connect-timeout") << QStringLiteral("60000");
+        break;
+    case kTcpClient:
+        args << QStringLiteral("--listen") << QStringLiteral("0") << QStringLiteral("--bind")
+             << QStringLiteral("127.0.0.1");
+        break;
+    default:
+        args << QStringLiteral("--udp") << QString::number(w.peerPort) << QStringLiteral("--bind")
+             << QStringLiteral("127.0.0.1") << QStringLiteral("--to")
+             << QStringLiteral("127.0.0.1:%1").arg(w.windowPort);
+        break;
+    }
+    args << QStringLiteral("--rate") << QString::number(o.rate) << QStringLiteral("--duration")
+         << QString::number(o.seconds) << QStringLiteral("--stats") << QStringLiteral("0")
+         << QStringLiteral("--timeout") << QString::number(o.seconds + 120);
+    return args;
+}
+
+void StartPeer(Window& w, const Options& o)
+{
+    w.peer = std::make_unique<QProcess>();
+    w.peer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QObject::connect(w.peer.get(), &QProcess::readyReadStandardOutput, w.peer.get(),
+        [&w] { w.peerOutput += w.peer->readAllStandardOutput(); });
+    w.peer->start(QStringLiteral(BRELVO_SIM_PATH), PeerArguments(w, o));
+}
+
+bool WriteProject(const QString& folder, std::vector<Window>& windows)
+{
+    std::vector<TreeNodeData> nodes;
+    nodes.push_back({ nullptr, "1", "scale", folder.toStdString() });
+    int id = 1;
+    for (Window& w : windows) {
+        SaveData r;
+        InitSaveData(r);
+        r.m_CommuCtrlData.NetWorkMode = w.mode;
+        r.m_CommuCtrlData.RemoteIp[0] = 127;
+        r.m_CommuCtrlData.RemoteIp[3] = 1;
+        r.m_CommuCtrlData.LocalPort = w.mode == kTcpClient ? 0 : w.windowPort;
+        r.m_CommuCtrlData.RemotePort = w.peerPort;
+        r.m_FrameCtrlData.strFrameId = "123";
+        r.m_FrameCtrlData.strFrameData = "11 22 33 44";
+        r.m_FrameCtrlData.FramRecvSave = 1;
+        const QString path = folder + QLatin1Char('/') + w.name;
+        if (!StoreSaveData(path, r))
+            return false;
+        nodes.push_back({ nullptr, "1-" + std::to_string(id++), w.name.toStdString(), path.toStdString() });
+    }
+    return SaveProjectFile(folder + QStringLiteral("/scale.bp"), nodes);
+}
+
+int Run(const Options& o)
+{
+    QTemporaryDir temp;
+    const QString base = o.work.isEmpty() ? temp.path() : o.work;
+    const QString projectFolder = base + QStringLiteral("/scale");
+    const QString configFolder = base + QStringLiteral("/config");
+    QDir().mkpath(projectFolder);
+    QDir().mkpath(configFolder);
+    qputenv("XDG_CONFIG_HOME", configFolder.toUtf8());
+
+    // Half the windows TCP (servers and clients in turn), half UDP.
+    std::vector<Window> windows(size_t(o.windows));
+    for (int i = 0; i < o.windows; ++i) {
+        Window& w = windows[size_t(i)];
+        w.name = QStringLiteral("scale_%1.show").arg(i + 1);
+        w.mode = i % 2 == 1 ? kUdp : (i / 2) % 2 == 0 ? kTcpServer : kTcpClient;
+        if (w.mode == kTcpServer)
+            w.windowPort = FreeTcpPort();
+        else if (w.mode == kUdp) {
+            w.windowPort = FreeUdpPort();
+            w.peerPort = FreeUdpPort();
+        }
+    }
+    // The TcpClient windows' servers first: the windows need their ports.
+    for (Window& w : windows) {
+        if (w.mode == kTcpClient)
+            StartPeer(w, o);
+    }
+    const QRegularExpression portLine(QStringLiteral("PORT (\\d+)"));
+    for (Window& w : windows) {
+        if (w.mode != kTcpClient)
+            continue;
+        if (!RunUntil([&] { return portLine.match(QString::fromUtf8(w.peerOutput)).hasMatch(); }, 30000)) {
+            std::fprintf(stderr, "simulator of %s did not report its port\n", qPrintable(w.name));
+            return 1;
+        }
+        w.peerPort = uint16_t(portLine.match(QString::fromUtf8(w.peerOutput)).captured(1).toUInt());
+    }
+    if (!WriteProject(projectFolder, windows)) {
+        std::fprintf(stderr, "cannot write the project in %s\n", qPrintable(projectFolder));
+        return 1;
+    }
+    {
+        QSettings settings(QStringLiteral("Brelvo"), QStringLiteral("Brelvo"));
+        settings.setValue(CBrelvoApp::ProjectPathKey(), projectFolder + QStringLiteral("/scale.bp"));
+    }
+    const qint64 rssBeforeKb = ReadStatusKb("VmRSS");
+
+    // Start-up reopens the remembered project: every window opens, then the frame shows.
+    MessageBox::setTestMode(true); // a box would block the run; its text is printed instead
+    QElapsedTimer clock;
+    clock.start();
+    CBrelvoApp app;
+    if (!app.InitInstance())
+        return 1;
+    const qint64 initMs = clock.elapsed();
+    RunUntil(
+        [&] {
+            const QList<CChildFrame*> frames = app.OpenFrames();
+            return frames.size() == o.windows
+                && std::all_of(frames.begin(), frames.end(), [](CChildFrame* f) { return f->isVisible(); });
+        },
+        60000);
+    const qint64 openMs = clock.elapsed();
+    const QList<CBrelvoDlg*> dlgs = app.OpenWindows();
+    if (dlgs.size() != o.windows) {
+        std::fprintf(stderr, "%lld of %d windows open\n", qlonglong(dlgs.size()), o.windows);
+        for (const QString& text : MessageBox::shownTexts())
+            std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return 1;
+    }
+    for (int i = 0; i < o.windows; ++i)
+        windows[size_t(i)].dlg = dlgs[i];
+    const qint64 rssOpenKb = ReadStatusKb("VmRSS");
+
+    clock.restart();
+    app.MainFrame()->Action(CommandId::StartAll)->trigger();
+    const qint64 startAllMs = clock.elapsed();
+    int notStarted = 0;
+    for (const Window& w : windows)
+        notStarted += w.dlg->Connection().Commands().start ? 1 : 0;
+
+    for (Window& w : windows) {
+        if (w.mode != kTcpClient)
+            StartPeer(w, o);
+    }
+    // Measured from here: starting the simulators is the benchmark's own work, not the program's.
+    TimerProbe probe;
+    probe.Start();
+
+    // Run until every simulator has ended, sampling memory on the way.
+    QElapsedTimer runClock;
+    runClock.start();
+    qint64 nextSample = o.rssEverySec > 0 ? o.rssEverySec * 1000 : -1;
+    const auto allPeersDone = [&] {
+        if (nextSample >= 0 && runClock.elapsed() >= nextSample) {
+            qint64 rows = 0;
+            for (const Window& w : windows)
+                rows += w.dlg->Connection().Rows().Count();
+            std::printf("RSS t=%llds rss=%lldkB rows=%lld\n", qlonglong(runClock.elapsed() / 1000),
+                qlonglong(ReadStatusKb("VmRSS")), qlonglong(rows));
+            std::fflush(stdout);
+            nextSample += o.rssEverySec * 1000;
+        }
+        return std::all_of(windows.begin(), windows.end(),
+            [](const Window& w) { return w.peer->state() == QProcess::NotRunning; });
+    };
+    const bool peersEnded = RunUntil(allPeersDone, qint64(o.seconds + 180) * 1000);
+    const qint64 runMs = runClock.elapsed();
+    // Frames still in the socket buffers arrive within a moment: wait until the counts stay put.
+    qint64 lastTotal = -1;
+    QElapsedTimer settle;
+    settle.start();
+    RunUntil(
+        [&] {
+            qint64 total = 0;
+            for (const Window& w : windows)
+                total += w.dlg->Connection().RecvCount();
+            if (total != lastTotal) {
+                lastTotal = total;
+                settle.restart();
+            }
+            return settle.elapsed() > 1500;
+        },
+        60000);
+    probe.Stop();
+
+    clock.restart();
+    app.MainFrame()->Action(CommandId::StopAll)->trigger();
+    const qint64 stopAllMs = clock.elapsed();
+
+    for (Window& w : windows) {
+        w.peerOutput += w.peer->readAllStandardOutput();
+        w.peerSent = SummaryValue(w.peerOutput, "sent");
+        w.counted = w.dlg->Connection().RecvCount();
+        w.dlg->Connection().StopLogging(); // writes what the logger still holds
+        w.logLines = CountLogLines(projectFolder, w.name);
+    }
+
+    std::printf(
+        "%-16s %-10s %10s %10s %10s %8s\n", "window", "mode", "peer_sent", "counted", "log_lines", "lost");
+    qint64 sent[3] = {}, counted[3] = {}, logged[3] = {};
+    for (const Window& w : windows) {
+        std::printf("%-16s %-10s %10lld %10lld %10lld %8lld\n", qPrintable(w.name), ModeText(w.mode),
+            qlonglong(w.peerSent), qlonglong(w.counted), qlonglong(w.logLines),
+            qlonglong(w.peerSent - w.counted));
+        const int k = w.mode == kUdp ? 2 : 0;
+        sent[k] += w.peerSent;
+        counted[k] += w.counted;
+        logged[k] += w.logLines;
+    }
+    std::printf("TOTAL tcp sent=%lld counted=%lld log_lines=%lld lost=%lld\n", qlonglong(sent[0]),
+        qlonglong(counted[0]), qlonglong(logged[0]), qlonglong(sent[0] - counted[0]));
+    std::printf("TOTAL udp sent=%lld counted=%lld log_lines=%lld lost=%lld\n", qlonglong(sent[2]),
+        qlonglong(counted[2]), qlonglong(logged[2]), qlonglong(sent[2] - counted[2]));
+    std::printf("windows=%d rate=%d seconds=%d peers_ended=%s run_ms=%lld not_started=%d\n", o.windows,
+        o.rate, o.seconds, peersEnded ? "yes" : "no", qlonglong(runMs), notStarted);
+    std::printf("open_ms=%lld (init %lld) start_all_ms=%lld stop_all_ms=%lld\n", qlonglong(openMs),
+        qlonglong(initMs), qlonglong(startAllMs), qlonglong(stopAllMs));
+    std::printf(
+        "timer_worst_late_ms=%lld p99_ms=%lld p50_ms=%lld timer_ticks=%lld ticks_late_over_50ms=%lld\n",
+        qlonglong(probe.WorstMs()), qlonglong(probe.Percentile(0.99)), qlonglong(probe.Percentile(0.5)),
+        qlonglong(probe.Ticks()), qlonglong(probe.Over50()));
+    std::printf("cpu_app_s=%.1f cpu_peers_s=%.1f rss_start_kB=%lld rss_open_kB=%lld rss_end_kB=%lld "
+                "peak_rss_kB=%lld\n",
+        CpuSeconds(RUSAGE_SELF), CpuSeconds(RUSAGE_CHILDREN), qlonglong(rssBeforeKb), qlonglong(rssOpenKb),
+        qlonglong(ReadStatusKb("VmRSS")), qlonglong(ReadStatusKb("VmHWM")));
+    std::fflush(stdout);
+
+    app.CloseAllWindows();
+    app.ExitInstance();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Brelvo"));
+    QApplication::setOrganizationName(QStringLiteral("Brelvo"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption windows(
+        QStringLiteral("windows"), QStringLiteral("Windows."), QStringLiteral("n"), QStringLiteral("32"));
+    const QCommandLineOption rate(QStringLiteral("rate"), QStringLiteral("Frames/s per window."),
+        QStringLiteral("n"), QStringLiteral("20000"));
+    const QCommandLineOption seconds(QStringLiteral("seconds"), QStringLiteral("Generation time."),
+        QStringLiteral("s"), QStringLiteral("60"));
+    const QCommandLineOption rssEvery(QStringLiteral("rss-every"), QStringLiteral("Memory sample period, s."),
+        QStringLiteral("s"), QStringLiteral("0"));
+    const QCommandLineOption work(
+        QStringLiteral("work"), QStringLiteral("Keep the project in this folder."), QStringLiteral("dir"));
+    parser.addOptions({ windows, rate, seconds, rssEvery, work });
+    parser.process(qapp);
+
+    Options o;
+    o.windows = std::max(1, parser.value(windows).toInt());
+    o.rate = std::max(1, parser.value(rate).toInt());
+    o.seconds = std::max(1, parser.value(seconds).toInt());
+    o.rssEverySec = std::max(0, parser.value(rssEvery).toInt());
+    o.work = parser.value(work);
+    return Run(o);
+}

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The application at scale, in one command: builds the release benchmark and runs it.
+#   bench/scale.sh                         32 windows, 20000 frames/s each, 60 s
+#   WINDOWS=200 RATE=200 SECONDS=20 bench/scale.sh
+#   SECONDS_=600 RSS_EVERY=30 bench/scale.sh   a soak run with a memory sample every 30 s
+# Environment: WINDOWS, RATE, SECONDS_ (generation time; SECONDS is bash's own clock), RSS_EVERY,
+# WORK (keep the project and its log files there), BUILD (build folder, default build-scale-rel).
+# Arguments after the script name are passed to bench_gui_scale as they are and win over these.
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BUILD:-$root/build-scale-rel}"
+
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build" -j2 --target bench_gui_scale brelvo-sim >/dev/null
+
+args=(--windows "${WINDOWS:-32}" --rate "${RATE:-20000}" --seconds "${SECONDS_:-60}"
+      --rss-every "${RSS_EVERY:-0}")
+if [ -n "${WORK:-}" ]; then
+  args+=(--work "$WORK")
+fi
+
+echo "commit $(git -C "$root" rev-parse --short HEAD), nproc $(nproc), load $(cut -d' ' -f1-3 /proc/loadavg)"
+QT_QPA_PLATFORM=offscreen "$build/bin/bench_gui_scale" "${args[@]}" "$@"
+echo "load after $(cut -d' ' -f1-3 /proc/loadavg)"
