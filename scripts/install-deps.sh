@@ -10,6 +10,7 @@ packages=(
   fonts-wqy-microhei
   qt6-svg-dev libqt6svg6 desktop-file-utils appstream
   xvfb xauth
+  iproute2
 )
 if [ "${BRELVO_WITH_FUZZ:-0}" = 1 ]; then
   packages+=(clang libclang-rt-14-dev)
