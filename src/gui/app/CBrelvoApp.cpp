@@ -141,10 +141,10 @@ bool CBrelvoApp::OpenProjectFile(const QString& path)
     if (!LoadProjectFile(path, nodes))
         return false;  // the previous project stays current, its windows open
     m_strProjectPath = path;
+    const UpdatesPaused paused(m_pMainFrame->TabGroups());
     CloseAllWindows();
     m_pMainFrame->OutputBar()->RemoveAllRows();
     m_pMainFrame->LoadProjectTree(nodes);
-    const UpdatesPaused paused(m_pMainFrame->TabGroups());
     for (const TreeNodeData& node : nodes) {
         if (!IsWindowNodePath(node.m_strPath))
             continue;

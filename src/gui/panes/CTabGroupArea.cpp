@@ -35,6 +35,7 @@ QMdiArea* CTabGroupArea::CreateGroup(int position)
         // and a bar of hundreds of tabs is laid out without shaping every text again.
         bar->setElideMode(Qt::ElideNone);
         bar->setUsesScrollButtons(true);
+        bar->setExpanding(false);
         bar->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(bar, &QTabBar::customContextMenuRequested, this, [this, area, bar](const QPoint& pos) {
             const int tab = bar->tabAt(pos);
