@@ -183,8 +183,8 @@ CChildFrame* CBrelvoApp::OpenWindowFile(const QString& path)
     auto* doc = new CBrelvoDoc(path);
     auto* frame = new CChildFrame(doc, m_pMainFrame->OutputBar());
     m_frames << frame;
-    connect(frame, &QObject::destroyed, this, [this] {
-        m_frames.removeAll(QPointer<CChildFrame>());
+    connect(frame, &QObject::destroyed, this, [this, frame] {
+        m_frames.removeIf([frame](const QPointer<CChildFrame>& p) { return p.isNull() || p.data() == frame; });
     });
     connect(frame, &CChildFrame::frameClosed, this, [this](CChildFrame* closed) {
         m_frames.removeAll(QPointer<CChildFrame>(closed));

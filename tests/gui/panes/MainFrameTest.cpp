@@ -17,7 +17,10 @@
 #include "panes/CMainFrame.h"
 #include "panes/COutputBar.h"
 #include "panes/CTabGroupArea.h"
+#include "panes/CWindowsDialog.h"
 #include "panes/CWorkSpaceBar.h"
+#include <QListWidget>
+#include <QPushButton>
 #include "panes/CommandIds.h"
 
 namespace {
@@ -313,5 +316,35 @@ TEST_F(MainFrameTest, ARefusingCloseGuardKeepsTheFrameOpen)
     frame->SetCloseGuard([] { return false; });
     EXPECT_FALSE(frame->close());
     EXPECT_TRUE(frame->isVisible());
+}
+} // namespace
+
+namespace {
+TEST_F(MainFrameTest, WindowManagerListsActivatesAndClosesWindows)
+{
+    QMdiSubWindow* a = AddWindow(QStringLiteral("a.show"));
+    AddWindow(QStringLiteral("b.show"));
+    QMdiSubWindow* c = AddWindow(QStringLiteral("c.show"));
+    CWindowsDialog dialog(frame->TabGroups(), frame.get());
+    QStringList names;
+    for (int i = 0; i < dialog.List()->count(); ++i)
+        names << dialog.List()->item(i)->text();
+    EXPECT_EQ(names, L({"a.show", "b.show", "c.show"}));
+    EXPECT_EQ(dialog.List()->currentRow(), 2);  // the active window
+
+    dialog.List()->setCurrentRow(0);
+    dialog.ActivateButton()->click();
+    EXPECT_EQ(frame->TabGroups()->ActiveSubWindow(), a);
+
+    CWindowsDialog again(frame->TabGroups(), frame.get());
+    again.List()->clearSelection();
+    again.List()->item(2)->setSelected(true);
+    again.List()->item(1)->setSelected(true);
+    again.CloseButton()->click();
+    const QList<QMdiSubWindow*> left = frame->TabGroups()->SubWindowList();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0], a);
+    EXPECT_EQ(again.List()->count(), 1);
+    EXPECT_FALSE(left.contains(c));
 }
 } // namespace
