@@ -67,17 +67,29 @@ const char* ModeText(uint8_t mode)
     return mode == kTcpServer ? "tcp-server" : mode == kTcpClient ? "tcp-client" : "udp";
 }
 
-uint16_t FreeTcpPort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
+// Ports free at this moment, each taken by a probe socket that stays open until every port is
+// chosen, so no two windows or simulators are handed the same one.
+class PortPicker {
+public:
+    uint16_t Tcp()
+    {
+        auto* probe = new QTcpServer(&m_owner);
+        return probe->listen(QHostAddress::LocalHost, 0) ? probe->serverPort() : 0;
+    }
+    uint16_t Udp()
+    {
+        auto* probe = new QUdpSocket(&m_owner);
+        return probe->bind(QHostAddress::LocalHost, 0) ? probe->localPort() : 0;
+    }
+    void Release()
+    {
+        for (QObject* child : m_owner.children())
+            delete child;
+    }
 
-uint16_t FreeUdpPort()
-{
-    QUdpSocket probe;
-    return probe.bind(QHostAddress::LocalHost, 0) ? probe.localPort() : 0;
-}
+private:
+    QObject m_owner;
+};
 
 template <typename Pred> bool RunUntil(Pred pred, qint64 timeoutMs)
 {
@@ -250,15 +262,16 @@ int Run(const Options& o)
 
     // Half the windows TCP (servers and clients in turn), half UDP.
     std::vector<Window> windows(size_t(o.windows));
+    PortPicker ports;
     for (int i = 0; i < o.windows; ++i) {
         Window& w = windows[size_t(i)];
         w.name = QStringLiteral("scale_%1.show").arg(i + 1);
         w.mode = i % 2 == 1 ? kUdp : (i / 2) % 2 == 0 ? kTcpServer : kTcpClient;
         if (w.mode == kTcpServer)
-            w.windowPort = FreeTcpPort();
+            w.windowPort = ports.Tcp();
         else if (w.mode == kUdp) {
-            w.windowPort = FreeUdpPort();
-            w.peerPort = FreeUdpPort();
+            w.windowPort = ports.Udp();
+            w.peerPort = ports.Udp();
         }
     }
     // The TcpClient windows' servers first: the windows need their ports.
@@ -276,6 +289,7 @@ int Run(const Options& o)
         }
         w.peerPort = uint16_t(portLine.match(QString::fromUtf8(w.peerOutput)).captured(1).toUInt());
     }
+    ports.Release();  // the simulators listening above could not take a window's port
     if (!WriteProject(projectFolder, windows)) {
         std::fprintf(stderr, "cannot write the project in %s\n", qPrintable(projectFolder));
         return 1;
