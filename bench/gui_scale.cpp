@@ -46,6 +46,7 @@ struct Options {
     int rate = 20000;
     int seconds = 60;
     int rssEverySec = 0; // print a memory sample this often (0: never)
+    int peerNice = 0; // the simulators run at this nice value, so they yield to the program
     QString work; // keep the project here instead of a temporary folder
 };
 
@@ -223,7 +224,13 @@ void StartPeer(Window& w, const Options& o)
     w.peer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QObject::connect(w.peer.get(), &QProcess::readyReadStandardOutput, w.peer.get(),
         [&w] { w.peerOutput += w.peer->readAllStandardOutput(); });
-    w.peer->start(QStringLiteral(BRELVO_SIM_PATH), PeerArguments(w, o));
+    if (o.peerNice > 0) {
+        w.peer->start(QStringLiteral("nice"),
+            QStringList { QStringLiteral("-n"), QString::number(o.peerNice), QStringLiteral(BRELVO_SIM_PATH) }
+                + PeerArguments(w, o));
+    } else {
+        w.peer->start(QStringLiteral(BRELVO_SIM_PATH), PeerArguments(w, o));
+    }
 }
 
 bool WriteProject(const QString& folder, std::vector<Window>& windows)
@@ -289,7 +296,7 @@ int Run(const Options& o)
         }
         w.peerPort = uint16_t(portLine.match(QString::fromUtf8(w.peerOutput)).captured(1).toUInt());
     }
-    ports.Release();  // the simulators listening above could not take a window's port
+    ports.Release(); // the simulators listening above could not take a window's port
     if (!WriteProject(projectFolder, windows)) {
         std::fprintf(stderr, "cannot write the project in %s\n", qPrintable(projectFolder));
         return 1;
@@ -407,8 +414,8 @@ int Run(const Options& o)
         qlonglong(counted[0]), qlonglong(logged[0]), qlonglong(sent[0] - counted[0]));
     std::printf("TOTAL udp sent=%lld counted=%lld log_lines=%lld lost=%lld\n", qlonglong(sent[2]),
         qlonglong(counted[2]), qlonglong(logged[2]), qlonglong(sent[2] - counted[2]));
-    std::printf("windows=%d rate=%d seconds=%d peers_ended=%s run_ms=%lld not_started=%d\n", o.windows,
-        o.rate, o.seconds, peersEnded ? "yes" : "no", qlonglong(runMs), notStarted);
+    std::printf("windows=%d rate=%d seconds=%d peer_nice=%d peers_ended=%s run_ms=%lld not_started=%d\n",
+        o.windows, o.rate, o.seconds, o.peerNice, peersEnded ? "yes" : "no", qlonglong(runMs), notStarted);
     std::printf("open_ms=%lld (init %lld) start_all_ms=%lld stop_all_ms=%lld\n", qlonglong(openMs),
         qlonglong(initMs), qlonglong(startAllMs), qlonglong(stopAllMs));
     std::printf(
@@ -449,7 +456,9 @@ int main(int argc, char** argv)
         QStringLiteral("s"), QStringLiteral("0"));
     const QCommandLineOption work(
         QStringLiteral("work"), QStringLiteral("Keep the project in this folder."), QStringLiteral("dir"));
-    parser.addOptions({ windows, rate, seconds, rssEvery, work });
+    const QCommandLineOption peerNice(QStringLiteral("peer-nice"),
+        QStringLiteral("Nice value of the simulators."), QStringLiteral("n"), QStringLiteral("0"));
+    parser.addOptions({ windows, rate, seconds, rssEvery, work, peerNice });
     parser.process(qapp);
 
     Options o;
@@ -458,5 +467,6 @@ int main(int argc, char** argv)
     o.seconds = std::max(1, parser.value(seconds).toInt());
     o.rssEverySec = std::max(0, parser.value(rssEvery).toInt());
     o.work = parser.value(work);
+    o.peerNice = std::clamp(parser.value(peerNice).toInt(), 0, 19);
     return Run(o);
 }
