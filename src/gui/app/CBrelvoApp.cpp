@@ -135,7 +135,7 @@ void CBrelvoApp::WriteRememberedProject() const
 
 bool CBrelvoApp::OpenProjectFile(const QString& path)
 {
-    if (path.right(3).toLower() != QLatin1String(".bp"))
+    if (!m_pMainFrame || path.right(3).toLower() != QLatin1String(".bp"))
         return false;
     std::vector<TreeNodeData> nodes;
     if (!LoadProjectFile(path, nodes))

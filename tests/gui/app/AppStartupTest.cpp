@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <ostream>
+#include <string>
 
 #include "AppFixture.h"
 #include "WaitFor.h"
@@ -104,6 +106,9 @@ struct RememberedCase {
     bool fileExists;
     bool opens;
 };
+
+// Readable names for the cases in test listings.
+void PrintTo(const RememberedCase& c, std::ostream* os) { *os << c.what; }
 
 class RememberedPathTest : public AppStartupTest, public ::testing::WithParamInterface<RememberedCase> {};
 

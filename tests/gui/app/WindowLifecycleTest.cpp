@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <ostream>
+#include <string>
 
 #include "AppFixture.h"
 #include "WaitFor.h"
@@ -80,6 +82,9 @@ struct PromptCase {
     bool closes;
     bool writes;
 };
+
+// Readable names for the cases in test listings.
+void PrintTo(const PromptCase& c, std::ostream* os) { *os << c.what; }
 
 class SavePromptTest : public WindowLifecycleTest, public ::testing::WithParamInterface<PromptCase> {};
 

@@ -11,6 +11,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <gtest/gtest.h>
+#include <ostream>
+#include <string>
 #include <memory>
 
 #include "WaitFor.h"
@@ -107,6 +109,9 @@ struct MenuCase {
     std::vector<int> layout;
     std::vector<std::pair<int, const char*>> texts;
 };
+
+// Readable names for the cases in test listings.
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << std::to_string(c.menuId) + " " + c.popup; }
 
 class MenuLayoutTest : public MainFrameTest, public ::testing::WithParamInterface<MenuCase> {};
 
@@ -214,6 +219,9 @@ struct TabMenuCase {
     int allowed;
     std::vector<const char*> texts;  // "" for a separator
 };
+
+// Readable names for the cases in test listings.
+void PrintTo(const TabMenuCase& c, std::ostream* os) { *os << std::string(c.drop ? "drop " : "tab ") + std::to_string(c.allowed); }
 
 class TabMenuTest : public MainFrameTest, public ::testing::WithParamInterface<TabMenuCase> {};
 

@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <gtest/gtest.h>
+#include <ostream>
+#include <string>
 #include <functional>
 #include <memory>
 
@@ -111,6 +113,9 @@ struct CellCase {
     ConnectionStatus report;
     unsigned expectedColumns;
 };
+
+// Readable names for the cases in test listings.
+void PrintTo(const CellCase& c, std::ostream* os) { *os << c.what; }
 
 class StatusCellTest : public StatusPaneTest, public ::testing::WithParamInterface<CellCase> {};
 
@@ -225,6 +230,9 @@ struct WidthCase {
     int listWidth;
     int expected;
 };
+
+// Readable names for the cases in test listings.
+void PrintTo(const WidthCase& c, std::ostream* os) { *os << std::to_string(c.listWidth); }
 
 class StateColumnWidthTest : public StatusPaneTest, public ::testing::WithParamInterface<WidthCase> {};
 

@@ -3,6 +3,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <ostream>
+#include <string>
 #include <memory>
 
 #include "WaitFor.h"
@@ -150,6 +152,9 @@ struct TakeCase {
     const char* expected;
     bool messageShown;
 };
+
+// Readable names for the cases in test listings.
+void PrintTo(const TakeCase& c, std::ostream* os) { *os << c.what; }
 
 class TakeSelectedTest : public TreePaneTest, public ::testing::WithParamInterface<TakeCase> {};
 
