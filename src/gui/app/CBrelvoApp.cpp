@@ -11,11 +11,14 @@
 #include <vector>
 
 #include "app/BatchCommands.h"
+#include "app/BatchCommands.h"
 #include "app/CAboutDlg.h"
 #include "app/CBrelvoDoc.h"
 #include "app/CBrelvoView.h"
 #include "app/CChildFrame.h"
 #include "app/MessageBox.h"
+#include "app/ProjectCommands.h"
+#include "app/WindowCommands.h"
 #include "app/ProjectCommands.h"
 #include "app/WindowCommands.h"
 #include "channel/CBrelvoDlg.h"
@@ -95,6 +98,9 @@ void CBrelvoApp::ExitInstance()
             disconnect(frame, nullptr, this, nullptr);
     }
     m_frames.clear();
+    m_batchCommands.reset();
+    m_windowCommands.reset();
+    m_projectCommands.reset();
     delete m_pMainFrame;
     m_pMainFrame = nullptr;
     delete m_pAboutDlg;

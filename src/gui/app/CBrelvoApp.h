@@ -12,10 +12,13 @@
 #include <functional>
 #include <memory>
 
+class BatchCommands;
 class CAboutDlg;
 class CBrelvoDlg;
 class CChildFrame;
 class CMainFrame;
+class ProjectCommands;
+class WindowCommands;
 struct TreeNodeData;
 
 class CBrelvoApp : public QObject {
@@ -96,4 +99,8 @@ private:
     QString m_strProjectPath;
     QList<QPointer<CChildFrame>> m_frames;  // open order
     std::function<bool()> m_socketProbe;
+    // The project, window and batch commands, each connected to its actions of the frame.
+    std::unique_ptr<ProjectCommands> m_projectCommands;
+    std::unique_ptr<WindowCommands> m_windowCommands;
+    std::unique_ptr<BatchCommands> m_batchCommands;
 };
