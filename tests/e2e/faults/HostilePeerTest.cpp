@@ -92,8 +92,9 @@ TEST_P(HostileStream, EveryWholeRecordCountsAndTheRestIsDroppedAtTheClose)
     EXPECT_LE(w.conn->Rows().MemoryBytes(), size_t(1) << 20);
     auto* logger = static_cast<CLoggerEntity*>(w.conn->Logger());
     EXPECT_LE(logger->QueuedCount(), CLoggerEntity::kMaxQueuedItems);
-    if (!kSanitized)
+    if (!kSanitized) {
         EXPECT_LT(StatusKb("VmRSS") - rssBefore, 32 * 1024) << "kB grown while receiving";
+    }
 
     client->disconnectFromHost();
     ASSERT_TRUE(w.WaitEntered("等待客户端连接...", 2)) << w.History();
@@ -140,8 +141,9 @@ TEST_F(HostilePeer, AThousandClientsComingAndGoingLeaveNothingBehind)
     EXPECT_EQ(w.conn->Status().strState, "等待客户端连接...");
     EXPECT_TRUE(w.conn->Commands().stop); // the server still listens
     EXPECT_LE(OpenDescriptors(), fdsAfterWarmUp + 2) << "descriptors leaked";
-    if (!kSanitized)
+    if (!kSanitized) {
         EXPECT_LT(StatusKb("VmRSS") - rssAfterWarmUp, 8 * 1024) << "kB grown over the rounds";
+    }
 
     // The listener still serves: one more client with a frame gets through.
     auto last = Connect();
