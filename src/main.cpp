@@ -3,12 +3,16 @@
 
 #include "app/CBrelvoApp.h"
 #include "panes/CMainFrame.h"
+#include "panes/Resources.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brelvo"));
     QApplication::setOrganizationName(QStringLiteral("Brelvo"));
+    // Ties the windows to the installed desktop entry (its name and icon on Wayland).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.brelvo.Brelvo"));
+    EnsureResources();  // the icons live in the GUI library's resources
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/brelvo.svg")));
     // The about box is a window of its own; only the main frame's close ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
