@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/MessageBox.h"
+#include "app/OkCancelRow.h"
 
 namespace {
 const std::string kShow = ".show";
@@ -23,26 +24,17 @@ CCreateNewFile::CCreateNewFile(const std::vector<TreeNodeData>* nodes, const std
     m_edit->setObjectName(QStringLiteral("ctl1053"));
     m_edit->setMinimumWidth(240);
     m_edit->selectAll();  // typing replaces the proposal, Enter accepts it
-    m_ok = new QPushButton(QStringLiteral("确定"), this);
-    m_ok->setObjectName(QStringLiteral("ctl1"));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("取消"), this);
-    m_cancel->setObjectName(QStringLiteral("ctl2"));
-    m_cancel->setAutoDefault(false);
+    const OkCancelRow buttons = MakeOkCancelRow(this);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
 
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("文件名："), this));
     row->addWidget(m_edit);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
 
-    connect(m_ok, &QPushButton::clicked, this, &CCreateNewFile::accept);
-    connect(m_cancel, &QPushButton::clicked, this, &CCreateNewFile::reject);
 }
 
 std::string CCreateNewFile::WithShowExtension(const std::string& typed)

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/MessageBox.h"
+#include "app/OkCancelRow.h"
 
 CFastSet::CFastSet(QWidget* parent) : QDialog(parent)
 {
@@ -17,26 +18,17 @@ CFastSet::CFastSet(QWidget* parent) : QDialog(parent)
     m_edit = new QLineEdit(QString::number(m_nPeriod), this);
     m_edit->setObjectName(QStringLiteral("ctl1013"));
     m_edit->selectAll();
-    m_ok = new QPushButton(QStringLiteral("确定"), this);
-    m_ok->setObjectName(QStringLiteral("ctl1"));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("取消"), this);
-    m_cancel->setObjectName(QStringLiteral("ctl2"));
-    m_cancel->setAutoDefault(false);
+    const OkCancelRow buttons = MakeOkCancelRow(this);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
 
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("发送周期："), this));
     row->addWidget(m_edit);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
 
-    connect(m_ok, &QPushButton::clicked, this, &CFastSet::accept);
-    connect(m_cancel, &QPushButton::clicked, this, &CFastSet::reject);
 }
 
 bool CFastSet::ParsePeriod(const QString& text, int& period)

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/MessageBox.h"
+#include "app/OkCancelRow.h"
 
 namespace {
 // The project dialog's refusals carry their own caption rather than the application title.
@@ -31,12 +32,9 @@ CProjectCreateWnd::CProjectCreateWnd(QWidget* parent) : QDialog(parent)
     m_browse = new QPushButton(QStringLiteral("浏览"), this);
     m_browse->setObjectName(QStringLiteral("ctl1033"));
     m_browse->setAutoDefault(false);
-    m_ok = new QPushButton(QStringLiteral("确定"), this);
-    m_ok->setObjectName(QStringLiteral("ctl1"));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("取消"), this);
-    m_cancel->setObjectName(QStringLiteral("ctl2"));
-    m_cancel->setAutoDefault(false);
+    const OkCancelRow buttons = MakeOkCancelRow(this);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("位置："), this), 0, 0);
@@ -46,18 +44,12 @@ CProjectCreateWnd::CProjectCreateWnd(QWidget* parent) : QDialog(parent)
     grid->addWidget(m_name, 1, 1);
     m_location->setMinimumWidth(260);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
 
     connect(m_browse, &QPushButton::clicked, this, &CProjectCreateWnd::OnBrowse);
-    connect(m_ok, &QPushButton::clicked, this, &CProjectCreateWnd::accept);
-    connect(m_cancel, &QPushButton::clicked, this, &CProjectCreateWnd::reject);
 }
 
 QString CProjectCreateWnd::ProjectFolder(const QString& location, const QString& name)
