@@ -136,17 +136,19 @@ void CBrelvoDlg::BuildControls()
     // Below: the frame list, filling the rest and growing with the window.
     m_model = new FrameListModel(*m_connection, this);
     m_listFrames = new QTableView(this);
-    m_listFrames->setModel(m_model);
+    // Font and row height are set before the model: the model has 10000 rows, and every later
+    // change of either walks all of them again.
     m_listFrames->setFont(fixed);
+    m_listFrames->verticalHeader()->hide();
+    m_listFrames->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_listFrames->verticalHeader()->setDefaultSectionSize(m_listFrames->fontMetrics().height() + 4);
+    m_listFrames->setModel(m_model);
     m_listFrames->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_listFrames->setSelectionMode(QAbstractItemView::SingleSelection);
     m_listFrames->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_listFrames->setShowGrid(true);
     m_listFrames->setWordWrap(false);
     m_listFrames->setCornerButtonEnabled(false);
-    m_listFrames->verticalHeader()->hide();
-    m_listFrames->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_listFrames->verticalHeader()->setDefaultSectionSize(m_listFrames->fontMetrics().height() + 4);
     m_listFrames->horizontalHeader()->setHighlightSections(false);
     m_listFrames->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     for (int c = 0; c < FrameListModel::kColumnCount; ++c)
