@@ -5,18 +5,18 @@
 
 #include "channel/CanCodec.h"
 
-FrameGenerator::FrameGenerator(const GeneratedFrameSpec& spec) : m_dataLength(spec.dataLength)
+FrameGenerator::FrameGenerator(const GeneratedFrameSpec& pattern) : m_dataLength(pattern.dataLength)
 {
     // The codec lays out the record (flags, identifier, length); the data bytes are filled per frame.
     FrameCtrlData fields;
-    fields.FrameType = spec.extended ? 1 : 0;
-    fields.FrameGeshi = spec.remote ? 1 : 0;
+    fields.FrameType = pattern.extended ? 1 : 0;
+    fields.FrameGeshi = pattern.remote ? 1 : 0;
     for (int i = 0; i < 4; ++i)
-        fields.byFrameId[i] = static_cast<uint8_t>(spec.identifier >> (24 - 8 * i));
+        fields.byFrameId[i] = static_cast<uint8_t>(pattern.identifier >> (24 - 8 * i));
     fields.nFrameIdLen = 4;
     // The codec builds no record from no data, so an empty frame is laid out with one byte and
     // its length then set to 0.
-    fields.nFrameDataLen = static_cast<uint16_t>(spec.dataLength > 0 ? spec.dataLength : 1);
+    fields.nFrameDataLen = static_cast<uint16_t>(pattern.dataLength > 0 ? pattern.dataLength : 1);
     std::vector<uint8_t> buffer;
     EncodeSendFields(fields, false, buffer, [](const CanFrame&) {});
     if (buffer.size() >= static_cast<size_t>(kRecordSize))

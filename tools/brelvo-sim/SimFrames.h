@@ -16,7 +16,7 @@ struct GeneratedFrameSpec {
 
 class FrameGenerator {
 public:
-    explicit FrameGenerator(const GeneratedFrameSpec& spec);
+    explicit FrameGenerator(const GeneratedFrameSpec& pattern);
     // Writes the 13-byte record of frame `sequence` at `out`.
     void Write(uint32_t sequence, uint8_t* out) const;
     const uint8_t* Template() const { return m_template; }

@@ -11,7 +11,7 @@ using Record = std::array<uint8_t, kRecordSize>;
 
 struct GeneratedCase {
     const char* name;
-    GeneratedFrameSpec spec;
+    GeneratedFrameSpec pattern;
     uint32_t sequence;
     Record expected;
 };
@@ -20,18 +20,18 @@ class GeneratedRecord : public ::testing::TestWithParam<GeneratedCase> {};
 
 TEST_P(GeneratedRecord, LayoutAndRoundTrip)
 {
-    const FrameGenerator generator(GetParam().spec);
+    const FrameGenerator generator(GetParam().pattern);
     Record record{};
     generator.Write(GetParam().sequence, record.data());
     EXPECT_EQ(record, GetParam().expected);
 
     // What a receiver decodes from it checks out as the same number with intact filler.
     const CanFrame frame = DecodeRecord(record.data());
-    EXPECT_EQ(frame.nLen, GetParam().spec.dataLength);
-    EXPECT_EQ(frame.bExtended != 0, GetParam().spec.extended);
-    EXPECT_EQ(frame.bRemote != 0, GetParam().spec.remote);
+    EXPECT_EQ(frame.nLen, GetParam().pattern.dataLength);
+    EXPECT_EQ(frame.bExtended != 0, GetParam().pattern.extended);
+    EXPECT_EQ(frame.bRemote != 0, GetParam().pattern.remote);
     const FrameCheck check = CheckGeneratedFrame(frame);
-    EXPECT_EQ(check.hasSequence, GetParam().spec.dataLength >= 4);
+    EXPECT_EQ(check.hasSequence, GetParam().pattern.dataLength >= 4);
     if (check.hasSequence)
         EXPECT_EQ(check.sequence, GetParam().sequence);
     EXPECT_TRUE(check.fillerIntact);
