@@ -36,6 +36,7 @@
 #include "log/CLoggerEntity.h"
 #include "panes/CMainFrame.h"
 #include "panes/CommandIds.h"
+#include "ProcStatus.h"
 #include "persist/ProjectFile.h"
 #include "persist/WindowFile.h"
 
@@ -103,19 +104,6 @@ template <typename Pred> bool RunUntil(Pred pred, qint64 timeoutMs)
         QThread::msleep(1);
     }
     return true;
-}
-
-qint64 ReadStatusKb(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
 }
 
 double CpuSeconds(int who)
@@ -305,7 +293,7 @@ int Run(const Options& o)
         QSettings settings(QStringLiteral("Brelvo"), QStringLiteral("Brelvo"));
         settings.setValue(CBrelvoApp::ProjectPathKey(), projectFolder + QStringLiteral("/scale.bp"));
     }
-    const qint64 rssBeforeKb = ReadStatusKb("VmRSS");
+    const qint64 rssBeforeKb = ProcStatusKb("VmRSS");
 
     // Start-up reopens the remembered project: every window opens, then the frame shows.
     MessageBox::setTestMode(true); // a box would block the run; its text is printed instead
@@ -332,7 +320,7 @@ int Run(const Options& o)
     }
     for (int i = 0; i < o.windows; ++i)
         windows[size_t(i)].dlg = dlgs[i];
-    const qint64 rssOpenKb = ReadStatusKb("VmRSS");
+    const qint64 rssOpenKb = ProcStatusKb("VmRSS");
 
     clock.restart();
     app.MainFrame()->Action(CommandId::StartAll)->trigger();
@@ -359,7 +347,7 @@ int Run(const Options& o)
             for (const Window& w : windows)
                 rows += w.dlg->Connection().Rows().Count();
             std::printf("RSS t=%llds rss=%lldkB rows=%lld\n", qlonglong(runClock.elapsed() / 1000),
-                qlonglong(ReadStatusKb("VmRSS")), qlonglong(rows));
+                qlonglong(ProcStatusKb("VmRSS")), qlonglong(rows));
             std::fflush(stdout);
             nextSample += o.rssEverySec * 1000;
         }
@@ -425,7 +413,7 @@ int Run(const Options& o)
     std::printf("cpu_app_s=%.1f cpu_peers_s=%.1f rss_start_kB=%lld rss_open_kB=%lld rss_end_kB=%lld "
                 "peak_rss_kB=%lld\n",
         CpuSeconds(RUSAGE_SELF), CpuSeconds(RUSAGE_CHILDREN), qlonglong(rssBeforeKb), qlonglong(rssOpenKb),
-        qlonglong(ReadStatusKb("VmRSS")), qlonglong(ReadStatusKb("VmHWM")));
+        qlonglong(ProcStatusKb("VmRSS")), qlonglong(ProcStatusKb("VmHWM")));
     std::fflush(stdout);
 
     app.CloseAllWindows();

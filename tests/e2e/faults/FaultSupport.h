@@ -15,6 +15,7 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "ProcStatus.h"
 #include "WaitFor.h"
 #include "channel/CConnection.h"
 
@@ -150,20 +151,6 @@ inline uint16_t FreeTcpPort()
 {
     QTcpServer probe;
     return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
-
-// A number in kB from /proc/self/status ("VmRSS", "VmHWM"), -1 when unreadable.
-inline long long StatusKb(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
 }
 
 inline int OpenDescriptors()

@@ -75,7 +75,7 @@ TEST_P(HostileStream, EveryWholeRecordCountsAndTheRestIsDroppedAtTheClose)
 
     auto client = Connect();
     ASSERT_TRUE(w.WaitEntered("连接成功")) << w.History();
-    const long long rssBefore = StatusKb("VmRSS");
+    const long long rssBefore = ProcStatusKb("VmRSS");
     for (size_t at = 0; at < bytes.size(); at += c.chunk) {
         client->write(bytes.data() + at, qint64(std::min(c.chunk, bytes.size() - at)));
         // Bounded sender: the window drains the socket between writes.
@@ -93,7 +93,7 @@ TEST_P(HostileStream, EveryWholeRecordCountsAndTheRestIsDroppedAtTheClose)
     auto* logger = static_cast<CLoggerEntity*>(w.conn->Logger());
     EXPECT_LE(logger->QueuedCount(), CLoggerEntity::kMaxQueuedItems);
     if (!kSanitized) {
-        EXPECT_LT(StatusKb("VmRSS") - rssBefore, 32 * 1024) << "kB grown while receiving";
+        EXPECT_LT(ProcStatusKb("VmRSS") - rssBefore, 32 * 1024) << "kB grown while receiving";
     }
 
     client->disconnectFromHost();
@@ -122,7 +122,7 @@ TEST_F(HostilePeer, AThousandClientsComingAndGoingLeaveNothingBehind)
         if (i == kWarmUp) {
             SettleDeletions();
             fdsAfterWarmUp = OpenDescriptors();
-            rssAfterWarmUp = StatusKb("VmRSS");
+            rssAfterWarmUp = ProcStatusKb("VmRSS");
         }
         auto client = Connect();
         ASSERT_TRUE(w.WaitEntered("连接成功", i + 1)) << "round " << i;
@@ -142,7 +142,7 @@ TEST_F(HostilePeer, AThousandClientsComingAndGoingLeaveNothingBehind)
     EXPECT_TRUE(w.conn->Commands().stop); // the server still listens
     EXPECT_LE(OpenDescriptors(), fdsAfterWarmUp + 2) << "descriptors leaked";
     if (!kSanitized) {
-        EXPECT_LT(StatusKb("VmRSS") - rssAfterWarmUp, 8 * 1024) << "kB grown over the rounds";
+        EXPECT_LT(ProcStatusKb("VmRSS") - rssAfterWarmUp, 8 * 1024) << "kB grown over the rounds";
     }
 
     // The listener still serves: one more client with a frame gets through.
