@@ -3,8 +3,8 @@
 // the wall-clock time at that start, so a frame's time can be shown relative ("12.345678") or as
 // the time of day, and written into captures as an absolute time. The frame list, the statistics,
 // captures and tests all read the same clock.
-#include <QDateTime>
 #include <QElapsedTimer>
+#include <chrono>
 #include <cstdint>
 
 #include "channel/CanFrame.h"
@@ -16,7 +16,8 @@ public:
     void Start()
     {
         m_monotonic.start();
-        m_wallStartUs = QDateTime::currentMSecsSinceEpoch() * 1000;
+        m_wallStartUs = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::system_clock::now().time_since_epoch()).count();
     }
     // Microseconds since Start().
     int64_t NowUs() const { return m_monotonic.nsecsElapsed() / 1000; }
