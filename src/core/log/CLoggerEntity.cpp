@@ -200,7 +200,15 @@ void CLoggerEntity::AppendLine(const tagLOG_ITEM& item, std::string& out) const
     out.push_back(' ');
     out.append(m_strCategory[item.nCategory]);
     out.push_back(' ');
-    out.append(item.szText);
+    // A line feed inside the text ends its line like every other in the file: CR LF (the
+    // character data of a received frame may hold the byte 0A).
+    std::string_view text = item.szText;
+    for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n')) {
+        out.append(text.substr(0, lf));
+        out.append("\r\n");
+        text.remove_prefix(lf + 1);
+    }
+    out.append(text);
     out.append("\r\n");
 }
 

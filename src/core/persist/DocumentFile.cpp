@@ -41,3 +41,9 @@ bool WriteDocumentFile(const QString& path, std::string_view bytes)
     }
     return file.commit();
 }
+
+Daziv::TextEncoding DocumentFileEncoding(const QString& path)
+{
+    const auto bytes = ReadDocumentFile(path);
+    return bytes ? Daziv::DetectTextEncoding(*bytes) : Daziv::TextEncoding::Utf8;
+}

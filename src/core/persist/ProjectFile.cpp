@@ -1,7 +1,10 @@
 #include "persist/ProjectFile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstdio>
+#include <sys/stat.h>
 
 #include "persist/DocumentFile.h"
 #include "persist/archive/JsonReader.h"
@@ -36,11 +39,12 @@ bool LoadProjectText(std::string_view text, std::vector<TreeNodeData>& nodes)
     return true;
 }
 
-std::string ProjectToText(const std::vector<TreeNodeData>& nodes)
+std::string ProjectToText(const std::vector<TreeNodeData>& nodes, Daziv::TextEncoding encoding)
 {
     std::vector<TreeNodeData> copy = nodes;  // the description takes members by reference
     Daziv::JsonWriter writer;
     writer.m_bPretty = true;
+    writer.m_encoding = encoding;
     return writer.Store([&copy](Daziv::Archive& archive) { PersistNodeList(archive, copy); });
 }
 
@@ -52,7 +56,7 @@ bool LoadProjectFile(const QString& path, std::vector<TreeNodeData>& nodes)
 
 bool SaveProjectFile(const QString& path, const std::vector<TreeNodeData>& nodes)
 {
-    return WriteDocumentFile(path, ProjectToText(nodes));
+    return WriteDocumentFile(path, ProjectToText(nodes, DocumentFileEncoding(path)));
 }
 
 const TreeNodeData* FindRootNode(const std::vector<TreeNodeData>& nodes)
@@ -97,10 +101,25 @@ QString WindowFilePath(const QString& projectFilePath, const TreeNodeData& node)
     return QFileInfo(projectFilePath).path() + QLatin1Char('/') + name;
 }
 
+QString FindWindowFile(const QString& projectFilePath, const TreeNodeData& node)
+{
+    const QString path = WindowFilePath(projectFilePath, node);
+    if (path.isEmpty() || QFileInfo::exists(path))
+        return path;
+    const std::string codePageName = Daziv::Utf8ToGb18030(node.m_strValue);
+    if (codePageName == node.m_strValue)
+        return path;  // an ASCII name is the same in both
+    const std::string from = QFile::encodeName(QFileInfo(path).path()).toStdString() + '/' + codePageName;
+    struct stat info {};
+    if (::lstat(from.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        std::rename(from.c_str(), QFile::encodeName(path).constData());  // a failure leaves it missing
+    return path;
+}
+
 QString ProjectFolderOf(const QString& projectFilePath)
 {
-    qsizetype cut = projectFilePath.lastIndexOf(QLatin1Char('\\'));
+    const qsizetype cut = projectFilePath.lastIndexOf(QLatin1Char('/'));
     if (cut < 0)
-        cut = projectFilePath.lastIndexOf(QLatin1Char('/'));
-    return cut < 0 ? QString() : projectFilePath.left(cut);
+        return QString();
+    return cut == 0 ? QStringLiteral("/") : projectFilePath.left(cut);
 }

@@ -42,3 +42,8 @@ enum NetWorkModes : uint8_t { kTcpServer = 0, kTcpClient = 1, kUdp = 2 };
 
 // Gives every field its built-in default (strings empty, arrays zero).
 void InitSaveData(SaveData& record);
+
+// The period, in milliseconds, a window or dialog takes from AutoSendTime. Periods are signed
+// 32-bit values there, so a stored value beyond 2147483647 (a hand-edited file; a negative text,
+// which the unsigned field reads wrapped) saturates at 2147483647 instead of turning negative.
+int32_t SendPeriodOf(const FrameCtrlData& frame);

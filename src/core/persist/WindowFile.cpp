@@ -53,13 +53,14 @@ bool LoadSaveDataFromText(std::string_view text, SaveData& record)
     return reader.Load(text, [&record](Daziv::Archive& archive) { PersistSaveData(archive, record); });
 }
 
-std::string SaveDataToText(const SaveData& record)
+std::string SaveDataToText(const SaveData& record, Daziv::TextEncoding encoding)
 {
     // The writer only reads the members; it works on a copy because the description takes them
     // by reference for both directions.
     SaveData copy = record;
     Daziv::JsonWriter writer;
     writer.m_bPretty = true;
+    writer.m_encoding = encoding;
     return writer.Store([&copy](Daziv::Archive& archive) { PersistSaveData(archive, copy); });
 }
 
@@ -71,5 +72,5 @@ bool LoadSaveData(const QString& path, SaveData& record)
 
 bool StoreSaveData(const QString& path, const SaveData& record)
 {
-    return WriteDocumentFile(path, SaveDataToText(record));
+    return WriteDocumentFile(path, SaveDataToText(record, DocumentFileEncoding(path)));
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "persist/SaveData.h"
+#include "persist/archive/TextEncoding.h"
 
 namespace Daziv {
 class Archive;
@@ -19,9 +20,11 @@ void PersistSaveData(Daziv::Archive& archive, SaveData& record);
 // document.
 bool LoadSaveData(const QString& path, SaveData& record);
 
-// Writes the whole file atomically; returns whether it was written.
+// Writes the whole file atomically; returns whether it was written. The texts keep the encoding
+// the file had (a file made on Chinese Windows stays GB18030); a new file is UTF-8.
 bool StoreSaveData(const QString& path, const SaveData& record);
 
-// The same, on document text in memory.
+// The same, on document text in memory. Texts are read as UTF-8, or as GB18030 when the text is
+// not valid UTF-8.
 bool LoadSaveDataFromText(std::string_view text, SaveData& record);
-std::string SaveDataToText(const SaveData& record);
+std::string SaveDataToText(const SaveData& record, Daziv::TextEncoding encoding = Daziv::TextEncoding::Utf8);

@@ -154,7 +154,7 @@ bool CBrelvoApp::OpenProjectFile(const QString& path)
     for (const TreeNodeData& node : nodes) {
         if (!IsWindowNodePath(node.m_strPath))
             continue;
-        const QString file = WindowFilePath(path, node);
+        const QString file = FindWindowFile(path, node);
         if (file.isEmpty()) {
             MessageBox::warning(m_pMainFrame, QStringLiteral("窗口文件名“%1”无效，该窗口未打开。")
                                                   .arg(QString::fromStdString(node.m_strValue)));

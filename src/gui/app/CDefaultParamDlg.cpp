@@ -67,7 +67,6 @@ void CDefaultParamDlg::BuildControls()
     m_frameType = Named(new QComboBox(this), 1064);
     m_frameType->addItems({QStringLiteral("标准帧"), QStringLiteral("扩展帧")});
     m_frameId = Named(new CEditHexId(this), 1065);
-    m_frameId->setMaxLength(8);
     m_idAutoInc = Named(new QCheckBox(QStringLiteral("帧ID自动增加"), this), 1061);
     m_frameFormat = Named(new QComboBox(this), 1027);
     m_frameFormat->addItems({QStringLiteral("数据帧"), QStringLiteral("远程帧")});
@@ -147,13 +146,13 @@ void CDefaultParamDlg::ShowRecord()
     m_remoteStep->setText(QString::number(c.RemotePortInc));
 
     m_frameType->setCurrentIndex(f.FrameType < m_frameType->count() ? f.FrameType : -1);
-    m_frameId->setText(Text(f.strFrameId));
+    m_frameId->SetStoredText(Text(f.strFrameId));
     m_idAutoInc->setChecked(f.FramIdAutoInc != 0);
     m_frameFormat->setCurrentIndex(f.FrameGeshi < m_frameFormat->count() ? f.FrameGeshi : -1);
-    m_period->setText(QString::number(f.AutoSendTime));
+    m_period->setText(QString::number(SendPeriodOf(f)));
     m_saveRecv->setChecked(f.FramRecvSave != 0);
     m_hexSend->setChecked(f.FramDataHex != 0);
-    m_data->setPlainText(Text(f.strFrameData));
+    m_data->SetText(Text(f.strFrameData));
     OnHexSendClicked();
 }
 
@@ -228,7 +227,7 @@ bool CDefaultParamDlg::TakeOverValues(SaveData& into)
     f.AutoSendTime = static_cast<uint32_t>(fields[4].value);
     f.FramRecvSave = m_saveRecv->isChecked() ? 1 : 0;
     f.FramDataHex = m_hexSend->isChecked() ? 1 : 0;
-    f.strFrameData = m_data->toPlainText().toStdString();
+    f.strFrameData = m_data->Text().toStdString();
     return true;
 }
 

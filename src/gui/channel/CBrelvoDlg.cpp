@@ -25,7 +25,6 @@
 namespace {
 constexpr int kPeriodMax = 100000;
 constexpr int kDataLimit = 1000;
-constexpr int kIdLimit = 8;
 } // namespace
 
 CBrelvoDlg::CBrelvoDlg(QWidget* parent) : QWidget(parent), m_connection(std::make_unique<CConnection>())
@@ -68,7 +67,6 @@ void CBrelvoDlg::BuildControls()
     m_editPeriod = new QLineEdit(this);
 
     m_editId = new CEditHexId(this);
-    m_editId->setMaxLength(kIdLimit);
     m_checkIdAutoInc = new QCheckBox(QStringLiteral("帧ID自动增加"), this);
     m_checkHexSend = new QCheckBox(QStringLiteral("十六进制发送"), this);
     m_checkSaveRecv = new QCheckBox(QStringLiteral("保存接收数据"), this);
@@ -184,7 +182,7 @@ void CBrelvoDlg::ConnectHandlers()
 
     connect(c, &CConnection::commandStatesChanged, this, &CBrelvoDlg::ApplyCommandStates);
     // Auto-increment writes the identifier edit; its change handler then stores the text.
-    connect(c, &CConnection::identifierTextChanged, m_editId, &QLineEdit::setText);
+    connect(c, &CConnection::identifierTextChanged, m_editId, &CEditHexId::SetStoredText);
     connect(c, &CConnection::documentModified, this, &CBrelvoDlg::OnBatchModified);
     connect(m_model, &FrameListModel::newestRowChanged, this, [this](int row) {
         m_listFrames->scrollTo(m_model->index(row, 0), QAbstractItemView::EnsureVisible);
@@ -213,16 +211,14 @@ void CBrelvoDlg::Initialise()
     const FrameCtrlData& f = Record().m_FrameCtrlData;
     m_comboFrameType->setCurrentIndex(f.FrameType < m_comboFrameType->count() ? f.FrameType : -1);
     m_comboFrameFormat->setCurrentIndex(f.FrameGeshi < m_comboFrameFormat->count() ? f.FrameGeshi : -1);
-    const QString idText = QString::fromStdString(f.strFrameId);
-    const QString dataText = QString::fromStdString(f.strFrameData);
-    m_editId->setText(idText);
-    m_editData->setPlainText(dataText);
+    m_editId->SetStoredText(QString::fromStdString(f.strFrameId));
+    m_editData->SetText(QString::fromStdString(f.strFrameData));
     const bool hexSend = f.FramDataHex != 0;
     m_checkIdAutoInc->setChecked(f.FramIdAutoInc != 0);
     m_checkHexSend->setChecked(hexSend);
     m_checkSaveRecv->setChecked(f.FramRecvSave != 0);
     // The stored period is unsigned; the window works with a signed period as the edit shows it.
-    const int period = int(f.AutoSendTime);
+    const int period = SendPeriodOf(f);
     ShowPeriod(period);
 
     window()->setWindowTitle(MainWindowTitle());
@@ -231,8 +227,8 @@ void CBrelvoDlg::Initialise()
     m_connection->SetHexSend(hexSend);
     m_connection->SetIdAutoInc(f.FramIdAutoInc != 0);
     m_connection->SetPeriod(period);
-    // The edits keep the texts as the record holds them (the identifier edit cuts at its limit).
-    m_connection->Initialise(m_editId->text(), m_editData->toPlainText());
+    // The edits show the texts as the record holds them, however long.
+    m_connection->Initialise(m_editId->text(), m_editData->Text());
     ApplyCommandStates(m_connection->Commands());
 
     if (f.FramRecvSave != 0)
@@ -316,8 +312,7 @@ void CBrelvoDlg::OnIdTextChanged()
 
 void CBrelvoDlg::OnDataTextChanged()
 {
-    const QString text = m_editData->toPlainText();
-    m_connection->SetDataText(text);
+    m_connection->SetDataText(m_editData->Text());
     MarkModified();
 }
 

@@ -25,8 +25,9 @@ CCommuSet::CCommuSet(QWidget* parent) : QDialog(parent)
     m_btnReconnect = new QCheckBox(QStringLiteral("自动重连"), this);
     m_btnOk = new QPushButton(QStringLiteral("确定"), this);
     m_btnCancel = new QPushButton(QStringLiteral("取消"), this);
-    // Enter cancels: "取消" is the default button whatever has the focus.
-    m_btnOk->setAutoDefault(false);
+    // Enter cancels: "取消" is the default button, except while "确定" has the focus, which makes
+    // it the default until the focus moves on (as a focused push button takes Enter).
+    m_btnOk->setAutoDefault(true);
     m_btnCancel->setAutoDefault(false);
     m_btnCancel->setDefault(true);
 

@@ -13,12 +13,46 @@ CEditHex::CEditHex(QWidget* parent) : QPlainTextEdit(parent)
     setTabChangesFocus(true);
 }
 
+namespace {
+
+const QString kLineBreak = QStringLiteral("\r\n");
+
+// Line breaks as the edit holds them (a paragraph or line separator) to CR LF.
+QString WithCrLf(QString text)
+{
+    text.replace(QChar::ParagraphSeparator, kLineBreak);
+    text.replace(QChar::LineSeparator, kLineBreak);
+    return text;
+}
+
+// Every kind of line break in a text from outside (the clipboard) to CR LF.
+QString NormalisedLineBreaks(QString text)
+{
+    text.replace(kLineBreak, QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QLatin1Char('\n'), kLineBreak);
+    return text;
+}
+
+}  // namespace
+
+QString CEditHex::Text() const
+{
+    // The raw text keeps every character as it is; the plain text would turn a no-break space
+    // into a space.
+    return WithCrLf(document()->toRawText());
+}
+
+void CEditHex::SetText(const QString& text)
+{
+    setPlainText(text);
+}
+
 int CEditHex::Room() const
 {
-    const int length = document()->characterCount() - 1;  // the document counts a final separator
     const QTextCursor cursor = textCursor();
-    const int selected = cursor.selectionEnd() - cursor.selectionStart();
-    return m_nLimit - (length - selected);
+    const int selected = int(WithCrLf(cursor.selectedText()).size());
+    return m_nLimit - (int(Text().size()) - selected);
 }
 
 void CEditHex::keyPressEvent(QKeyEvent* event)
@@ -32,7 +66,7 @@ void CEditHex::keyPressEvent(QKeyEvent* event)
     const QString text = event->text();
     const bool typesText = typesNewLine || (!text.isEmpty() && text.at(0).isPrint());
     if (typesText && !(event->modifiers() & Qt::ControlModifier)) {
-        const int typed = typesNewLine ? 1 : int(text.size());
+        const int typed = typesNewLine ? int(kLineBreak.size()) : int(text.size());
         if (typed > Room()) {
             event->accept();  // full: the edit refuses the character
             return;
@@ -72,7 +106,9 @@ void CEditHex::insertFromMimeData(const QMimeData* source)
     const int room = Room();
     if (room <= 0)
         return;
-    QString text = source->text();
+    QString text = NormalisedLineBreaks(source->text());
     text.truncate(room);
+    if (text.endsWith(QLatin1Char('\r')))
+        text.chop(1);  // half a line break does not fit
     insertPlainText(text);
 }

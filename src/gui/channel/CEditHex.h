@@ -21,13 +21,20 @@ public:
     void SetLimit(int limit) { m_nLimit = limit; }
     int Limit() const { return m_nLimit; }
 
+    // The text as the window stores and sends it: a line break is CR LF, as typed into the edit
+    // control of the system the files come from.
+    QString Text() const;
+    // Shows a text set by the program: CR LF, a lone CR and a lone LF each break the line.
+    void SetText(const QString& text);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
-    int Room() const;  // characters that may still be typed, the selection counting as free
+    int Room() const;  // characters that may still be typed, the selection counting as free;
+                       // a line break counts as its two characters
 
     uint32_t m_bFilter = 0;
     int m_nLimit = kDefaultLimit;

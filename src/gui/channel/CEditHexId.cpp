@@ -7,7 +7,25 @@
 
 CEditHexId::CEditHexId(QWidget* parent) : QLineEdit(parent)
 {
-    setMaxLength(kDefaultLimit);
+    setMaxLength(m_nLimit);
+    connect(this, &QLineEdit::textChanged, this, &CEditHexId::FollowLength);
+}
+
+void CEditHexId::SetStoredText(const QString& text)
+{
+    setMaxLength(qMax(m_nLimit, int(text.size())));
+    setText(text);
+}
+
+void CEditHexId::FollowLength()
+{
+    const int wanted = qMax(m_nLimit, int(text().size()));
+    if (wanted == maxLength())
+        return;  // the usual case: a text within the limit keeps the limit
+    // Setting the maximum sets the text again, which moves the cursor to the end: put it back.
+    const int cursor = cursorPosition();
+    setMaxLength(wanted);
+    setCursorPosition(cursor);
 }
 
 void CEditHexId::keyPressEvent(QKeyEvent* event)

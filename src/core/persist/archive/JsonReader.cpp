@@ -37,32 +37,35 @@ bool NestsDeeperThan(std::string_view text, int limit)
     return false;
 }
 
-bool FillNode(ArchiveNode& node, const picojson::object& object);
+bool FillNode(ArchiveNode& node, const picojson::object& object, TextEncoding encoding);
 
-bool FillMember(ArchiveNode& node, const std::string& key, const picojson::value& value)
+bool FillMember(ArchiveNode& node, const std::string& key, const picojson::value& value, TextEncoding encoding)
 {
+    // The parser takes string bytes as they stand, so texts are decoded only once parsed: a GBK
+    // character whose second byte is a backslash was escaped by the writer like any backslash.
+    const std::string name = DecodeText(key, encoding);
     if (value.is<picojson::object>())
-        return FillNode(node.AddChild(key, false), value.get<picojson::object>());
+        return FillNode(node.AddChild(name, false), value.get<picojson::object>(), encoding);
     if (value.is<picojson::array>()) {
-        ArchiveNode& list = node.AddChild(key, true);
+        ArchiveNode& list = node.AddChild(name, true);
         for (const picojson::value& element : value.get<picojson::array>()) {
             // An element that is not an object has no place in a record: the document is unreadable.
             if (!element.is<picojson::object>())
                 return false;
-            if (!FillNode(list.AddChild(std::string(), false), element.get<picojson::object>()))
+            if (!FillNode(list.AddChild(std::string(), false), element.get<picojson::object>(), encoding))
                 return false;
         }
         return true;
     }
     // Strings as they stand; numbers, booleans and null through their JSON text.
-    node.attributes.emplace_back(key, value.to_str());
+    node.attributes.emplace_back(name, DecodeText(value.to_str(), encoding));
     return true;
 }
 
-bool FillNode(ArchiveNode& node, const picojson::object& object)
+bool FillNode(ArchiveNode& node, const picojson::object& object, TextEncoding encoding)
 {
     for (const auto& [key, value] : object) {
-        if (!FillMember(node, key, value))
+        if (!FillMember(node, key, value, encoding))
             return false;
     }
     return true;
@@ -85,9 +88,11 @@ bool JsonReader::ReadTree(std::string_view text, ArchiveNode& root)
     }
     if (!error.empty() || !document.is<picojson::object>())
         return false;
+    const TextEncoding encoding = DetectTextEncoding(text);
     ArchiveNode parsed;
-    if (!FillNode(parsed, document.get<picojson::object>()))
+    if (!FillNode(parsed, document.get<picojson::object>(), encoding))
         return false;
+    m_encoding = encoding;
     for (auto& attribute : parsed.attributes)
         root.attributes.push_back(std::move(attribute));
     for (ArchiveNode& child : parsed.children)

@@ -5,20 +5,22 @@
 namespace Daziv {
 namespace {
 
-picojson::value ToJson(const ArchiveNode& node)
+// Texts are encoded before serialising: the serialiser then escapes every backslash byte, also
+// the second byte of a GBK character, as the writer on Windows did.
+picojson::value ToJson(const ArchiveNode& node, TextEncoding encoding)
 {
     if (node.isList) {
         picojson::array array;
         array.reserve(node.children.size());
         for (const ArchiveNode& child : node.children)
-            array.push_back(ToJson(child));
+            array.push_back(ToJson(child, encoding));
         return picojson::value(std::move(array));
     }
     picojson::object object;
     for (const auto& [name, text] : node.attributes)
-        object[name] = picojson::value(text);  // a later attribute of the same name wins
+        object[EncodeText(name, encoding)] = picojson::value(EncodeText(text, encoding));  // a later one wins
     for (const ArchiveNode& child : node.children)
-        object.emplace(child.name, ToJson(child));  // a name already taken keeps its value
+        object.emplace(EncodeText(child.name, encoding), ToJson(child, encoding));  // the first one stays
     return picojson::value(std::move(object));
 }
 
@@ -41,7 +43,7 @@ void JsonWriter::WriteTree(std::string& out, const ArchiveNode& root)
 {
     picojson::object document;
     if (!root.children.empty())
-        document.emplace(root.children.front().name, ToJson(root.children.front()));
+        document.emplace(EncodeText(root.children.front().name, m_encoding), ToJson(root.children.front(), m_encoding));
     out = WithCrLf(picojson::value(std::move(document)).serialize(m_bPretty));
 }
 
