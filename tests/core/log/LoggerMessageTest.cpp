@@ -101,6 +101,11 @@ const LineCase kLineCases[] = {
     { "ErrorBasic", 3, 2, "e", "2021-03-04 09:05:07 错误 基本 e\r\n" },
     { "InformationBusiness", 2, 3, "i", "2021-03-04 09:05:07 信息 业务 i\r\n" },
     { "EmptyText", 3, 4, "", "2021-03-04 09:05:07 详细 基本 \r\n" },
+    // A line feed inside the text (character data holding the byte 0A) ends its line as every
+    // line of the file ends, the carriage return before it included.
+    { "LineFeedInTheText", 2, 4, "A\nB", "2021-03-04 09:05:07 详细 业务 A\r\nB\r\n" },
+    { "LineFeedsAtBothEnds", 2, 4, "\nA\n", "2021-03-04 09:05:07 详细 业务 \r\nA\r\n\r\n" },
+    { "CrLfInTheText", 2, 4, "A\r\nB", "2021-03-04 09:05:07 详细 业务 A\r\r\nB\r\n" },
 };
 
 class LoggerLine : public LoggerTest, public ::testing::WithParamInterface<LineCase> { };

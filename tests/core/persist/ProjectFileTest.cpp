@@ -195,12 +195,15 @@ TEST(ProjectPaths, WindowFileIsInTheProjectFolder)
     }
 }
 
-TEST(ProjectPaths, ProjectFolderCutsAtTheLastBackslashElseSlash)
+TEST(ProjectPaths, ProjectFolderIsTheFolderTheFileSystemSees)
 {
+    // Only a slash separates folders here; a backslash is a character of a name.
     const std::vector<std::pair<QString, QString>> cases{
         {QStringLiteral("/home/u/demo/demo.bp"), QStringLiteral("/home/u/demo")},
-        {QStringLiteral("D:\\work\\demo\\demo.bp"), QStringLiteral("D:\\work\\demo")},
-        {QStringLiteral("/a\\b/c.bp"), QStringLiteral("/a")},
+        {QStringLiteral("/a\\b/c.bp"), QStringLiteral("/a\\b")},
+        {QStringLiteral("/home/u/x\\y.bp"), QStringLiteral("/home/u")},
+        {QStringLiteral("D:\\work\\demo\\demo.bp"), QString()},
+        {QStringLiteral("/demo.bp"), QStringLiteral("/")},
         {QStringLiteral("demo.bp"), QString()},
         {QString(), QString()},
     };

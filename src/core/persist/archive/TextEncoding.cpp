@@ -110,9 +110,14 @@ std::string Gb18030ToUtf8(std::string_view bytes, Gb18030Converter converter)
 {
     if (converter == Gb18030Converter::Iconv)
         return IconvConvert("UTF-8", kGb18030, bytes, kUtf8Replacement);
-    // Stateless: a sequence cut off at the end becomes U+FFFD instead of waiting for more bytes.
-    QStringDecoder decoder(kGb18030, QStringConverter::Flag::Stateless);
-    const QString text = decoder(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    // The decoder keeps a sequence cut off at the end, waiting for more bytes, and has no call that
+    // ends the input. A NUL byte ends it: it cannot continue any sequence, so a pending one comes
+    // out as U+FFFD, and the NUL itself is then dropped.
+    QByteArray terminated(bytes.data(), qsizetype(bytes.size()));
+    terminated.append('\0');
+    QStringDecoder decoder(kGb18030);
+    QString text = decoder(terminated);
+    text.chop(1);
     return text.toStdString();
 }
 
