@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <ostream>
+#include <vector>
 
 #include "app/MessageBox.h"
 #include "channel/CCommuSet.h"
@@ -178,14 +180,43 @@ TEST_F(SettingsDialog, OkCopiesEveryFieldBack)
     EXPECT_EQ(out.RemoteIp[3], 40);
 }
 
-TEST_F(SettingsDialog, EnterCancels)
+struct EnterCase {
+    const char* name;
+    std::vector<QWidget* (*)(const CCommuSet&)> focusPath;  // focused in turn; Enter goes to the last
+    QDialog::DialogCode result;
+};
+
+void PrintTo(const EnterCase& c, std::ostream* os) { *os << c.name; }
+
+QWidget* LocalPort(const CCommuSet& d) { return d.LocalPortEdit(); }
+QWidget* Ok(const CCommuSet& d) { return d.OkButton(); }
+QWidget* Cancel(const CCommuSet& d) { return d.CancelButton(); }
+
+class EnterKey : public SettingsDialog, public ::testing::WithParamInterface<EnterCase> {};
+
+// Enter cancels ("取消" is the default button), except on a focused "确定", which takes it.
+TEST_P(EnterKey, GoesToTheFocusedButtonElseCancels)
 {
     Open(Settings(kUdp));
-    dialog.LocalPortEdit()->setFocus();
-    QTest::keyClick(dialog.LocalPortEdit(), Qt::Key_Return);
-    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QWidget* focused = nullptr;
+    for (auto widget : GetParam().focusPath) {
+        focused = widget(dialog);
+        focused->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(focused->hasFocus());
+    }
+    QTest::keyClick(focused, Qt::Key_Return);
     EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), GetParam().result);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, EnterKey,
+                         ::testing::Values(EnterCase{"in_a_port_edit", {LocalPort}, QDialog::Rejected},
+                                           EnterCase{"on_ok", {Ok}, QDialog::Accepted},
+                                           EnterCase{"on_cancel", {Cancel}, QDialog::Rejected},
+                                           EnterCase{"after_the_focus_left_ok", {Ok, LocalPort}, QDialog::Rejected}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct EditCase {
     const char* name;

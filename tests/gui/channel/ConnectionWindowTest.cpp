@@ -593,3 +593,146 @@ TEST_F(ConnectionWindow, SavingFromTheRecordLogsReceivedFramesInTheProjectFolder
 }
 
 } // namespace
+
+// --- texts and values as stored ------------------------------------------------------------------
+
+namespace {
+
+// One record of a standard data frame with identifier 0x123 and the given data.
+QByteArray DataRecord(const QByteArray& data)
+{
+    QByteArray r = Record13(false, false, 0x123, {});
+    r[0] = char(data.size());
+    for (int i = 0; i < data.size(); ++i)
+        r[5 + i] = data[i];
+    return r;
+}
+
+struct LineBreakSendCase {
+    const char* name;
+    bool hexStored;
+    const char* stored;  // strFrameData in the window file
+    std::function<void(CBrelvoDlg&)> edit;
+    QByteArray sentData;
+    std::string storedAfter;
+};
+
+void PrintTo(const LineBreakSendCase& c, std::ostream* os) { *os << c.name; }
+
+void TypeLines(CBrelvoDlg& d, const QString& first, const QString& second)
+{
+    d.DataEdit()->setFocus();
+    QTest::keyClicks(d.DataEdit(), first);
+    QTest::keyClick(d.DataEdit(), Qt::Key_Return);
+    QTest::keyClicks(d.DataEdit(), second);
+}
+
+class LineBreakSend : public ConnectionWindow, public ::testing::WithParamInterface<LineBreakSendCase> {};
+
+TEST_P(LineBreakSend, IsCarriageReturnAndLineFeed)
+{
+    const LineBreakSendCase& c = GetParam();
+    OpenUdp([&](SaveData& r) {
+        r.m_FrameCtrlData.FramDataHex = c.hexStored ? 1 : 0;
+        r.m_FrameCtrlData.strFrameData = c.stored;
+    });
+    if (c.edit)
+        c.edit(*dlg);
+    Click(dlg->SendButton());
+    ASSERT_TRUE(WaitFor([&] { return !udpPeer.Datagrams().isEmpty(); }));
+    EXPECT_EQ(udpPeer.Datagrams().first().toHex(' '), DataRecord(c.sentData).toHex(' '));
+    EXPECT_EQ(dlg->Record().m_FrameCtrlData.strFrameData, c.storedAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineBreakSend,
+    ::testing::Values(
+        LineBreakSendCase{"typed_in_character_mode", false, "",
+                          [](CBrelvoDlg& d) { TypeLines(d, QStringLiteral("A"), QStringLiteral("B")); },
+                          QByteArray::fromHex("410d0a42"), "A\r\nB"},
+        // Hexadecimal text reads the two characters of a line break as one pair: 00.
+        LineBreakSendCase{"stored_in_hex_mode", true, "01\r\n02", {}, QByteArray::fromHex("010002"), "01\r\n02"},
+        LineBreakSendCase{"typed_then_sent_in_hex_mode", false, "",
+                          [](CBrelvoDlg& d) {
+                              TypeLines(d, QStringLiteral("01"), QStringLiteral("02"));
+                              QTest::mouseClick(d.HexSendCheck(), Qt::LeftButton);
+                          },
+                          QByteArray::fromHex("010002"), "01\r\n02"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct StoredTextCase {
+    const char* name;
+    std::string id;
+    std::string data;
+};
+
+void PrintTo(const StoredTextCase& c, std::ostream* os) { *os << c.name; }
+
+class StoredTexts : public ConnectionWindow, public ::testing::WithParamInterface<StoredTextCase> {};
+
+TEST_P(StoredTexts, SurviveOpeningAndSaving)
+{
+    const StoredTextCase& c = GetParam();
+    SaveData stored;
+    Open([&](SaveData& r) {
+        r.m_FrameCtrlData.FramDataHex = 0;
+        r.m_FrameCtrlData.strFrameId = c.id;
+        r.m_FrameCtrlData.strFrameData = c.data;
+        stored = r;
+    });
+    EXPECT_EQ(dlg->IdEdit()->text().toStdString(), c.id) << "shown whole";
+    EXPECT_EQ(dlg->Record().m_FrameCtrlData.strFrameId, c.id);
+    EXPECT_EQ(dlg->Record().m_FrameCtrlData.strFrameData, c.data);
+    EXPECT_EQ(SaveDataToText(dlg->Record()), SaveDataToText(stored)) << "the file written back is the same";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoredTexts,
+                         ::testing::Values(StoredTextCase{"crlf", "0123", "a\r\nb"},
+                                           StoredTextCase{"only_line_breaks", "0123", "\r\n\r\n"},
+                                           StoredTextCase{"hex_lines", "0123", "01 02\r\n03 04\r\n"},
+                                           StoredTextCase{"no_break_space", "0123", "x\u00a0y"},
+                                           StoredTextCase{"identifier_with_spaces", "12 34 56 78", "01"},
+                                           StoredTextCase{"identifier_of_ten_digits", "0018FF0102", "01"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConnectionWindow, StoredIdentifierWithSpacesIsSentWhole)
+{
+    OpenUdp([](SaveData& r) {
+        r.m_FrameCtrlData.strFrameId = "12 34 56 78";
+        r.m_FrameCtrlData.strFrameData = "01";
+    });
+    Click(dlg->SendButton());
+    ASSERT_TRUE(WaitFor([&] { return !udpPeer.Datagrams().isEmpty(); }));
+    EXPECT_EQ(udpPeer.Datagrams().first(), Record13(false, false, 0x12345678, {0x01}));
+    EXPECT_EQ(Cell(0, 4), QStringLiteral("12345678"));
+}
+
+struct StoredPeriodCase {
+    const char* name;
+    uint32_t stored;
+    int period;
+};
+
+void PrintTo(const StoredPeriodCase& c, std::ostream* os) { *os << c.name; }
+
+class StoredPeriod : public ConnectionWindow, public ::testing::WithParamInterface<StoredPeriodCase> {};
+
+TEST_P(StoredPeriod, IsBroughtIntoTheSignedRange)
+{
+    const StoredPeriodCase& c = GetParam();
+    Open([&](SaveData& r) { r.m_FrameCtrlData.AutoSendTime = c.stored; });
+    EXPECT_EQ(dlg->Connection().Period(), c.period);
+    EXPECT_EQ(dlg->PeriodEdit()->text(), QString::number(c.period));
+    EXPECT_EQ(dlg->Record().m_FrameCtrlData.AutoSendTime, c.stored) << "the file keeps its value";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoredPeriod,
+                         ::testing::Values(StoredPeriodCase{"usual", 250, 250},
+                                           StoredPeriodCase{"zero", 0, 0},
+                                           StoredPeriodCase{"largest_signed", 2147483647u, 2147483647},
+                                           StoredPeriodCase{"one_beyond", 2147483648u, 2147483647},
+                                           // What a stored "-1" reads as.
+                                           StoredPeriodCase{"all_bits_set", 4294967295u, 2147483647}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

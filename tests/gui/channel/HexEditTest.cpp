@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QTest>
 #include <functional>
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include "channel/CEditHex.h"
@@ -162,6 +163,93 @@ TEST(DataEdit, LimitAppliesToTypingAndPastingButNotToTheProgram)
     EXPECT_EQ(edit.toPlainText().size(), 1200) << "a full edit takes no more typing";
     QTest::keyClick(&edit, Qt::Key_Backspace);
     EXPECT_EQ(edit.toPlainText().size(), 1199) << "but may still be shortened";
+}
+
+struct LineBreakCase {
+    const char* name;
+    std::function<void(CEditHex&)> fill;
+    QString text;  // what the window stores and sends
+};
+
+void PrintTo(const LineBreakCase& c, std::ostream* os) { *os << c.name; }
+
+class DataEditLineBreaks : public ::testing::TestWithParam<LineBreakCase> {};
+
+TEST_P(DataEditLineBreaks, AreCrLf)
+{
+    CEditHex edit;
+    GetParam().fill(edit);
+    EXPECT_EQ(edit.Text(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataEditLineBreaks,
+    ::testing::Values(
+        LineBreakCase{"typed_enter",
+                      [](CEditHex& e) {
+                          QTest::keyClicks(&e, QStringLiteral("1"));
+                          QTest::keyClick(&e, Qt::Key_Return);
+                          QTest::keyClicks(&e, QStringLiteral("2"));
+                      },
+                      QStringLiteral("1\r\n2")},
+        LineBreakCase{"typed_shift_enter",
+                      [](CEditHex& e) {
+                          QTest::keyClicks(&e, QStringLiteral("1"));
+                          QTest::keyClick(&e, Qt::Key_Return, Qt::ShiftModifier);
+                          QTest::keyClicks(&e, QStringLiteral("2"));
+                      },
+                      QStringLiteral("1\r\n2")},
+        LineBreakCase{"program_crlf", [](CEditHex& e) { e.SetText(QStringLiteral("a\r\nb\r\n")); },
+                      QStringLiteral("a\r\nb\r\n")},
+        LineBreakCase{"program_lone_lf", [](CEditHex& e) { e.SetText(QStringLiteral("a\nb")); },
+                      QStringLiteral("a\r\nb")},
+        LineBreakCase{"program_no_break_space", [](CEditHex& e) { e.SetText(QStringLiteral("a\u00a0b")); },
+                      QStringLiteral("a\u00a0b")},
+        LineBreakCase{"enter_needs_room_for_two",
+                      [](CEditHex& e) {
+                          e.SetText(QString(999, QLatin1Char('a')));
+                          e.moveCursor(QTextCursor::End);
+                          QTest::keyClick(&e, Qt::Key_Return);
+                      },
+                      QString(999, QLatin1Char('a'))}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DataEdit, PastedLineBreaksAreCrLfAndCountTwice)
+{
+    QApplication::clipboard()->setText(QStringLiteral("x\ny\rz"));
+    if (QApplication::clipboard()->text() != QStringLiteral("x\ny\rz"))
+        GTEST_SKIP() << "no clipboard on this platform";
+    CEditHex edit;
+    edit.paste();
+    EXPECT_EQ(edit.Text(), QStringLiteral("x\r\ny\r\nz"));
+
+    // Room for the x and half a line break: the half does not go in.
+    edit.SetText(QString(998, QLatin1Char('a')));
+    edit.moveCursor(QTextCursor::End);
+    edit.paste();
+    EXPECT_EQ(edit.Text(), QString(998, QLatin1Char('a')) + QStringLiteral("x"));
+}
+
+TEST(IdentifierEdit, StoredTextIsShownWholeAndOnlyTypingIsLimited)
+{
+    CEditHexId edit;
+    edit.SetStoredText(QStringLiteral("12 34 56 78"));
+    EXPECT_EQ(edit.text(), QStringLiteral("12 34 56 78")) << "a stored identifier is not cut";
+    edit.end(false);
+    QTest::keyClicks(&edit, QStringLiteral("9"));
+    EXPECT_EQ(edit.text(), QStringLiteral("12 34 56 78")) << "a full edit takes no more typing";
+
+    // Shortened by the user, it takes typing again once it is below the limit.
+    edit.home(false);
+    for (int k = 0; k < 3; ++k)
+        QTest::keyClick(&edit, Qt::Key_Delete);
+    EXPECT_EQ(edit.text(), QStringLiteral("34 56 78"));
+    EXPECT_EQ(edit.cursorPosition(), 0) << "the cursor stays where the user works";
+    QTest::keyClicks(&edit, QStringLiteral("1"));
+    EXPECT_EQ(edit.text(), QStringLiteral("34 56 78"));
+    QTest::keyClick(&edit, Qt::Key_Delete);
+    QTest::keyClicks(&edit, QStringLiteral("ab"));
+    EXPECT_EQ(edit.text(), QStringLiteral("a4 56 78"));
 }
 
 TEST(IdentifierEdit, EightCharactersTypedOrPasted)
