@@ -640,7 +640,7 @@ TEST_P(LineBreakSend, IsCarriageReturnAndLineFeed)
         c.edit(*dlg);
     Click(dlg->SendButton());
     ASSERT_TRUE(WaitFor([&] { return !udpPeer.Datagrams().isEmpty(); }));
-    EXPECT_EQ(udpPeer.Datagrams().first().toHex(' '), DataRecord(c.sentData).toHex(' '));
+    EXPECT_EQ(udpPeer.Datagrams().first().toHex(' ').toStdString(), DataRecord(c.sentData).toHex(' ').toStdString());
     EXPECT_EQ(dlg->Record().m_FrameCtrlData.strFrameData, c.storedAfter);
 }
 

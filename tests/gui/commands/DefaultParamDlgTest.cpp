@@ -105,6 +105,33 @@ TEST_F(DefaultParamDlgTest, TheStoredRecordFillsEveryControl)
     EXPECT_FALSE(dlg.DataEdit()->FilterOn());
 }
 
+TEST_F(DefaultParamDlgTest, StoredTextsAreShownWholeAndAStoredPeriodIsBroughtIntoRange)
+{
+    SaveData stored;
+    InitSaveData(stored);
+    stored.m_FrameCtrlData.strFrameId = "12 34 56 78";  // longer than typing allows
+    stored.m_FrameCtrlData.FramDataHex = 0;
+    stored.m_FrameCtrlData.strFrameData = "a\r\nb";
+    stored.m_FrameCtrlData.AutoSendTime = 4294967295u;  // what a stored "-1" reads as
+    ASSERT_TRUE(StoreDefaultSaveData(stored));
+
+    CDefaultParamDlg dlg;
+    dlg.show();
+    EXPECT_EQ(dlg.FrameIdEdit()->text(), QStringLiteral("12 34 56 78"));
+    EXPECT_EQ(dlg.DataEdit()->Text(), QStringLiteral("a\r\nb"));
+    EXPECT_EQ(dlg.PeriodEdit()->text(), QStringLiteral("2147483647"));
+    QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
+
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_TRUE(MessageBox::shownTexts().isEmpty()) << MessageBox::lastText().toStdString();
+    SaveData read;
+    InitSaveData(read);
+    ASSERT_TRUE(LoadSaveData(GetDefaultParamPath(), read));
+    EXPECT_EQ(read.m_FrameCtrlData.strFrameId, "12 34 56 78");
+    EXPECT_EQ(read.m_FrameCtrlData.strFrameData, "a\r\nb");
+    EXPECT_EQ(read.m_FrameCtrlData.AutoSendTime, 2147483647u);
+}
+
 struct ModeCase {
     int mode;
     bool local;
