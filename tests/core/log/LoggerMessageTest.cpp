@@ -1,6 +1,7 @@
 // What a message becomes: which messages pass the masks, and the exact bytes of the line written.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,8 @@ const LineCase kLineCases[] = {
     { "LineFeedsAtBothEnds", 2, 4, "\nA\n", "2021-03-04 09:05:07 详细 业务 \r\nA\r\n\r\n" },
     { "CrLfInTheText", 2, 4, "A\r\nB", "2021-03-04 09:05:07 详细 业务 A\r\r\nB\r\n" },
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.label; }
 
 class LoggerLine : public LoggerTest, public ::testing::WithParamInterface<LineCase> { };
 

@@ -100,15 +100,16 @@ TEST_P(WindowsProject, OpensSendsEditsAndSavesInItsOwnEncoding)
     const QString folder = work.path() + QLatin1Char('/') + QString::fromUtf8(kProjectName.utf8);
     ASSERT_TRUE(QDir().mkpath(folder));
     const std::string folderBytes = QFile::encodeName(folder).toStdString();
-    const QString projectFile = folder + QLatin1Char('/') + QString::fromUtf8(kProjectName.utf8) + QStringLiteral(".bp");
+    const QString projectFile =
+        folder + QLatin1Char('/') + QString::fromUtf8(kProjectName.utf8) + QStringLiteral(".bp");
     const std::string projectBytes = Stored(ProjectToText(ProjectLayout()), kProjectTexts);
     ASSERT_TRUE(WriteRaw(QFile::encodeName(projectFile).toStdString(), projectBytes));
     const std::string windowText = SaveDataToText(WindowLayout());
     const std::string windowBytes = Stored(windowText, {{"@DATA@", kDataText.gb18030}});
     const std::string codePagePath = folderBytes + '/' + std::string(kWindowName.gb18030);
     const QString windowFile = folder + QLatin1Char('/') + QString::fromUtf8(kWindowName.utf8);
-    ASSERT_TRUE(WriteRaw(GetParam().codePageNamesOnDisk ? codePagePath : QFile::encodeName(windowFile).toStdString(),
-                         windowBytes));
+    const std::string utf8Path = QFile::encodeName(windowFile).toStdString();
+    ASSERT_TRUE(WriteRaw(GetParam().codePageNamesOnDisk ? codePagePath : utf8Path, windowBytes));
 
     // Open: the window and the tree carry the Chinese names, the edit the Chinese text.
     ASSERT_TRUE(app->OpenProjectFile(projectFile));

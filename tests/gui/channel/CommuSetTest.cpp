@@ -215,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, EnterKey,
                          ::testing::Values(EnterCase{"in_a_port_edit", {LocalPort}, QDialog::Rejected},
                                            EnterCase{"on_ok", {Ok}, QDialog::Accepted},
                                            EnterCase{"on_cancel", {Cancel}, QDialog::Rejected},
-                                           EnterCase{"after_the_focus_left_ok", {Ok, LocalPort}, QDialog::Rejected}),
+                                           EnterCase{"after_the_focus_left_ok", {Ok, LocalPort},
+                                                     QDialog::Rejected}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct EditCase {

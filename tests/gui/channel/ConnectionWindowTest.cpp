@@ -640,7 +640,8 @@ TEST_P(LineBreakSend, IsCarriageReturnAndLineFeed)
         c.edit(*dlg);
     Click(dlg->SendButton());
     ASSERT_TRUE(WaitFor([&] { return !udpPeer.Datagrams().isEmpty(); }));
-    EXPECT_EQ(udpPeer.Datagrams().first().toHex(' ').toStdString(), DataRecord(c.sentData).toHex(' ').toStdString());
+    EXPECT_EQ(udpPeer.Datagrams().first().toHex(' ').toStdString(),
+              DataRecord(c.sentData).toHex(' ').toStdString());
     EXPECT_EQ(dlg->Record().m_FrameCtrlData.strFrameData, c.storedAfter);
 }
 
@@ -651,7 +652,8 @@ INSTANTIATE_TEST_SUITE_P(
                           [](CBrelvoDlg& d) { TypeLines(d, QStringLiteral("A"), QStringLiteral("B")); },
                           QByteArray::fromHex("410d0a42"), "A\r\nB"},
         // Hexadecimal text reads the two characters of a line break as one pair: 00.
-        LineBreakSendCase{"stored_in_hex_mode", true, "01\r\n02", {}, QByteArray::fromHex("010002"), "01\r\n02"},
+        LineBreakSendCase{"stored_in_hex_mode", true, "01\r\n02", {}, QByteArray::fromHex("010002"),
+                          "01\r\n02"},
         LineBreakSendCase{"typed_then_sent_in_hex_mode", false, "",
                           [](CBrelvoDlg& d) {
                               TypeLines(d, QStringLiteral("01"), QStringLiteral("02"));

@@ -39,7 +39,8 @@ bool NestsDeeperThan(std::string_view text, int limit)
 
 bool FillNode(ArchiveNode& node, const picojson::object& object, TextEncoding encoding);
 
-bool FillMember(ArchiveNode& node, const std::string& key, const picojson::value& value, TextEncoding encoding)
+bool FillMember(ArchiveNode& node, const std::string& key, const picojson::value& value,
+                TextEncoding encoding)
 {
     // The parser takes string bytes as they stand, so texts are decoded only once parsed: a GBK
     // character whose second byte is a backslash was escaped by the writer like any backslash.

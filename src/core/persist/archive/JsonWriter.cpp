@@ -42,8 +42,10 @@ std::string WithCrLf(const std::string& text)
 void JsonWriter::WriteTree(std::string& out, const ArchiveNode& root)
 {
     picojson::object document;
-    if (!root.children.empty())
-        document.emplace(EncodeText(root.children.front().name, m_encoding), ToJson(root.children.front(), m_encoding));
+    if (!root.children.empty()) {
+        const ArchiveNode& record = root.children.front();
+        document.emplace(EncodeText(record.name, m_encoding), ToJson(record, m_encoding));
+    }
     out = WithCrLf(picojson::value(std::move(document)).serialize(m_bPretty));
 }
 
