@@ -11,6 +11,7 @@ packages=(
   qt6-svg-dev libqt6svg6 desktop-file-utils appstream
   xvfb xauth
   iproute2
+  can-utils python3-can tshark
 )
 if [ "${BRELVO_WITH_FUZZ:-0}" = 1 ]; then
   packages+=(clang libclang-rt-14-dev)
@@ -28,6 +29,9 @@ if [ "${#missing[@]}" -gt 0 ]; then
   sudo_cmd=()
   if [ "$(id -u)" != 0 ]; then sudo_cmd=(sudo); fi
   export DEBIAN_FRONTEND=noninteractive
+  # tshark's wireshark-common asks whether plain users may capture; answered "no" beforehand so the
+  # installation never waits for a terminal (reading files needs no capture rights).
+  echo 'wireshark-common wireshark-common/install-setuid boolean false' | "${sudo_cmd[@]}" debconf-set-selections
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

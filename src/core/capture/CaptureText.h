@@ -1,0 +1,67 @@
+#pragma once
+// Small text helpers the text formats share: numbers and hexadecimal written without printf (the
+// capture worker formats hundreds of thousands of frames a second), and strict parsers that never
+// read past the text they are given.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace capture_text {
+
+// "1700000000.123456": seconds and six decimals; a negative time is written as 0.
+void AppendTime(std::string& out, int64_t timeUs);
+// Unsigned decimal, at least minDigits digits (zero-padded).
+void AppendDecimal(std::string& out, uint64_t value, int minDigits = 1);
+// Upper-case hexadecimal of the low `digits` nibbles (zero-padded).
+void AppendHex(std::string& out, uint32_t value, int digits);
+// Upper-case hexadecimal without leading zeros ("0" for 0).
+void AppendHexShort(std::string& out, uint32_t value);
+
+// 0-15 for a hexadecimal digit, -1 otherwise.
+inline int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// All of text as hexadecimal, 1 to maxDigits digits (at most 8).
+bool ParseHex(std::string_view text, uint32_t& value, size_t maxDigits = 8);
+// All of text as an unsigned decimal of 1 to maxDigits digits (at most 18).
+bool ParseDecimal(std::string_view text, uint64_t& value, size_t maxDigits = 18);
+// All of text as non-negative decimal seconds, "12", "12." or "12.345678" (up to 12 integer
+// digits, up to 9 decimals; those past the sixth are cut off), into microseconds.
+bool ParseSeconds(std::string_view text, int64_t& timeUs);
+
+// The next run of characters that are not blanks; text is advanced past it. Empty at the end.
+std::string_view NextToken(std::string_view& text);
+std::string_view TrimBlanks(std::string_view text);
+
+// Calls onLine(number, line) for each line: lines end at "\n", a "\r" before it is dropped, the last
+// line needs no end. Numbers start at 1. onLine returns false to stop.
+template <typename OnLine>
+void ForEachLine(std::string_view text, OnLine&& onLine)
+{
+    uint64_t number = 0;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        const size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (!onLine(++number, line))
+            return;
+        pos = next;
+    }
+}
+
+}  // namespace capture_text
