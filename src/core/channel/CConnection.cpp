@@ -274,8 +274,30 @@ void CConnection::TransmitSendBuffer()
 {
     if (m_byLinkUp == 0)
         return;
-    const uint8_t* data = m_bySendBuf.data();
-    const size_t length = m_bySendBuf.size();
+    WriteToLink(m_bySendBuf.data(), m_bySendBuf.size());
+}
+
+bool CConnection::SendFrames(const std::vector<CanFrame>& frames)
+{
+    if (m_byLinkUp == 0)
+        return false;
+    RowBatch batch(*this);
+    m_framesBuf.resize(frames.size() * kRecordSize);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        CanFrame frame = frames[i];
+        frame.bSend = 1;
+        frame.nIndex = m_nRowCount;
+        EncodeRecord(frame, m_framesBuf.data() + i * kRecordSize);
+        AppendFrameRow(frame);
+    }
+    const size_t chunk = m_pSocket->IsUdp() ? kMaxRecordsPerDatagram * kRecordSize : m_framesBuf.size();
+    for (size_t offset = 0; offset < m_framesBuf.size(); offset += chunk)
+        WriteToLink(m_framesBuf.data() + offset, std::min(chunk, m_framesBuf.size() - offset));
+    return true;
+}
+
+void CConnection::WriteToLink(const uint8_t* data, size_t length)
+{
     if (m_pSocket->IsUdp()) {
         const CommuCtrlData& commu = m_SaveData.m_CommuCtrlData;
         m_pSocket->SendTo(data, length, QHostAddress(RemoteIpText()), commu.RemotePort);

@@ -67,6 +67,12 @@ public:
     void StartLink();
     void StopLink();
     void SendOnce();
+    // Sends frames as they are given (identifier, type, format, data; a replayed trace): each is
+    // encoded, listed and counted as sent like SendOnce's, and their records are written in one go
+    // (UDP: datagrams of at most kMaxRecordsPerDatagram). False, and nothing listed, while the link
+    // is down.
+    bool SendFrames(const std::vector<CanFrame>& frames);
+    static constexpr size_t kMaxRecordsPerDatagram = 53;
     void StartAutoSend();
     void StopAutoSend();
     void ToggleAutoSend();  // the AutoSend button: start when off, stop when on
@@ -156,6 +162,7 @@ private:
     CommandStates m_commands;
     FrameRowStore m_rows;
     std::vector<uint8_t> m_bySendBuf;
+    std::vector<uint8_t> m_framesBuf;  // records of SendFrames
     std::unique_ptr<ILogger> m_pLogger;
     QTimer m_autoSendTimer;   // timer 1
     QTimer m_reconnectTimer;  // timer 2
@@ -179,6 +186,7 @@ private:
     void SetState(const char* text) { m_status.strState = text; }
     void OnAutoSendTick();
     void OnReconnectTick();
+    void WriteToLink(const uint8_t* data, size_t length);
     void ReceiveStream(CMySocket* socket);
     size_t StreamReadRoom(const CMySocket* socket);
     void ResumeStreamRead();

@@ -131,3 +131,12 @@ CanFrame DecodeRecord(const uint8_t* record)
     std::memcpy(frame.byData, record + 5, frame.nLen);
     return frame;
 }
+
+void EncodeRecord(const CanFrame& frame, uint8_t* record)
+{
+    const uint8_t len = std::min<uint8_t>(frame.nLen, 8);
+    record[0] = uint8_t((frame.bExtended ? 0x80 : 0) | (frame.bRemote ? 0x40 : 0) | len);
+    std::memcpy(record + 1, frame.byId, 4);
+    std::memset(record + 5, 0, 8);
+    std::memcpy(record + 5, frame.byData, len);
+}

@@ -29,3 +29,6 @@ QString EncodeSendFields(FrameCtrlData& fields, bool idAutoInc, std::vector<uint
 
 // One 13-byte record into a received frame (bSend 0, nIndex 0). Length 9-15 is taken as 8.
 CanFrame DecodeRecord(const uint8_t* record);
+
+// A frame into its 13-byte record (a length above 8 is written as 8, unused data bytes 0).
+void EncodeRecord(const CanFrame& frame, uint8_t* record);
