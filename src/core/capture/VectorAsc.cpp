@@ -290,9 +290,9 @@ void ReadEventLine(uint64_t number, std::string_view timeText, std::string_view 
     std::string_view probe = fields;
     const std::string_view idText = NextToken(probe);
     const std::string_view direction = NextToken(probe);
-    if (!IsIdentifierText(idText, state.decimal) || (direction != "Rx" && direction != "Tx")) {
+    if (direction != "Rx" && direction != "Tx") {
         // Error frames, statistics, chip states and transmit requests of the channel are events,
-        // not frames; anything that starts like a frame but is not one is reported.
+        // not frames; a line that starts like a frame but is not one is reported.
         if (IsIdentifierText(idText, state.decimal) && direction != "TxRq")
             out.Skip(number, "方向应为 Rx 或 Tx");
         return;
