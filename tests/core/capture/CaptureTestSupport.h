@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,12 @@ inline std::string FormatName(CaptureFormat format)
             c = '_';
     }
     return key;
+}
+
+// Failure messages name the format, not its bytes.
+inline void PrintTo(CaptureFormat format, std::ostream* os)
+{
+    *os << FormatInfo(format).key;
 }
 
 inline std::string ReadAll(const std::string& path)
