@@ -50,7 +50,8 @@ private:
 int64_t WallNowUs()
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::system_clock::now().time_since_epoch()).count();
+        std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 // Frame `sequence` of a stream: extended, eight bytes, the sequence number in the first four.
@@ -71,8 +72,8 @@ CapturedFrame NumberedFrame(uint32_t sequence, int64_t timeUs)
 
 uint32_t SequenceOf(const CapturedFrame& c)
 {
-    return uint32_t(c.frame.byData[0]) << 24 | uint32_t(c.frame.byData[1]) << 16 | uint32_t(c.frame.byData[2]) << 8
-        | c.frame.byData[3];
+    return uint32_t(c.frame.byData[0]) << 24 | uint32_t(c.frame.byData[1]) << 16
+        | uint32_t(c.frame.byData[2]) << 8 | c.frame.byData[3];
 }
 
 CaptureFormat FormatArg(const benchmark::State& state)
@@ -119,7 +120,7 @@ void BM_SessionStream(benchmark::State& state)
     uint64_t bytes = 0;
     for (auto _ : state) {
         CaptureSession session;
-        if (!session.Start({folder.Path() + "/s" + FormatInfo(format).extension, format, "brelvo0", 0})) {
+        if (!session.Start({ folder.Path() + "/s" + FormatInfo(format).extension, format, "brelvo0", 0 })) {
             state.SkipWithError(session.LastError().c_str());
             return;
         }
@@ -155,7 +156,8 @@ bool RunScale(const ScaleOptions& o)
     for (int w = 0; w < o.windows; ++w) {
         sessions.push_back(std::make_unique<CaptureSession>());
         const std::string path = folder.Path() + "/w" + std::to_string(w) + FormatInfo(o.format).extension;
-        if (!sessions.back()->Start({path, o.format, "brelvo" + std::to_string(w), kDefaultRollOverBytes})) {
+        if (!sessions.back()->Start(
+                { path, o.format, "brelvo" + std::to_string(w), kDefaultRollOverBytes })) {
             std::printf("cannot start: %s\n", sessions.back()->LastError().c_str());
             return false;
         }
@@ -166,7 +168,8 @@ bool RunScale(const ScaleOptions& o)
     double appendUsTotal = 0;
     uint64_t appendCalls = 0;
     const auto start = Clock::now();
-    const auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
+    const auto end
+        = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
     for (auto now = start; now < end; now = Clock::now()) {
         const auto due = uint32_t(std::chrono::duration<double>(now - start).count() * o.rate);
         const int64_t wall = WallNowUs();
@@ -208,23 +211,26 @@ bool RunScale(const ScaleOptions& o)
             std::printf("window %d: %s\n", w, sessions[size_t(w)]->LastError().c_str());
     }
     const bool ok = written == sent && readBack == sent && dropped == 0 && outOfOrder == 0;
-    std::printf("%s: %d windows x %.0f frames/s x %.0f s: handed in %llu, written %llu, dropped %llu, read back %llu, "
-                "out of order %llu, %llu files, %.1f MB; Append mean %.1f us, worst %.0f us; Stop %.0f ms: %s\n",
-        FormatInfo(o.format).key, o.windows, o.rate, o.seconds, (unsigned long long)sent, (unsigned long long)written,
-        (unsigned long long)dropped, (unsigned long long)readBack, (unsigned long long)outOfOrder,
-        (unsigned long long)files, double(bytes) / 1e6, appendUsTotal / double(std::max<uint64_t>(appendCalls, 1)),
-        worstAppendUs, stopMs, ok ? "nothing lost" : "FRAMES LOST");
+    std::printf(
+        "%s: %d windows x %.0f frames/s x %.0f s: handed in %llu, written %llu, dropped %llu, read back "
+        "%llu, "
+        "out of order %llu, %llu files, %.1f MB; Append mean %.1f us, worst %.0f us; Stop %.0f ms: %s\n",
+        FormatInfo(o.format).key, o.windows, o.rate, o.seconds, (unsigned long long)sent,
+        (unsigned long long)written, (unsigned long long)dropped, (unsigned long long)readBack,
+        (unsigned long long)outOfOrder, (unsigned long long)files, double(bytes) / 1e6,
+        appendUsTotal / double(std::max<uint64_t>(appendCalls, 1)), worstAppendUs, stopMs,
+        ok ? "nothing lost" : "FRAMES LOST");
     std::fflush(stdout);
     return ok;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
     bool scale = true, benchmarks = true;
     ScaleOptions o;
-    std::vector<char*> args {argv[0]};
+    std::vector<char*> args { argv[0] };
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&] { return i + 1 < argc ? std::string(argv[++i]) : std::string(); };
@@ -241,7 +247,8 @@ int main(int argc, char** argv)
         else if (a == "--format") {
             const auto format = FormatFromKey(next());
             if (!format) {
-                std::fprintf(stderr, "bench_capture: --format takes candump, asc, pcap, csv or python-can-csv\n");
+                std::fprintf(
+                    stderr, "bench_capture: --format takes candump, asc, pcap, csv or python-can-csv\n");
                 return 2;
             }
             o.format = *format;

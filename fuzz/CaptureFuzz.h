@@ -50,7 +50,7 @@ inline bool TimesFit(const CaptureReadResult& read, CaptureFormat format)
 inline int FuzzReader(CaptureFormat format, const uint8_t* data, size_t size)
 {
     static const bool utc = [] {
-        setenv("TZ", "UTC", 1);  // ASC dates are local time; one zone keeps the check exact
+        setenv("TZ", "UTC", 1); // ASC dates are local time; one zone keeps the check exact
         tzset();
         return true;
     }();
@@ -77,7 +77,7 @@ inline int FuzzReader(CaptureFormat format, const uint8_t* data, size_t size)
     // Written again and read back: the same frames.
     std::string again;
     if (format == CaptureFormat::CandumpLog) {
-        std::map<uint16_t, std::unique_ptr<CaptureWriter>> writers;  // one per interface name
+        std::map<uint16_t, std::unique_ptr<CaptureWriter>> writers; // one per interface name
         for (const CapturedFrame& c : read.frames) {
             auto& writer = writers[c.iface];
             if (!writer)
@@ -105,4 +105,4 @@ inline int FuzzReader(CaptureFormat format, const uint8_t* data, size_t size)
     return 0;
 }
 
-}  // namespace capture_fuzz
+} // namespace capture_fuzz

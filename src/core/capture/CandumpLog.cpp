@@ -10,7 +10,10 @@ namespace {
 
 class CandumpLogWriter : public CaptureWriter {
 public:
-    explicit CandumpLogWriter(std::string_view interfaceName) : m_interface(interfaceName) {}
+    explicit CandumpLogWriter(std::string_view interfaceName)
+        : m_interface(interfaceName)
+    {
+    }
 
     void Append(const CapturedFrame& captured, std::string& out) override
     {
@@ -34,7 +37,7 @@ public:
         out.append(f.bSend ? " T\n" : " R\n");
     }
 
-    void Finish(int64_t, std::string&) override {}
+    void Finish(int64_t, std::string&) override { }
 
 private:
     std::string m_interface;
@@ -79,11 +82,11 @@ const char* ParseFrameText(std::string_view text, CanFrame& f, bool& errorFrame)
     int len = 0;
     size_t i = 0;
     while (i < data.size()) {
-        if (data[i] == '.') {  // can-utils allows dots between bytes
+        if (data[i] == '.') { // can-utils allows dots between bytes
             ++i;
             continue;
         }
-        if (data[i] == '_' && len == 8) {  // "_<dlc>": a raw length code above 8 for 8 bytes
+        if (data[i] == '_' && len == 8) { // "_<dlc>": a raw length code above 8 for 8 bytes
             if (data.size() - i != 2 || HexDigit(data[i + 1]) < 9)
                 return "数据无效";
             break;
@@ -103,7 +106,7 @@ const char* ParseFrameText(std::string_view text, CanFrame& f, bool& errorFrame)
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<CaptureWriter> MakeCandumpLogWriter(std::string_view interfaceName)
 {
@@ -115,7 +118,7 @@ void ReadCandumpLog(std::string_view text, CaptureCollector& out)
     ForEachLine(text, [&](uint64_t number, std::string_view line) {
         std::string_view rest = TrimBlanks(line);
         if (rest.empty() || rest.front() == '#')
-            return true;  // blank lines and comments
+            return true; // blank lines and comments
         CapturedFrame captured;
         const std::string_view timeText = NextToken(rest);
         if (timeText.size() < 3 || timeText.front() != '(' || timeText.back() != ')'

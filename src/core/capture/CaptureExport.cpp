@@ -18,11 +18,12 @@ std::string FormatCapture(CaptureFormat format, const std::vector<CapturedFrame>
     return out;
 }
 
-std::string ExportCapture(const std::string& path, CaptureFormat format, const std::vector<CapturedFrame>& frames,
-    const std::string& interfaceName)
+std::string ExportCapture(const std::string& path, CaptureFormat format,
+    const std::vector<CapturedFrame>& frames, const std::string& interfaceName)
 {
     const int64_t nowUs = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::system_clock::now().time_since_epoch()).count();
+        std::chrono::system_clock::now().time_since_epoch())
+                              .count();
     const std::string bytes = FormatCapture(format, frames, interfaceName, nowUs);
     QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly))

@@ -9,8 +9,8 @@
 #include "capture/CapturedFrame.h"
 
 // Empty on success, else the reason for the user.
-std::string ExportCapture(const std::string& path, CaptureFormat format, const std::vector<CapturedFrame>& frames,
-    const std::string& interfaceName);
+std::string ExportCapture(const std::string& path, CaptureFormat format,
+    const std::vector<CapturedFrame>& frames, const std::string& interfaceName);
 
 // The file's bytes, as ExportCapture writes them (nowUs names the time of a file without frames).
 std::string FormatCapture(CaptureFormat format, const std::vector<CapturedFrame>& frames,

@@ -7,7 +7,8 @@ constexpr size_t kMaxInterfaceName = 15;
 
 std::string_view WithoutSuffix(std::string_view name)
 {
-    if (name.size() >= kWindowSuffix.size() && name.substr(name.size() - kWindowSuffix.size()) == kWindowSuffix)
+    if (name.size() >= kWindowSuffix.size()
+        && name.substr(name.size() - kWindowSuffix.size()) == kWindowSuffix)
         name.remove_suffix(kWindowSuffix.size());
     return name;
 }
@@ -17,7 +18,7 @@ bool IsLetter(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-}  // namespace
+} // namespace
 
 std::string SafeInterfaceName(std::string_view windowName, int number)
 {
@@ -53,7 +54,7 @@ std::string RolledFilePath(const std::string& path, int part)
     const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     size_t dot = path.rfind('.');
     if (dot == std::string::npos || dot <= nameStart)
-        dot = path.size();  // no extension (a leading dot is part of the name)
+        dot = path.size(); // no extension (a leading dot is part of the name)
     std::string number = std::to_string(part);
     if (number.size() < 3)
         number.insert(0, 3 - number.size(), '0');

@@ -38,7 +38,7 @@ void CaptureCollector::Skip(uint64_t where, const char* text)
 void CaptureCollector::Note(uint64_t where, const char* text)
 {
     if (m_result.issues.size() < CaptureReadResult::kMaxIssues)
-        m_result.issues.push_back({where, text});
+        m_result.issues.push_back({ where, text });
 }
 
 std::string IssueText(const CaptureReadResult& result, const CaptureIssue& issue)
@@ -82,7 +82,7 @@ CaptureReadResult ReadCaptureFile(const std::string& path, std::optional<Capture
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return fail(std::strerror(errno));
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return fail("不是普通文件");
@@ -103,7 +103,7 @@ CaptureReadResult ReadCaptureFile(const std::string& path, std::optional<Capture
             return fail(std::strerror(error));
         }
         if (n == 0)
-            break;  // the file shrank meanwhile
+            break; // the file shrank meanwhile
         have += size_t(n);
     }
     ::close(fd);

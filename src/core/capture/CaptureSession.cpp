@@ -10,12 +10,13 @@
 
 namespace {
 
-constexpr size_t kFlushBytes = size_t(1) << 20;  // one write(2) carries about this much
+constexpr size_t kFlushBytes = size_t(1) << 20; // one write(2) carries about this much
 
 int64_t WallNowUs()
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::system_clock::now().time_since_epoch()).count();
+        std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 std::string SystemText(int error)
@@ -23,7 +24,7 @@ std::string SystemText(int error)
     return std::error_code(error, std::generic_category()).message();
 }
 
-}  // namespace
+} // namespace
 
 CaptureSession::~CaptureSession()
 {
@@ -102,7 +103,7 @@ void CaptureSession::Append(std::span<const TimedFrame> frames, int64_t wallStar
         const size_t room = kMaxQueuedFrames - std::min(m_queue.size(), kMaxQueuedFrames);
         const size_t taken = std::min(room, frames.size());
         for (size_t i = 0; i < taken; ++i)
-            m_queue.push_back(CapturedFrame {frames[i].frame, wallStartUs + frames[i].timeUs, 0});
+            m_queue.push_back(CapturedFrame { frames[i].frame, wallStartUs + frames[i].timeUs, 0 });
         if (taken < frames.size())
             m_framesDropped += frames.size() - taken;
         wake = m_queue.size() >= kWakeFrames && m_queue.size() - taken < kWakeFrames;
@@ -223,7 +224,8 @@ bool CaptureSession::Flush()
         }
         done += size_t(n);
     }
-    const size_t whole = size_t(std::upper_bound(m_frameEnds.begin(), m_frameEnds.end(), done) - m_frameEnds.begin());
+    const size_t whole
+        = size_t(std::upper_bound(m_frameEnds.begin(), m_frameEnds.end(), done) - m_frameEnds.begin());
     if (error != 0) {
         // Keep only whole frames: a reader must never meet half a line or half a packet.
         const size_t keep = whole == 0 ? 0 : m_frameEnds[whole - 1];

@@ -26,28 +26,32 @@
 constexpr uint64_t kDefaultRollOverBytes = uint64_t(100) << 20;
 
 struct CaptureSettings {
-    std::string path;  // the first file (UTF-8); the next ones are RolledFilePath(path, 2), 3, …
+    std::string path; // the first file (UTF-8); the next ones are RolledFilePath(path, 2), 3, …
     CaptureFormat format = CaptureFormat::CandumpLog;
-    std::string interfaceName = "brelvo0";  // see SafeInterfaceName
-    uint64_t rollOverBytes = kDefaultRollOverBytes;  // a file ends before the frame that would pass this; 0: never
+    std::string interfaceName = "brelvo0"; // see SafeInterfaceName
+    uint64_t rollOverBytes
+        = kDefaultRollOverBytes; // a file ends before the frame that would pass this; 0: never
 };
 
 struct CaptureStats {
-    uint64_t framesWritten = 0;  // whole frames in the files
-    uint64_t framesDropped = 0;  // handed in while the queue was full
-    uint64_t bytesWritten = 0;   // in all files
-    int files = 0;               // files begun
+    uint64_t framesWritten = 0; // whole frames in the files
+    uint64_t framesDropped = 0; // handed in while the queue was full
+    uint64_t bytesWritten = 0; // in all files
+    int files = 0; // files begun
 };
 
 class CaptureSession : public QObject {
     Q_OBJECT
 public:
-    static constexpr size_t kMaxQueuedFrames = size_t(1) << 19;  // 16 MiB; 26 s of 20,000 frames/s
-    static constexpr size_t kWakeFrames = 4096;  // the worker writes at once from this many
-    static constexpr std::chrono::milliseconds kPassInterval {200};  // else at least this often
+    static constexpr size_t kMaxQueuedFrames = size_t(1) << 19; // 16 MiB; 26 s of 20,000 frames/s
+    static constexpr size_t kWakeFrames = 4096; // the worker writes at once from this many
+    static constexpr std::chrono::milliseconds kPassInterval { 200 }; // else at least this often
 
-    explicit CaptureSession(QObject* parent = nullptr) : QObject(parent) {}
-    ~CaptureSession() override;  // stops a running capture first
+    explicit CaptureSession(QObject* parent = nullptr)
+        : QObject(parent)
+    {
+    }
+    ~CaptureSession() override; // stops a running capture first
     CaptureSession(const CaptureSession&) = delete;
     CaptureSession& operator=(const CaptureSession&) = delete;
 
@@ -65,7 +69,7 @@ public:
     bool IsRunning() const { return m_running.load(); }
     CaptureStats Stats() const;
     std::vector<std::string> Files() const;
-    std::string LastError() const;  // for the user; empty when nothing failed
+    std::string LastError() const; // for the user; empty when nothing failed
     const CaptureSettings& Settings() const { return m_settings; }
 
 Q_SIGNALS:
@@ -76,16 +80,16 @@ Q_SIGNALS:
 private:
     void WorkerLoop();
     bool WriteBatch(const std::vector<CapturedFrame>& batch);
-    bool Flush();              // writes m_out; on failure cuts the file back to its last whole frame
-    bool OpenFile(int part);   // the worker's next file (part 1 is opened by Start)
-    bool EndFile();            // trailer, close
+    bool Flush(); // writes m_out; on failure cuts the file back to its last whole frame
+    bool OpenFile(int part); // the worker's next file (part 1 is opened by Start)
+    bool EndFile(); // trailer, close
     void SetError(std::string text);
 
     CaptureSettings m_settings;
     std::thread m_worker;
-    std::atomic<bool> m_running {false};
+    std::atomic<bool> m_running { false };
 
-    mutable std::mutex m_lock;  // guards the queue, the flags below it and the texts
+    mutable std::mutex m_lock; // guards the queue, the flags below it and the texts
     std::condition_variable m_wake;
     std::vector<CapturedFrame> m_queue;
     bool m_accepting = false;
@@ -93,16 +97,16 @@ private:
     std::string m_error;
     std::vector<std::string> m_files;
 
-    std::atomic<uint64_t> m_framesWritten {0};
-    std::atomic<uint64_t> m_framesDropped {0};
-    std::atomic<uint64_t> m_bytesWritten {0};
+    std::atomic<uint64_t> m_framesWritten { 0 };
+    std::atomic<uint64_t> m_framesDropped { 0 };
+    std::atomic<uint64_t> m_bytesWritten { 0 };
 
     // Used by the worker only (and by Start before the worker runs).
     int m_fd = -1;
     int m_part = 0;
-    uint64_t m_fileBytes = 0;  // bytes in the current file
+    uint64_t m_fileBytes = 0; // bytes in the current file
     std::unique_ptr<CaptureWriter> m_writer;
-    std::string m_out;                  // formatted, not yet written
-    std::vector<size_t> m_frameEnds;    // where each whole frame ends in m_out
-    std::string m_path;                 // current file
+    std::string m_out; // formatted, not yet written
+    std::vector<size_t> m_frameEnds; // where each whole frame ends in m_out
+    std::string m_path; // current file
 };

@@ -3,7 +3,7 @@
 namespace capture_text {
 
 namespace {
-constexpr char kHexUpper[] = "0123456789ABCDEF";
+    constexpr char kHexUpper[] = "0123456789ABCDEF";
 }
 
 void AppendDecimal(std::string& out, uint64_t value, int minDigits)
@@ -120,4 +120,4 @@ std::string_view TrimBlanks(std::string_view text)
     return text;
 }
 
-}  // namespace capture_text
+} // namespace capture_text

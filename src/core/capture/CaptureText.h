@@ -29,7 +29,10 @@ inline int HexDigit(char c)
     return -1;
 }
 
-inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+inline bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 // All of text as hexadecimal, 1 to maxDigits digits (at most 8).
 bool ParseHex(std::string_view text, uint32_t& value, size_t maxDigits = 8);
@@ -45,8 +48,7 @@ std::string_view TrimBlanks(std::string_view text);
 
 // Calls onLine(number, line) for each line: lines end at "\n", a "\r" before it is dropped, the last
 // line needs no end. Numbers start at 1. onLine returns false to stop.
-template <typename OnLine>
-void ForEachLine(std::string_view text, OnLine&& onLine)
+template <typename OnLine> void ForEachLine(std::string_view text, OnLine&& onLine)
 {
     uint64_t number = 0;
     size_t pos = 0;
@@ -64,4 +66,4 @@ void ForEachLine(std::string_view text, OnLine&& onLine)
     }
 }
 
-}  // namespace capture_text
+} // namespace capture_text

@@ -6,9 +6,9 @@
 #include "channel/CanFrame.h"
 
 struct CapturedFrame {
-    CanFrame frame;      // nIndex is not stored in files; readers leave it 0
-    int64_t timeUs = 0;  // microseconds since 1970-01-01 00:00 UTC
-    uint16_t iface = 0;  // index into the interface names of the read result; writers ignore it
+    CanFrame frame; // nIndex is not stored in files; readers leave it 0
+    int64_t timeUs = 0; // microseconds since 1970-01-01 00:00 UTC
+    uint16_t iface = 0; // index into the interface names of the read result; writers ignore it
 };
 
 // Identifier widths a CAN bus carries. A frame's four identifier bytes may hold more (the send

@@ -81,7 +81,7 @@ public:
         out.append(",0x");
         const size_t idStart = out.size();
         AppendHexShort(out, BusIdentifier(f));
-        for (size_t i = idStart; i < out.size(); ++i) {  // python writes hex() in lower case
+        for (size_t i = idStart; i < out.size(); ++i) { // python writes hex() in lower case
             if (out[i] >= 'A' && out[i] <= 'F')
                 out[i] = char(out[i] - 'A' + 'a');
         }
@@ -121,8 +121,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
 }
 
 // Splits a line at commas into exactly `count` fields, each trimmed.
-template <size_t N>
-bool SplitFields(std::string_view line, std::array<std::string_view, N>& fields)
+template <size_t N> bool SplitFields(std::string_view line, std::array<std::string_view, N>& fields)
 {
     size_t i = 0;
     while (true) {
@@ -258,8 +257,8 @@ const char* ParsePythonCanRow(std::string_view line, CapturedFrame& captured, bo
     f.nLen = uint8_t(dlc);
     if (c[6].size() > 16)
         return "数据超过 8 字节";
-    const auto decoded = QByteArray::fromBase64Encoding(QByteArray(c[6].data(), qsizetype(c[6].size())),
-        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(
+        QByteArray(c[6].data(), qsizetype(c[6].size())), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return "数据不是 base64";
     if (f.bRemote)
@@ -271,7 +270,7 @@ const char* ParsePythonCanRow(std::string_view line, CapturedFrame& captured, bo
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<CaptureWriter> MakeCsvWriter()
 {
@@ -288,7 +287,7 @@ void ReadCsv(std::string_view text, CaptureCollector& out)
     enum class Layout { Unknown, Brelvo, PythonCan } layout = Layout::Unknown;
     std::optional<uint16_t> iface;
     ForEachLine(text, [&](uint64_t number, std::string_view line) {
-        if (number == 1 && line.substr(0, 3) == "\xEF\xBB\xBF")  // a byte-order mark
+        if (number == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") // a byte-order mark
             line.remove_prefix(3);
         if (layout == Layout::Unknown) {
             const std::string_view header = TrimBlanks(line);

@@ -9,8 +9,8 @@ constexpr uint32_t kMagicNanoseconds = 0xA1B23C4D;
 constexpr uint32_t kEffFlag = 0x80000000;
 constexpr uint32_t kRtrFlag = 0x40000000;
 constexpr uint32_t kErrFlag = 0x20000000;
-constexpr uint32_t kFrameBytes = 16;         // struct can_frame
-constexpr uint32_t kFdFrameBytes = 72;       // struct canfd_frame
+constexpr uint32_t kFrameBytes = 16; // struct can_frame
+constexpr uint32_t kFdFrameBytes = 72; // struct canfd_frame
 constexpr uint32_t kMaxPacketBytes = 262144; // what libpcap allows at most
 
 void PutLittle32(std::string& out, uint32_t v)
@@ -60,11 +60,11 @@ private:
     {
         m_started = true;
         PutLittle32(out, kMagicMicroseconds);
-        PutLittle16(out, 2);  // version 2.4
+        PutLittle16(out, 2); // version 2.4
         PutLittle16(out, 4);
-        PutLittle32(out, 0);  // time zone offset
-        PutLittle32(out, 0);  // accuracy
-        PutLittle32(out, 65535);  // snapshot length
+        PutLittle32(out, 0); // time zone offset
+        PutLittle32(out, 0); // accuracy
+        PutLittle32(out, 65535); // snapshot length
         PutLittle32(out, kLinkTypeCanSocketCan);
     }
 
@@ -73,7 +73,11 @@ private:
 
 class ByteReader {
 public:
-    ByteReader(std::string_view bytes, bool swapped) : m_bytes(bytes), m_swapped(swapped) {}
+    ByteReader(std::string_view bytes, bool swapped)
+        : m_bytes(bytes)
+        , m_swapped(swapped)
+    {
+    }
     uint32_t Get32(size_t at) const
     {
         uint32_t v = 0;
@@ -95,7 +99,7 @@ private:
     bool m_swapped;
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<CaptureWriter> MakePcapWriter()
 {
@@ -113,7 +117,8 @@ void ReadPcap(std::string_view bytes, CaptureCollector& out)
     bool nanoseconds = false;
     if (magic == kMagicMicroseconds || magic == kMagicNanoseconds) {
         nanoseconds = magic == kMagicNanoseconds;
-    } else if (magic == __builtin_bswap32(kMagicMicroseconds) || magic == __builtin_bswap32(kMagicNanoseconds)) {
+    } else if (magic == __builtin_bswap32(kMagicMicroseconds)
+        || magic == __builtin_bswap32(kMagicNanoseconds)) {
         swapped = true;
         nanoseconds = magic == __builtin_bswap32(kMagicNanoseconds);
     } else if (magic == 0x0A0D0D0A) {
@@ -124,7 +129,7 @@ void ReadPcap(std::string_view bytes, CaptureCollector& out)
         return;
     }
     const ByteReader in(bytes, swapped);
-    const uint32_t linkType = in.Get32(20) & 0x0FFFFFFF;  // the upper bits may carry FCS information
+    const uint32_t linkType = in.Get32(20) & 0x0FFFFFFF; // the upper bits may carry FCS information
     if (linkType != kLinkTypeCanSocketCan) {
         out.Fail("链路类型 " + std::to_string(linkType) + " 不是 SocketCAN (227)");
         return;
@@ -145,7 +150,7 @@ void ReadPcap(std::string_view bytes, CaptureCollector& out)
         at += 16;
         if (captured > kMaxPacketBytes || captured > bytes.size() - at) {
             out.Skip(packet, "数据包不完整");
-            return;  // the rest cannot be found again
+            return; // the rest cannot be found again
         }
         const size_t body = at;
         at += captured;

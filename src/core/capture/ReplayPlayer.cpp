@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <climits>
 
-ReplayPlayer::ReplayPlayer(QObject* parent) : QObject(parent)
+ReplayPlayer::ReplayPlayer(QObject* parent)
+    : QObject(parent)
 {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -55,7 +56,7 @@ void ReplayPlayer::OnTick()
         return;
     }
     if (!m_running)
-        return;  // stopped from inside the send
+        return; // stopped from inside the send
     if (m_schedule.Finished()) {
         End(true, QString());
         return;
@@ -63,7 +64,7 @@ void ReplayPlayer::OnTick()
     if (m_sinceProgress.elapsed() >= kProgressIntervalMs)
         ReportProgress();
     if (taken == kMaxBatch) {
-        m_timer.start(0);  // more are due: after the event loop had its turn
+        m_timer.start(0); // more are due: after the event loop had its turn
         return;
     }
     const int64_t waitUs = m_schedule.NextDueUs() - m_clock.nsecsElapsed() / 1000;

@@ -16,7 +16,7 @@ class ReplayPlayer : public QObject {
 public:
     // Sends the frames; false when they cannot be sent (the link is down), which ends the replay.
     using SendFunction = std::function<bool(const std::vector<CanFrame>&)>;
-    static constexpr size_t kMaxBatch = 250;  // frames per send, at most
+    static constexpr size_t kMaxBatch = 250; // frames per send, at most
     static constexpr int kProgressIntervalMs = 100;
 
     explicit ReplayPlayer(QObject* parent = nullptr);

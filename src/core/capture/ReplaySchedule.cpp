@@ -6,14 +6,14 @@
 
 namespace {
 
-constexpr int64_t kNever = std::numeric_limits<int64_t>::max() / 2;  // far enough to add a pass to
+constexpr int64_t kNever = std::numeric_limits<int64_t>::max() / 2; // far enough to add a pass to
 
 int64_t SaturatingAdd(int64_t a, int64_t b)
 {
     return a > kNever - b ? kNever : a + b;
 }
 
-}  // namespace
+} // namespace
 
 ReplaySchedule::ReplaySchedule(const CaptureReadResult& trace, const ReplayOptions& options)
 {
@@ -51,13 +51,16 @@ void ReplaySchedule::Plan(const ReplayOptions& options)
     }
     m_loop = options.loop;
     m_asFast = !(options.speed > 0);
-    const double speed = m_asFast ? 1 : std::clamp(options.speed, ReplayOptions::kMinSpeed, ReplayOptions::kMaxSpeed);
+    const double speed
+        = m_asFast ? 1 : std::clamp(options.speed, ReplayOptions::kMinSpeed, ReplayOptions::kMaxSpeed);
     m_offsetsUs.assign(m_frames.size(), 0);
     int64_t previous = 0;
     for (size_t i = 0; i < m_frames.size() && !m_asFast; ++i) {
         // Frames keep their order: one recorded earlier than the frame before it goes right after it.
         const double scaled = (double(m_timesUs[i]) - double(m_timesUs[0])) / speed;
-        const int64_t offset = scaled >= double(kNever) ? kNever : scaled <= 0 ? 0 : int64_t(std::llround(scaled));
+        const int64_t offset = scaled >= double(kNever) ? kNever
+            : scaled <= 0                               ? 0
+                                                        : int64_t(std::llround(scaled));
         previous = std::max(previous, offset);
         m_offsetsUs[i] = previous;
     }

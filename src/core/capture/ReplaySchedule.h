@@ -15,9 +15,9 @@ struct ReplayOptions {
     static constexpr double kMinSpeed = 0.1;
     static constexpr double kMaxSpeed = 10;
 
-    double speed = 1;  // kMinSpeed to kMaxSpeed (clamped), or kAsFastAsPossible
+    double speed = 1; // kMinSpeed to kMaxSpeed (clamped), or kAsFastAsPossible
     bool loop = false;
-    std::vector<std::string> interfaces;  // frames of these interfaces only; empty: every frame
+    std::vector<std::string> interfaces; // frames of these interfaces only; empty: every frame
 };
 
 class ReplaySchedule {
@@ -39,8 +39,8 @@ public:
     bool Finished() const { return m_finished; }
 
     size_t FramesPerPass() const { return m_frames.size(); }
-    size_t PositionInPass() const { return m_position; }  // frames of the current pass handed out
-    uint64_t Pass() const { return m_pass; }               // passes completed
+    size_t PositionInPass() const { return m_position; } // frames of the current pass handed out
+    uint64_t Pass() const { return m_pass; } // passes completed
     uint64_t FramesHandedOut() const { return m_handedOut; }
     bool AsFastAsPossible() const { return m_asFast; }
     // Microseconds from the start of a pass to its frame i.
@@ -50,8 +50,8 @@ private:
     void Plan(const ReplayOptions& options);
 
     std::vector<CanFrame> m_frames;
-    std::vector<int64_t> m_timesUs;    // as recorded
-    std::vector<int64_t> m_offsetsUs;  // from the pass start, never decreasing
+    std::vector<int64_t> m_timesUs; // as recorded
+    std::vector<int64_t> m_offsetsUs; // from the pass start, never decreasing
     int64_t m_passLengthUs = 0;
     int64_t m_passStartUs = 0;
     bool m_loop = false;

@@ -11,9 +11,9 @@ using namespace capture_text;
 
 namespace {
 
-constexpr std::array<const char*, 7> kDays = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-constexpr std::array<const char*, 12> kMonths = {
-    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr std::array<const char*, 7> kDays = { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
+constexpr std::array<const char*, 12> kMonths
+    = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
 
 // "Tue Nov 14 10:13:20.123 pm 2023" in local time, English names whatever the locale.
 void AppendAscDate(std::string& out, int64_t timeUs)
@@ -131,8 +131,8 @@ int MonthIndex(std::string_view name)
             return int(i);
     }
     // German names of the months whose abbreviation differs.
-    static constexpr std::array<std::pair<const char*, int>, 4> kGerman = {
-        {{"M\xC3\xA4r", 2}, {"Mai", 4}, {"Okt", 9}, {"Dez", 11}}};
+    static constexpr std::array<std::pair<const char*, int>, 4> kGerman
+        = { { { "M\xC3\xA4r", 2 }, { "Mai", 4 }, { "Okt", 9 }, { "Dez", 11 } } };
     for (const auto& [german, index] : kGerman) {
         if (EqualsNoCase(name, german))
             return index;
@@ -146,7 +146,7 @@ bool ParseAscDate(std::string_view text, int64_t& timeUs)
     std::string_view rest = text;
     std::string_view token = NextToken(rest);
     int month = MonthIndex(token);
-    if (month < 0) {  // a weekday first
+    if (month < 0) { // a weekday first
         token = NextToken(rest);
         month = MonthIndex(token);
         if (month < 0)
@@ -189,7 +189,7 @@ bool ParseAscDate(std::string_view text, int64_t& timeUs)
     local.tm_hour = int(hour);
     local.tm_min = int(minute);
     local.tm_sec = int(second);
-    local.tm_isdst = -1;  // the time zone's rules decide
+    local.tm_isdst = -1; // the time zone's rules decide
     const std::time_t seconds = std::mktime(&local);
     if (seconds < 0)
         return false;
@@ -198,10 +198,10 @@ bool ParseAscDate(std::string_view text, int64_t& timeUs)
 }
 
 struct AscState {
-    bool decimal = false;   // "base dec": identifiers and data bytes in decimal
-    bool relative = false;  // "timestamps relative": each time counts from the previous frame
-    int64_t dateUs = 0;     // the date line's time; 0 without one (times stay offsets)
-    int64_t lastUs = 0;     // time of the previous event, for relative times
+    bool decimal = false; // "base dec": identifiers and data bytes in decimal
+    bool relative = false; // "timestamps relative": each time counts from the previous frame
+    int64_t dateUs = 0; // the date line's time; 0 without one (times stay offsets)
+    int64_t lastUs = 0; // time of the previous event, for relative times
 };
 
 bool ParseNumber(std::string_view text, bool decimal, uint32_t& value, size_t maxHexDigits)
@@ -270,8 +270,8 @@ const char* ParseFrameFields(std::string_view rest, const AscState& state, CanFr
     return nullptr;
 }
 
-void ReadEventLine(uint64_t number, std::string_view timeText, std::string_view rest, AscState& state,
-    CaptureCollector& out)
+void ReadEventLine(
+    uint64_t number, std::string_view timeText, std::string_view rest, AscState& state, CaptureCollector& out)
 {
     int64_t offsetUs = 0;
     if (!ParseSeconds(timeText, offsetUs)) {
@@ -286,7 +286,7 @@ void ReadEventLine(uint64_t number, std::string_view timeText, std::string_view 
     }
     uint64_t channelNumber = 0;
     if (!ParseDecimal(channel, channelNumber, 5))
-        return;  // an event of the measurement ("Start of measurement", "SV:" …), not a frame
+        return; // an event of the measurement ("Start of measurement", "SV:" …), not a frame
     std::string_view probe = fields;
     const std::string_view idText = NextToken(probe);
     const std::string_view direction = NextToken(probe);
@@ -317,7 +317,7 @@ void ReadEventLine(uint64_t number, std::string_view timeText, std::string_view 
     out.Frame(captured);
 }
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<CaptureWriter> MakeVectorAscWriter()
 {
@@ -356,7 +356,8 @@ void ReadVectorAsc(std::string_view text, CaptureCollector& out)
                 state.relative = EqualsNoCase(stamps, "relative");
             return true;
         }
-        if (StartsWithNoCase(rest, "internal events logged") || StartsWithNoCase(rest, "no internal events logged")
+        if (StartsWithNoCase(rest, "internal events logged")
+            || StartsWithNoCase(rest, "no internal events logged")
             || StartsWithNoCase(rest, "begin triggerblock") || StartsWithNoCase(rest, "end triggerblock"))
             return true;
         const std::string_view first = NextToken(rest);

@@ -13,13 +13,13 @@ TEST(CaptureNames, InterfaceNameIsSafeForCanTools)
         const char* name;
     };
     const std::vector<Case> cases = {
-        {"brelvo0.show", 3, "brelvo0"},
-        {"Motor_Left-2.show", 0, "Motor_Left-2"},
-        {"\xE6\xB5\x8B\xE8\xAF\x95.show", 7, "brelvo7"},  // "测试": nothing usable left
-        {"1\xE5\x8F\xB7.show", 0, "brelvo1"},             // "1号": must not start with a digit
-        {"a b.c(d)", 0, "abcd"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ.show", 0, "ABCDEFGHIJKLMNO"},  // 15 characters at most
-        {"", 12, "brelvo12"},
+        { "brelvo0.show", 3, "brelvo0" },
+        { "Motor_Left-2.show", 0, "Motor_Left-2" },
+        { "\xE6\xB5\x8B\xE8\xAF\x95.show", 7, "brelvo7" }, // "测试": nothing usable left
+        { "1\xE5\x8F\xB7.show", 0, "brelvo1" }, // "1号": must not start with a digit
+        { "a b.c(d)", 0, "abcd" },
+        { "ABCDEFGHIJKLMNOPQRSTUVWXYZ.show", 0, "ABCDEFGHIJKLMNO" }, // 15 characters at most
+        { "", 12, "brelvo12" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);
@@ -42,4 +42,4 @@ TEST(CaptureNames, BatchFileIsTheWindowNameInTheFolder)
     EXPECT_EQ(CaptureFilePath("/c/", "\xE6\xB5\x8B.show", CaptureFormat::Pcap), "/c/\xE6\xB5\x8B.pcap");
 }
 
-}  // namespace
+} // namespace

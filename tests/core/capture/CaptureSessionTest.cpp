@@ -26,7 +26,7 @@ std::vector<CapturedFrame> Stream(size_t n)
         CapturedFrame c = kinds[i % kinds.size()];
         c.timeUs = kBaseUs + int64_t(i) * 50;
         if (!c.frame.bRemote && c.frame.nLen > 0)
-            c.frame.byData[0] = uint8_t(i);  // every frame differs from its neighbours
+            c.frame.byData[0] = uint8_t(i); // every frame differs from its neighbours
         out.push_back(c);
     }
     return out;
@@ -55,7 +55,8 @@ class CaptureSessionFormats : public ::testing::TestWithParam<CaptureFormat> {
 protected:
     std::string PathOf(const char* name) const
     {
-        return dir.filePath(QString::fromUtf8(name) + QString::fromUtf8(FormatInfo(GetParam()).extension)).toStdString();
+        return dir.filePath(QString::fromUtf8(name) + QString::fromUtf8(FormatInfo(GetParam()).extension))
+            .toStdString();
     }
     QTemporaryDir dir;
 };
@@ -63,7 +64,8 @@ protected:
 TEST_P(CaptureSessionFormats, EveryFrameReachesTheFileInOrder)
 {
     CaptureSession session;
-    ASSERT_TRUE(session.Start({PathOf("trace"), GetParam(), "brelvo0", kDefaultRollOverBytes})) << session.LastError();
+    ASSERT_TRUE(session.Start({ PathOf("trace"), GetParam(), "brelvo0", kDefaultRollOverBytes }))
+        << session.LastError();
     const auto frames = Stream(50000);
     AppendInBatches(session, frames, 97);
     session.Stop();
@@ -80,7 +82,7 @@ TEST_P(CaptureSessionFormats, RollsOverAtTheSizeAndEachPartIsReadable)
 {
     constexpr uint64_t kLimit = 64 * 1024;
     CaptureSession session;
-    ASSERT_TRUE(session.Start({PathOf("trace"), GetParam(), "brelvo0", kLimit}));
+    ASSERT_TRUE(session.Start({ PathOf("trace"), GetParam(), "brelvo0", kLimit }));
     const auto frames = Stream(20000);
     AppendInBatches(session, frames, 1000);
     session.Stop();
@@ -107,7 +109,7 @@ TEST(CaptureSession, FramesTimedByTheLinkClockGetWallClockTimes)
     QTemporaryDir dir;
     const std::string path = dir.filePath(QStringLiteral("t.log")).toStdString();
     CaptureSession session;
-    ASSERT_TRUE(session.Start({path, CaptureFormat::CandumpLog, "w", 0}));
+    ASSERT_TRUE(session.Start({ path, CaptureFormat::CandumpLog, "w", 0 }));
     std::vector<TimedFrame> timed(2);
     timed[0].frame = SampleFrames()[0].frame;
     timed[0].timeUs = 0;
@@ -126,7 +128,7 @@ TEST(CaptureSession, FileThatCannotBeCreatedFailsTheStart)
     QTemporaryDir dir;
     const std::string path = dir.filePath(QStringLiteral("missing/t.log")).toStdString();
     CaptureSession session;
-    EXPECT_FALSE(session.Start({path, CaptureFormat::CandumpLog, "w", 0}));
+    EXPECT_FALSE(session.Start({ path, CaptureFormat::CandumpLog, "w", 0 }));
     EXPECT_FALSE(session.IsRunning());
     EXPECT_NE(session.LastError().find(path), std::string::npos) << session.LastError();
 }
@@ -136,13 +138,13 @@ TEST(CaptureSession, FullDiskStopsTheCaptureWithAMessage)
     // /dev/full takes the open and refuses every write as a full disk does.
     CaptureSession session;
     QSignalSpy failed(&session, &CaptureSession::failed);
-    ASSERT_TRUE(session.Start({"/dev/full", CaptureFormat::CandumpLog, "w", 0}));
+    ASSERT_TRUE(session.Start({ "/dev/full", CaptureFormat::CandumpLog, "w", 0 }));
     const auto frames = Stream(CaptureSession::kWakeFrames);
     session.Append(frames.data(), frames.size());
     ASSERT_TRUE(WaitFor([&] { return failed.count() == 1; }, 10000));
     EXPECT_FALSE(session.IsRunning());
     EXPECT_NE(failed.at(0).at(0).toString().indexOf(QStringLiteral("磁盘已满")), -1);
-    session.Append(frames.data(), frames.size());  // ignored once stopped
+    session.Append(frames.data(), frames.size()); // ignored once stopped
     session.Stop();
     EXPECT_EQ(session.Stats().framesWritten, 0u);
     EXPECT_EQ(QString::fromStdString(session.LastError()), failed.at(0).at(0).toString());
@@ -152,7 +154,8 @@ TEST(CaptureSession, QueueBoundDropsAndCountsWhatDoesNotFit)
 {
     QTemporaryDir dir;
     CaptureSession session;
-    ASSERT_TRUE(session.Start({dir.filePath(QStringLiteral("t.log")).toStdString(), CaptureFormat::CandumpLog, "w", 0}));
+    ASSERT_TRUE(session.Start(
+        { dir.filePath(QStringLiteral("t.log")).toStdString(), CaptureFormat::CandumpLog, "w", 0 }));
     // One hand-over larger than the queue: the worker cannot take frames out meanwhile.
     const auto frames = Stream(CaptureSession::kMaxQueuedFrames + 10);
     session.Append(frames.data(), frames.size());
@@ -176,8 +179,8 @@ protected:
         ASSERT_TRUE(QDir().mkpath(folder));
         QProcess mount;
         mount.start(QStringLiteral("mount"),
-            {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=48k"),
-                QStringLiteral("tmpfs"), folder});
+            { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=48k"),
+                QStringLiteral("tmpfs"), folder });
         if (!mount.waitForFinished(30000) || mount.exitCode() != 0)
             GTEST_SKIP() << "cannot mount a tmpfs here: " << mount.readAllStandardError().toStdString();
         mounted = true;
@@ -185,7 +188,7 @@ protected:
     void TearDown() override
     {
         if (mounted)
-            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), folder});
+            QProcess::execute(QStringLiteral("umount"), { QStringLiteral("-l"), folder });
     }
     QTemporaryDir dir;
     QString folder;
@@ -194,11 +197,12 @@ protected:
 
 TEST_P(CaptureDiskFull, WhatWasWrittenStaysReadableToTheLastWholeFrame)
 {
-    const std::string path = (folder + QStringLiteral("/t") + QString::fromUtf8(FormatInfo(GetParam()).extension)).toStdString();
+    const std::string path
+        = (folder + QStringLiteral("/t") + QString::fromUtf8(FormatInfo(GetParam()).extension)).toStdString();
     CaptureSession session;
     QSignalSpy failed(&session, &CaptureSession::failed);
-    ASSERT_TRUE(session.Start({path, GetParam(), "brelvo0", 0}));
-    const auto frames = Stream(5000);  // well over 48 KiB in every format
+    ASSERT_TRUE(session.Start({ path, GetParam(), "brelvo0", 0 }));
+    const auto frames = Stream(5000); // well over 48 KiB in every format
     AppendInBatches(session, frames, 100);
     ASSERT_TRUE(WaitFor([&] { return failed.count() == 1; }, 10000));
     session.Stop();
@@ -208,11 +212,12 @@ TEST_P(CaptureDiskFull, WhatWasWrittenStaysReadableToTheLastWholeFrame)
     EXPECT_GT(read.frames.size(), 100u);
     EXPECT_EQ(read.frames.size(), session.Stats().framesWritten);
     const bool direction = FormatInfo(GetParam()).keepsDirection;
-    const std::vector<CapturedFrame> head(frames.begin(), frames.begin() + std::ptrdiff_t(read.frames.size()));
+    const std::vector<CapturedFrame> head(
+        frames.begin(), frames.begin() + std::ptrdiff_t(read.frames.size()));
     EXPECT_EQ(Describe(read.frames, direction), Describe(head, direction));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, CaptureDiskFull, ::testing::ValuesIn(kAllCaptureFormats),
     [](const ::testing::TestParamInfo<CaptureFormat>& info) { return FormatName(info.param); });
 
-}  // namespace
+} // namespace

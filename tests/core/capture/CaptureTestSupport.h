@@ -26,20 +26,21 @@ inline CapturedFrame MakeFrame(int64_t timeUs, uint32_t id, bool extended, bool 
     return c;
 }
 
-constexpr int64_t kBaseUs = 1700000000123456;  // 2023-11-14 22:13:20.123456 UTC
+constexpr int64_t kBaseUs = 1700000000123456; // 2023-11-14 22:13:20.123456 UTC
 
 // Every kind of frame a link carries, at times that cross second boundaries and use every digit.
 inline std::vector<CapturedFrame> SampleFrames()
 {
     return {
-        MakeFrame(kBaseUs, 0x123, false, false, false, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}),
-        MakeFrame(kBaseUs + 1, 0x18FF0102, true, false, true, {0xDE, 0xAD, 0xBE, 0xEF, 0x00, 0x01, 0xFE, 0xFF}),
-        MakeFrame(kBaseUs + 876543, 0x7FF, false, true, false, {}, 0),  // .999999
-        MakeFrame(kBaseUs + 876544, 0x1FFFFFFF, true, true, true, {}, 8),  // .000000 of the next second
+        MakeFrame(kBaseUs, 0x123, false, false, false, { 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88 }),
+        MakeFrame(
+            kBaseUs + 1, 0x18FF0102, true, false, true, { 0xDE, 0xAD, 0xBE, 0xEF, 0x00, 0x01, 0xFE, 0xFF }),
+        MakeFrame(kBaseUs + 876543, 0x7FF, false, true, false, {}, 0), // .999999
+        MakeFrame(kBaseUs + 876544, 0x1FFFFFFF, true, true, true, {}, 8), // .000000 of the next second
         MakeFrame(kBaseUs + 1876544, 0x000, false, false, true, {}),
-        MakeFrame(kBaseUs + 2000000, 0x00000001, true, false, false, {0x0A, 0x0B, 0x0C}),
-        MakeFrame(kBaseUs + 3600000000LL, 0x0F0, false, false, false, {0x00}),  // an hour later
-        MakeFrame(kBaseUs + 3600000000LL, 0x5A5, false, true, false, {}, 3),   // same microsecond
+        MakeFrame(kBaseUs + 2000000, 0x00000001, true, false, false, { 0x0A, 0x0B, 0x0C }),
+        MakeFrame(kBaseUs + 3600000000LL, 0x0F0, false, false, false, { 0x00 }), // an hour later
+        MakeFrame(kBaseUs + 3600000000LL, 0x5A5, false, true, false, {}, 3), // same microsecond
     };
 }
 

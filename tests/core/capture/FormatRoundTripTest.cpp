@@ -30,7 +30,7 @@ TEST_P(FormatRoundTrip, GivesBackTheSameFramesAndTimes)
             EXPECT_EQ(c.frame.bSend, 0) << "a format without direction reads frames as received";
     }
     if (FormatInfo(GetParam()).keepsInterface) {
-        ASSERT_EQ(read.interfaces, std::vector<std::string> {"brelvo0"});
+        ASSERT_EQ(read.interfaces, std::vector<std::string> { "brelvo0" });
     }
 }
 
@@ -47,8 +47,8 @@ TEST_P(FormatRoundTrip, IdentifierIsCutToWhatTheBusCarries)
 {
     // The send fields take any 32-bit identifier ("7FF" typed as a standard identifier gives
     // 00007FF0); a file holds the 11 or 29 bits a bus carries.
-    const std::vector<CapturedFrame> frames = {MakeFrame(kBaseUs, 0x00007FF0, false, false, false, {1}),
-        MakeFrame(kBaseUs + 10, 0xFFFFFFFF, true, false, false, {2})};
+    const std::vector<CapturedFrame> frames = { MakeFrame(kBaseUs, 0x00007FF0, false, false, false, { 1 }),
+        MakeFrame(kBaseUs + 10, 0xFFFFFFFF, true, false, false, { 2 }) };
     const CaptureReadResult read = RoundTrip(frames);
     ASSERT_EQ(read.frames.size(), 2u);
     EXPECT_EQ(BusIdentifier(read.frames[0].frame), 0x7F0u);
@@ -87,7 +87,8 @@ TEST(VectorAscText, HeaderAndLinesAreWhatVectorToolsRead)
         "// version 9.0.0\n"
         "Begin Triggerblock Tue Nov 14 10:13:20.123 pm 2023\n"
         "   0.000456 1  123             Rx   d 8 11 22 33 44 55 66 77 88\n");
-    EXPECT_NE(bytes.find("   0.000457 1  18FF0102x       Tx   d 8 DE AD BE EF 00 01 FE FF\n"), std::string::npos);
+    EXPECT_NE(
+        bytes.find("   0.000457 1  18FF0102x       Tx   d 8 DE AD BE EF 00 01 FE FF\n"), std::string::npos);
     EXPECT_NE(bytes.find("   0.877000 1  1FFFFFFFx       Tx   r 8\n"), std::string::npos);
     EXPECT_NE(bytes.find("3600.000456 1  F0              Rx   d 1 00\n"), std::string::npos);
     EXPECT_TRUE(bytes.ends_with("End TriggerBlock\n"));
@@ -95,4 +96,4 @@ TEST(VectorAscText, HeaderAndLinesAreWhatVectorToolsRead)
     tzset();
 }
 
-}  // namespace
+} // namespace

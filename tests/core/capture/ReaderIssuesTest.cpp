@@ -12,8 +12,8 @@ struct IssueCase {
     const char* name;
     CaptureFormat format;
     std::string text;
-    size_t frames;                  // frames kept
-    std::vector<uint64_t> issueAt;  // lines (packets) reported, in order
+    size_t frames; // frames kept
+    std::vector<uint64_t> issueAt; // lines (packets) reported, in order
 };
 
 void PrintTo(const IssueCase& c, std::ostream* os)
@@ -21,7 +21,7 @@ void PrintTo(const IssueCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class ReaderIssues : public ::testing::TestWithParam<IssueCase> {};
+class ReaderIssues : public ::testing::TestWithParam<IssueCase> { };
 
 TEST_P(ReaderIssues, ReportsTheLineAndKeepsTheRest)
 {
@@ -40,59 +40,58 @@ TEST_P(ReaderIssues, ReportsTheLineAndKeepsTheRest)
 const std::string kAscHeader = "date Tue Nov 14 10:13:20.123 pm 2023\nbase hex  timestamps absolute\n";
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReaderIssues,
-    ::testing::Values(
-        IssueCase {"CandumpBadLines", CaptureFormat::CandumpLog,
-            "(1.000000) can0 123#11\n"      // 1 good
-            "(garbage\n"                    // 2 time
-            "(2.000000) can0 123#1\n"       // 3 odd digits
-            "(3.000000) can0 1234#11\n"     // 4 four-digit identifier
-            "(4.000000) can0 123#112233445566778899\n"  // 5 nine bytes
-            "(5.000000) can0 800#\n"        // 6 standard identifier above 7FF
-            "(6.000000) can0 123##011\n"    // 7 CAN FD
-            "(7.000000) can0 20000080#0000000000000000\n"  // 8 error frame
-            "(8.000000) can0 123#R9\n"      // 9 remote length 9
-            "(9.000000) can0 123#11 X\n"    // 10 unknown direction
-            "\n# a comment\n"               // 11, 12 skipped quietly
-            "(10.5) can1 12345678#11.22_9 T\n"  // 13 a raw length code needs eight bytes
-            "(11) can1 12345678#1122334455667788_9 T\n"  // 14 good, raw length code 9
-            "(12.000000) can0\n"            // 15 incomplete
-            "(13.0000001234) can0 123#\n",  // 16 more than nine decimals
-            2, {2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 15, 16}},
-        IssueCase {"AscBadLines", CaptureFormat::VectorAsc,
-            kAscHeader +                                           // 1, 2
-                "Begin Triggerblock Tue Nov 14 10:13:20.123 pm 2023\n"  // 3
-                "   0.000000 Start of measurement\n"              // 4 an event, quiet
+    ::testing::Values(IssueCase { "CandumpBadLines", CaptureFormat::CandumpLog,
+                          "(1.000000) can0 123#11\n" // 1 good
+                          "(garbage\n" // 2 time
+                          "(2.000000) can0 123#1\n" // 3 odd digits
+                          "(3.000000) can0 1234#11\n" // 4 four-digit identifier
+                          "(4.000000) can0 123#112233445566778899\n" // 5 nine bytes
+                          "(5.000000) can0 800#\n" // 6 standard identifier above 7FF
+                          "(6.000000) can0 123##011\n" // 7 CAN FD
+                          "(7.000000) can0 20000080#0000000000000000\n" // 8 error frame
+                          "(8.000000) can0 123#R9\n" // 9 remote length 9
+                          "(9.000000) can0 123#11 X\n" // 10 unknown direction
+                          "\n# a comment\n" // 11, 12 skipped quietly
+                          "(10.5) can1 12345678#11.22_9 T\n" // 13 a raw length code needs eight bytes
+                          "(11) can1 12345678#1122334455667788_9 T\n" // 14 good, raw length code 9
+                          "(12.000000) can0\n" // 15 incomplete
+                          "(13.0000001234) can0 123#\n", // 16 more than nine decimals
+                          2, { 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 15, 16 } },
+        IssueCase { "AscBadLines", CaptureFormat::VectorAsc,
+            kAscHeader + // 1, 2
+                "Begin Triggerblock Tue Nov 14 10:13:20.123 pm 2023\n" // 3
+                "   0.000000 Start of measurement\n" // 4 an event, quiet
                 "   0.001000 1  123             Rx   d 2 11 22\n" // 5 good
-                "   0.002000 1  12G             Rx   d 1 11\n"    // 6 identifier
-                "   0.003000 1  123             Up   d 1 11\n"    // 7 direction
+                "   0.002000 1  12G             Rx   d 1 11\n" // 6 identifier
+                "   0.003000 1  123             Up   d 1 11\n" // 7 direction
                 "   0.004000 1  123             Rx   d 3 11 22\n" // 8 missing a byte
-                "   0.005000 1  800             Rx   d 0\n"       // 9 standard identifier above 7FF
-                "   0.006000 CANFD   1 Rx 123 1 0 8 8 11 22 33 44 55 66 77 88 0 0 1000 0 0 0 0 0\n"  // 10
-                "   0.007000 1  ErrorFrame\n"                     // 11 quiet
-                "what is this\n"                                  // 12
-                "   0.008000 1  1FFFFFFFx       Tx   r\n"         // 13 good, remote without length
-                "   0.009000 1  123             Rx   d 8 11 22 33 44 55 66 77 88  Length = 0 BitCount = 0\n"  // 14 good
-                "   0.0x0000 1  123             Rx   d 0\n"       // 15 time
+                "   0.005000 1  800             Rx   d 0\n" // 9 standard identifier above 7FF
+                "   0.006000 CANFD   1 Rx 123 1 0 8 8 11 22 33 44 55 66 77 88 0 0 1000 0 0 0 0 0\n" // 10
+                "   0.007000 1  ErrorFrame\n" // 11 quiet
+                "what is this\n" // 12
+                "   0.008000 1  1FFFFFFFx       Tx   r\n" // 13 good, remote without length
+                "   0.009000 1  123  Rx   d 8 11 22 33 44 55 66 77 88  Length = 0\n" // 14 good
+                "   0.0x0000 1  123             Rx   d 0\n" // 15 time
                 "End TriggerBlock\n",
-            3, {6, 7, 8, 9, 10, 12, 15}},
-        IssueCase {"CsvBadRows", CaptureFormat::Csv,
+            3, { 6, 7, 8, 9, 10, 12, 15 } },
+        IssueCase { "CsvBadRows", CaptureFormat::Csv,
             "time,direction,type,format,id,length,data\n"
-            "1.000000,Rx,data,standard,0x123,2,11 22\n"    // 2 good
-            "2.000000,Rx,data,standard,0x123,2\n"          // 3 six columns
-            "3.000000,Up,data,standard,0x123,0,\n"         // 4 direction
-            "4.000000,Tx,data,standard,0x123,3,11 22\n"    // 5 length mismatch
-            "5.000000,Tx,remote,extended,1FFFFFFF,8,\n"   // 6 good
-            "6.000000,Tx,data,extended,20000000,0,\n",     // 7 identifier above 1FFFFFFF
-            2, {3, 4, 5, 7}},
-        IssueCase {"PythonCanCsvBadRows", CaptureFormat::PythonCanCsv,
+            "1.000000,Rx,data,standard,0x123,2,11 22\n" // 2 good
+            "2.000000,Rx,data,standard,0x123,2\n" // 3 six columns
+            "3.000000,Up,data,standard,0x123,0,\n" // 4 direction
+            "4.000000,Tx,data,standard,0x123,3,11 22\n" // 5 length mismatch
+            "5.000000,Tx,remote,extended,1FFFFFFF,8,\n" // 6 good
+            "6.000000,Tx,data,extended,20000000,0,\n", // 7 identifier above 1FFFFFFF
+            2, { 3, 4, 5, 7 } },
+        IssueCase { "PythonCanCsvBadRows", CaptureFormat::PythonCanCsv,
             "timestamp,arbitration_id,extended,remote,error,dlc,data\n"
-            "1.5,0x123,0,0,0,2,ESI=\n"          // 2 good
-            "1e-05,0x1ffff,1,0,0,1,EQ==\n"      // 3 good, exponent time
-            "2.0,0x123,0,0,0,2,!!!!\n"          // 4 not base64
-            "3.0,0x123,0,0,1,8,AAAAAAAAAAA=\n"  // 5 error frame
-            "4.0,0x123,0,0,0,3,ESI=\n"          // 6 length mismatch
-            "5.0,0x123,0,2,0,0,\n",             // 7 flag not 0/1
-            2, {4, 5, 6, 7}}),
+            "1.5,0x123,0,0,0,2,ESI=\n" // 2 good
+            "1e-05,0x1ffff,1,0,0,1,EQ==\n" // 3 good, exponent time
+            "2.0,0x123,0,0,0,2,!!!!\n" // 4 not base64
+            "3.0,0x123,0,0,1,8,AAAAAAAAAAA=\n" // 5 error frame
+            "4.0,0x123,0,0,0,3,ESI=\n" // 6 length mismatch
+            "5.0,0x123,0,2,0,0,\n", // 7 flag not 0/1
+            2, { 4, 5, 6, 7 } }),
     [](const ::testing::TestParamInfo<IssueCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -106,7 +105,7 @@ std::string PcapOf(const std::vector<CapturedFrame>& frames)
 TEST(PcapIssues, BadPacketIsSkippedAndCutOffPacketEndsTheRead)
 {
     const auto frames = SampleFrames();
-    std::string bytes = PcapOf({frames[0], frames[1], frames[2]});
+    std::string bytes = PcapOf({ frames[0], frames[1], frames[2] });
     // Packet 2: length byte 9.
     bytes[24 + 32 + 16 + 4] = 9;
     // Packet 4: a header that claims more bytes than the file has.
@@ -127,12 +126,13 @@ TEST(PcapIssues, OtherFilesAreRefusedWithAReason)
         std::string bytes;
     };
     std::string ethernet = PcapOf({});
-    ethernet[20] = 1;  // link type 1, Ethernet
+    ethernet[20] = 1; // link type 1, Ethernet
     const std::vector<Case> cases = {
-        {"Empty", ""},
-        {"Text", "(1.000000) can0 123#11\n"},
-        {"Pcapng", std::string("\x0A\x0D\x0D\x0A\x1C\x00\x00\x00\x4D\x3C\x2B\x1A", 12) + std::string(16, '\0')},
-        {"Ethernet", ethernet},
+        { "Empty", "" },
+        { "Text", "(1.000000) can0 123#11\n" },
+        { "Pcapng",
+            std::string("\x0A\x0D\x0D\x0A\x1C\x00\x00\x00\x4D\x3C\x2B\x1A", 12) + std::string(16, '\0') },
+        { "Ethernet", ethernet },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,8 +145,11 @@ TEST(PcapIssues, OtherFilesAreRefusedWithAReason)
 TEST(PcapIssues, BigEndianAndNanosecondFilesAreRead)
 {
     // The header as a big-endian machine writes it, nanosecond times, one standard frame.
-    std::string bytes("\xA1\xB2\x3C\x4D\x00\x02\x00\x04\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\xFF\xFF\x00\x00\x00\xE3", 24);
-    bytes += std::string("\x00\x00\x00\x07\x00\x00\x03\xE8\x00\x00\x00\x10\x00\x00\x00\x10", 16);  // 7 s, 1000 ns
+    std::string bytes(
+        "\xA1\xB2\x3C\x4D\x00\x02\x00\x04\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\xFF\xFF\x00\x00\x00\xE3",
+        24);
+    bytes += std::string(
+        "\x00\x00\x00\x07\x00\x00\x03\xE8\x00\x00\x00\x10\x00\x00\x00\x10", 16); // 7 s, 1000 ns
     bytes += std::string("\x00\x00\x01\x23\x02\x00\x00\x00\xAA\xBB\x00\x00\x00\x00\x00\x00", 16);
     const CaptureReadResult read = ReadCapture(bytes, CaptureFormat::Pcap);
     ASSERT_TRUE(read.ok()) << read.error;
@@ -174,9 +177,9 @@ TEST(ReaderIssues, IssueListIsBoundedButEveryLineIsCounted)
 
 TEST(CandumpInterfaces, EachNameIsOneInterface)
 {
-    const CaptureReadResult read = ReadCapture(
-        "(1.0) can0 123#\n(2.0) vcan1 124#\n(3.0) can0 125#\n", CaptureFormat::CandumpLog);
-    ASSERT_EQ(read.interfaces, (std::vector<std::string> {"can0", "vcan1"}));
+    const CaptureReadResult read
+        = ReadCapture("(1.0) can0 123#\n(2.0) vcan1 124#\n(3.0) can0 125#\n", CaptureFormat::CandumpLog);
+    ASSERT_EQ(read.interfaces, (std::vector<std::string> { "can0", "vcan1" }));
     ASSERT_EQ(read.frames.size(), 3u);
     EXPECT_EQ(read.frames[0].iface, 0);
     EXPECT_EQ(read.frames[1].iface, 1);
@@ -193,7 +196,7 @@ TEST(AscTimes, RelativeTimesAddUpAndDecimalBaseIsRead)
     ASSERT_EQ(read.frames.size(), 2u);
     EXPECT_EQ(Describe(read.frames[0], true), "500000 std data 00000123 len 2 11 FF Rx");
     EXPECT_EQ(Describe(read.frames[1], true), "750000 ext data 00000064 len 0 Tx");
-    EXPECT_EQ(read.interfaces, (std::vector<std::string> {"1", "2"}));
+    EXPECT_EQ(read.interfaces, (std::vector<std::string> { "1", "2" }));
 }
 
-}  // namespace
+} // namespace

@@ -90,7 +90,8 @@ TEST_F(RealTools, Log2AscReadsOurCandumpLog)
         GTEST_SKIP() << "log2asc not installed";
     const auto frames = SampleFrames();
     const std::string log = Write(CaptureFormat::CandumpLog, frames, "ours.log");
-    const ToolRun run = RunTool(log2asc, {QStringLiteral("-I"), QString::fromStdString(log), QStringLiteral("brelvo0")});
+    const ToolRun run
+        = RunTool(log2asc, { QStringLiteral("-I"), QString::fromStdString(log), QStringLiteral("brelvo0") });
     ASSERT_TRUE(run.finished && run.exitCode == 0) << run.err;
     // log2asc keeps the spacing from the first frame and the direction; its output is ASC as
     // Brelvo's reader takes it.
@@ -106,14 +107,14 @@ TEST_F(RealTools, Asc2LogReadsOurAsc)
         GTEST_SKIP() << "asc2log not installed";
     const auto frames = SampleFrames();
     const std::string asc = Write(CaptureFormat::VectorAsc, frames, "ours.asc");
-    const ToolRun run = RunTool(asc2log, {QStringLiteral("-I"), QString::fromStdString(asc)});
+    const ToolRun run = RunTool(asc2log, { QStringLiteral("-I"), QString::fromStdString(asc) });
     ASSERT_TRUE(run.finished && run.exitCode == 0) << run.err;
     // asc2log takes the date only in an en_US or de_DE locale, else the time of the run, so the
     // spacing is compared; it names channel 1 "can0".
     const CaptureReadResult log = ReadCapture(run.out, CaptureFormat::CandumpLog);
     EXPECT_EQ(log.skipped, 0u) << run.out;
     EXPECT_EQ(Describe(Relative(log.frames), true), Describe(Relative(frames), true)) << run.out;
-    EXPECT_EQ(log.interfaces, std::vector<std::string> {"can0"});
+    EXPECT_EQ(log.interfaces, std::vector<std::string> { "can0" });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -123,7 +124,7 @@ const QString kPython = QStringLiteral("/usr/bin/python3");
 
 bool PythonCanAvailable()
 {
-    const ToolRun run = RunTool(kPython, {QStringLiteral("-c"), QStringLiteral("import can")});
+    const ToolRun run = RunTool(kPython, { QStringLiteral("-c"), QStringLiteral("import can") });
     if (!run.finished || run.exitCode != 0) {
         std::fprintf(stderr, "python-can not found for /usr/bin/python3: install python3-can\n");
         return false;
@@ -167,7 +168,7 @@ void PrintTo(const PythonCase& c, std::ostream* os)
     *os << c.file;
 }
 
-class PythonCanReads : public RealTools, public ::testing::WithParamInterface<PythonCase> {};
+class PythonCanReads : public RealTools, public ::testing::WithParamInterface<PythonCase> { };
 
 TEST_P(PythonCanReads, OurFile)
 {
@@ -177,8 +178,9 @@ TEST_P(PythonCanReads, OurFile)
     const auto frames = SampleFrames();
     const std::string path = Write(c.format, frames, c.file);
     const bool direction = FormatInfo(c.format).keepsDirection;
-    const ToolRun run = RunTool(kPython, {QStringLiteral("-c"), QString::fromUtf8(kReadScript), QString::fromStdString(path),
-                                         QString::fromUtf8(c.kind), direction ? QStringLiteral("1") : QStringLiteral("0")});
+    const ToolRun run = RunTool(kPython,
+        { QStringLiteral("-c"), QString::fromUtf8(kReadScript), QString::fromStdString(path),
+            QString::fromUtf8(c.kind), direction ? QStringLiteral("1") : QStringLiteral("0") });
     ASSERT_TRUE(run.finished && run.exitCode == 0) << run.err;
     std::vector<std::string> expected;
     for (const CapturedFrame& f : frames)
@@ -187,9 +189,9 @@ TEST_P(PythonCanReads, OurFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PythonCanReads,
-    ::testing::Values(PythonCase {CaptureFormat::CandumpLog, "ours.log", "log"},
-        PythonCase {CaptureFormat::VectorAsc, "ours.asc", "asc"},
-        PythonCase {CaptureFormat::PythonCanCsv, "ours.csv", "csv"}),
+    ::testing::Values(PythonCase { CaptureFormat::CandumpLog, "ours.log", "log" },
+        PythonCase { CaptureFormat::VectorAsc, "ours.asc", "asc" },
+        PythonCase { CaptureFormat::PythonCanCsv, "ours.csv", "csv" }),
     [](const ::testing::TestParamInfo<PythonCase>& info) { return std::string(info.param.kind); });
 
 const char* kWriteScript = R"(
@@ -206,7 +208,7 @@ for line in sys.stdin.read().split('\n'):
 writer.stop()
 )";
 
-class PythonCanWrites : public RealTools, public ::testing::WithParamInterface<PythonCase> {};
+class PythonCanWrites : public RealTools, public ::testing::WithParamInterface<PythonCase> { };
 
 TEST_P(PythonCanWrites, WeReadIt)
 {
@@ -218,7 +220,8 @@ TEST_P(PythonCanWrites, WeReadIt)
     for (const CapturedFrame& f : frames)
         input += PythonLine(f, true) + "\n";
     const std::string path = dir.filePath(QString::fromUtf8(c.file)).toStdString();
-    const ToolRun run = RunTool(kPython, {QStringLiteral("-c"), QString::fromUtf8(kWriteScript), QString::fromStdString(path)},
+    const ToolRun run = RunTool(kPython,
+        { QStringLiteral("-c"), QString::fromUtf8(kWriteScript), QString::fromStdString(path) },
         QByteArray::fromStdString(input));
     ASSERT_TRUE(run.finished && run.exitCode == 0) << run.err;
     const CaptureReadResult read = ReadCaptureFile(path);
@@ -228,7 +231,8 @@ TEST_P(PythonCanWrites, WeReadIt)
     if (c.format == CaptureFormat::VectorAsc) {
         // python-can dates its ASC files with the time of writing and counts the lines' times from
         // the first message, so only the spacing survives.
-        EXPECT_EQ(Describe(Relative(read.frames), direction), Describe(Relative(frames), direction)) << ReadAll(path);
+        EXPECT_EQ(Describe(Relative(read.frames), direction), Describe(Relative(frames), direction))
+            << ReadAll(path);
     } else if (c.format == CaptureFormat::CandumpLog) {
         // python-can's candump writer leaves out a remote frame's length ("123#R").
         auto withoutRemoteLength = frames;
@@ -236,18 +240,19 @@ TEST_P(PythonCanWrites, WeReadIt)
             if (f.frame.bRemote)
                 f.frame.nLen = 0;
         }
-        EXPECT_EQ(Describe(read.frames, direction), Describe(withoutRemoteLength, direction)) << ReadAll(path);
+        EXPECT_EQ(Describe(read.frames, direction), Describe(withoutRemoteLength, direction))
+            << ReadAll(path);
     } else {
         EXPECT_EQ(Describe(read.frames, direction), Describe(frames, direction)) << ReadAll(path);
     }
     if (c.format == CaptureFormat::CandumpLog)
-        EXPECT_EQ(read.interfaces, std::vector<std::string> {"vcan3"});
+        EXPECT_EQ(read.interfaces, std::vector<std::string> { "vcan3" });
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PythonCanWrites,
-    ::testing::Values(PythonCase {CaptureFormat::CandumpLog, "theirs.log", "log"},
-        PythonCase {CaptureFormat::VectorAsc, "theirs.asc", "asc"},
-        PythonCase {CaptureFormat::PythonCanCsv, "theirs.csv", "csv"}),
+    ::testing::Values(PythonCase { CaptureFormat::CandumpLog, "theirs.log", "log" },
+        PythonCase { CaptureFormat::VectorAsc, "theirs.asc", "asc" },
+        PythonCase { CaptureFormat::PythonCanCsv, "theirs.csv", "csv" }),
     [](const ::testing::TestParamInfo<PythonCase>& info) { return std::string(info.param.kind); });
 
 // ---------------------------------------------------------------------------------------------
@@ -260,12 +265,12 @@ TEST_F(RealTools, TsharkDecodesOurPcap)
         GTEST_SKIP() << "tshark not installed";
     const auto frames = SampleFrames();
     const std::string pcap = Write(CaptureFormat::Pcap, frames, "ours.pcap");
-    const ToolRun run = RunTool(tshark, {QStringLiteral("-r"), QString::fromStdString(pcap), QStringLiteral("-T"),
-                                        QStringLiteral("fields"), QStringLiteral("-e"), QStringLiteral("can.id"),
-                                        QStringLiteral("-e"), QStringLiteral("data"), QStringLiteral("-e"),
-                                        QStringLiteral("can.flags.xtd"), QStringLiteral("-e"), QStringLiteral("can.flags.rtr"),
-                                        QStringLiteral("-e"), QStringLiteral("can.len"), QStringLiteral("-e"),
-                                        QStringLiteral("frame.time_epoch")});
+    const ToolRun run = RunTool(tshark,
+        { QStringLiteral("-r"), QString::fromStdString(pcap), QStringLiteral("-T"), QStringLiteral("fields"),
+            QStringLiteral("-e"), QStringLiteral("can.id"), QStringLiteral("-e"), QStringLiteral("data"),
+            QStringLiteral("-e"), QStringLiteral("can.flags.xtd"), QStringLiteral("-e"),
+            QStringLiteral("can.flags.rtr"), QStringLiteral("-e"), QStringLiteral("can.len"),
+            QStringLiteral("-e"), QStringLiteral("frame.time_epoch") });
     ASSERT_TRUE(run.finished && run.exitCode == 0) << run.err;
     std::vector<std::string> expected;
     for (const CapturedFrame& c : frames) {
@@ -277,9 +282,9 @@ TEST_F(RealTools, TsharkDecodesOurPcap)
         }
         // can.id in decimal, the data bytes (a remote frame shows its length in zero bytes, as a
         // SocketCAN interface hands it out), the flags, the length, the time to the nanosecond.
-        std::snprintf(text, sizeof text, "%u\t%s\t%d\t%d\t%d\t%lld.%06lld000", BusIdentifier(c.frame), data.c_str(),
-            c.frame.bExtended, c.frame.bRemote, c.frame.nLen, static_cast<long long>(c.timeUs / 1000000),
-            static_cast<long long>(c.timeUs % 1000000));
+        std::snprintf(text, sizeof text, "%u\t%s\t%d\t%d\t%d\t%lld.%06lld000", BusIdentifier(c.frame),
+            data.c_str(), c.frame.bExtended, c.frame.bRemote, c.frame.nLen,
+            static_cast<long long>(c.timeUs / 1000000), static_cast<long long>(c.timeUs % 1000000));
         expected.push_back(text);
     }
     EXPECT_EQ(Lines(run.out), expected);
@@ -294,8 +299,9 @@ TEST_F(RealTools, WeReadThePcapTsharkWrites)
     const std::string ours = Write(CaptureFormat::Pcap, frames, "ours.pcap");
     // Saved again by tshark as a pcap with nanosecond times: a file of its own, not a copy.
     const std::string theirs = dir.filePath(QStringLiteral("theirs.pcap")).toStdString();
-    const ToolRun run = RunTool(tshark, {QStringLiteral("-r"), QString::fromStdString(ours), QStringLiteral("-F"),
-                                        QStringLiteral("nsecpcap"), QStringLiteral("-w"), QString::fromStdString(theirs)});
+    const ToolRun run = RunTool(tshark,
+        { QStringLiteral("-r"), QString::fromStdString(ours), QStringLiteral("-F"),
+            QStringLiteral("nsecpcap"), QStringLiteral("-w"), QString::fromStdString(theirs) });
     ASSERT_TRUE(run.finished && run.exitCode == 0) << run.err;
     ASSERT_EQ(ReadAll(theirs).substr(0, 4), std::string("\x4D\x3C\xB2\xA1", 4));
     const CaptureReadResult read = ReadCaptureFile(theirs);
@@ -303,4 +309,4 @@ TEST_F(RealTools, WeReadThePcapTsharkWrites)
     EXPECT_EQ(Describe(read.frames, false), Describe(frames, false));
 }
 
-}  // namespace
+} // namespace

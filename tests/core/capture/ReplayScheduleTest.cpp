@@ -15,8 +15,9 @@ namespace {
 // Three frames recorded 1 ms and then 2 ms apart.
 std::vector<CapturedFrame> Trace()
 {
-    return {MakeFrame(kBaseUs, 0x100, false, false, false, {1}), MakeFrame(kBaseUs + 1000, 0x101, false, false, false, {2}),
-        MakeFrame(kBaseUs + 3000, 0x102, false, false, false, {3})};
+    return { MakeFrame(kBaseUs, 0x100, false, false, false, { 1 }),
+        MakeFrame(kBaseUs + 1000, 0x101, false, false, false, { 2 }),
+        MakeFrame(kBaseUs + 3000, 0x102, false, false, false, { 3 }) };
 }
 
 std::vector<int64_t> Offsets(const ReplaySchedule& s)
@@ -35,12 +36,12 @@ TEST(ReplaySchedule, SpacingFollowsTheSpeedWithinItsLimits)
         std::vector<int64_t> offsets;
     };
     const std::vector<Case> cases = {
-        {"Original", 1, {0, 1000, 3000}},
-        {"Twice", 2, {0, 500, 1500}},
-        {"Half", 0.5, {0, 2000, 6000}},
-        {"AboveTenIsTen", 100, {0, 100, 300}},
-        {"BelowATenthIsATenth", 0.01, {0, 10000, 30000}},
-        {"AsFastAsPossible", ReplayOptions::kAsFastAsPossible, {0, 0, 0}},
+        { "Original", 1, { 0, 1000, 3000 } },
+        { "Twice", 2, { 0, 500, 1500 } },
+        { "Half", 0.5, { 0, 2000, 6000 } },
+        { "AboveTenIsTen", 100, { 0, 100, 300 } },
+        { "BelowATenthIsATenth", 0.01, { 0, 10000, 30000 } },
+        { "AsFastAsPossible", ReplayOptions::kAsFastAsPossible, { 0, 0, 0 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,8 +78,8 @@ TEST(ReplaySchedule, LoopStartsAgainAfterTheMeanSpacing)
     EXPECT_EQ(s.TakeDue(3000, out, 10), 3u);
     EXPECT_EQ(s.Pass(), 1u);
     EXPECT_FALSE(s.Finished());
-    EXPECT_EQ(s.NextDueUs(), 4500);  // 3000 + the mean spacing of 1500
-    EXPECT_EQ(s.TakeDue(9000, out, 100), 4u);  // the second pass, and the third begins at 9000
+    EXPECT_EQ(s.NextDueUs(), 4500); // 3000 + the mean spacing of 1500
+    EXPECT_EQ(s.TakeDue(9000, out, 100), 4u); // the second pass, and the third begins at 9000
     EXPECT_EQ(s.Pass(), 2u);
     EXPECT_EQ(s.FramesHandedOut(), 7u);
     EXPECT_EQ(out[3].byData[0], 1);
@@ -88,17 +89,17 @@ TEST(ReplaySchedule, FramesKeepTheirOrderWhenTimesGoBack)
 {
     auto trace = Trace();
     trace[1].timeUs = kBaseUs - 5000;
-    EXPECT_EQ(Offsets(ReplaySchedule(trace, ReplayOptions {})), (std::vector<int64_t> {0, 0, 3000}));
+    EXPECT_EQ(Offsets(ReplaySchedule(trace, ReplayOptions {})), (std::vector<int64_t> { 0, 0, 3000 }));
 }
 
 TEST(ReplaySchedule, OnlyTheChosenInterfaces)
 {
     CaptureReadResult trace;
-    trace.interfaces = {"can0", "can1"};
+    trace.interfaces = { "can0", "can1" };
     trace.frames = Trace();
     trace.frames[1].iface = 1;
     ReplayOptions options;
-    options.interfaces = {"can1"};
+    options.interfaces = { "can1" };
     ReplaySchedule s(trace, options);
     ASSERT_EQ(s.FramesPerPass(), 1u);
     std::vector<CanFrame> out;
@@ -121,7 +122,8 @@ TEST(ReplayPlayer, SendsEveryFrameInOrderAndNeverEarly)
 {
     std::vector<CapturedFrame> trace;
     for (int i = 0; i < 40; ++i)
-        trace.push_back(MakeFrame(kBaseUs + i * 3000 + (i % 3) * 400, 0x200, false, false, false, {uint8_t(i)}));
+        trace.push_back(
+            MakeFrame(kBaseUs + i * 3000 + (i % 3) * 400, 0x200, false, false, false, { uint8_t(i) }));
     ReplaySchedule schedule(trace, ReplayOptions {});
     std::vector<int64_t> due;
     for (size_t i = 0; i < schedule.FramesPerPass(); ++i)
@@ -166,7 +168,8 @@ TEST(ReplayPlayer, EndsWhenTheLinkCannotSendOrOnStop)
         ReplayPlayer player;
         QSignalSpy finished(&player, &ReplayPlayer::finished);
         int sends = 0;
-        player.Start(ReplaySchedule(Trace(), looped), [&](const std::vector<CanFrame>&) { return ++sends > 0; });
+        player.Start(
+            ReplaySchedule(Trace(), looped), [&](const std::vector<CanFrame>&) { return ++sends > 0; });
         ASSERT_TRUE(WaitFor([&] { return sends >= 5; }));
         player.Stop();
         ASSERT_EQ(finished.count(), 1);
@@ -175,4 +178,4 @@ TEST(ReplayPlayer, EndsWhenTheLinkCannotSendOrOnStop)
     }
 }
 
-}  // namespace
+} // namespace

@@ -35,9 +35,9 @@ TEST(SendFrames, UdpLinkSendsListsAndCountsEveryFrame)
     ASSERT_EQ(conn.LinkUp(), 1);
 
     std::vector<CanFrame> sent;
-    for (int i = 0; i < 15; ++i)  // 120 frames
+    for (int i = 0; i < 15; ++i) // 120 frames
         sent.insert(sent.end(), frames.begin(), frames.end());
-    sent[0].bSend = 0;  // replayed received frames go out as sent ones
+    sent[0].bSend = 0; // replayed received frames go out as sent ones
     ASSERT_TRUE(conn.SendFrames(sent));
     EXPECT_EQ(conn.RowCount(), 120);
     EXPECT_EQ(conn.SendCount(), 120);
@@ -55,7 +55,7 @@ TEST(SendFrames, UdpLinkSendsListsAndCountsEveryFrame)
         }
         return received.size() >= sent.size();
     }));
-    EXPECT_EQ(datagrams, (std::vector<qint64> {53 * 13, 53 * 13, 14 * 13}));
+    EXPECT_EQ(datagrams, (std::vector<qint64> { 53 * 13, 53 * 13, 14 * 13 }));
     ASSERT_EQ(received.size(), sent.size());
     for (size_t i = 0; i < sent.size(); ++i) {
         CapturedFrame a, b;
@@ -67,4 +67,4 @@ TEST(SendFrames, UdpLinkSendsListsAndCountsEveryFrame)
     conn.StopLink();
 }
 
-}  // namespace
+} // namespace

@@ -23,7 +23,7 @@
 namespace {
 
 constexpr int kFrames = 2000;
-constexpr const char* kRate = "500";  // one frame per 2 ms tick of the simulator
+constexpr const char* kRate = "500"; // one frame per 2 ms tick of the simulator
 
 void PrintTo(CaptureFormat format, std::ostream* os)
 {
@@ -35,29 +35,30 @@ std::string CaptureFromSimulator(CaptureFormat format, const QString& folder)
 {
     QTcpServer server;
     EXPECT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-    SimProcess sim(SimArgs({"--connect", "127.0.0.1:{PORT}", "--rate", kRate, "--count", "2000", "--id", "18FF0102",
-                               "--extended", "--stats", "0", "--timeout", "60"},
+    SimProcess sim(SimArgs({ "--connect", "127.0.0.1:{PORT}", "--rate", kRate, "--count", "2000", "--id",
+                               "18FF0102", "--extended", "--stats", "0", "--timeout", "60" },
         server.serverPort()));
     EXPECT_TRUE(sim.Started());
     if (!WaitFor([&] { return server.hasPendingConnections(); }, kSimWaitMs))
         return {};
     std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
 
-    const std::string path = (folder + QStringLiteral("/sim") + QString::fromUtf8(FormatInfo(format).extension)).toStdString();
+    const std::string path
+        = (folder + QStringLiteral("/sim") + QString::fromUtf8(FormatInfo(format).extension)).toStdString();
     CaptureSession session;
-    EXPECT_TRUE(session.Start({path, format, "brelvo0", 0})) << session.LastError();
+    EXPECT_TRUE(session.Start({ path, format, "brelvo0", 0 })) << session.LastError();
     LinkClock clock;
     RecordAssembler assembler;
     std::vector<TimedFrame> batch;
     int captured = 0;
     auto read = [&] {
         const QByteArray bytes = socket->readAll();
-        const int64_t now = clock.NowUs();  // one time per read, taken before decoding
+        const int64_t now = clock.NowUs(); // one time per read, taken before decoding
         batch.clear();
         assembler.Feed(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()),
             [&](const uint8_t* records, size_t length) {
                 for (size_t at = 0; at < length; at += kRecordSize)
-                    batch.push_back(TimedFrame {DecodeRecord(records + at), now});
+                    batch.push_back(TimedFrame { DecodeRecord(records + at), now });
             });
         session.Append(batch, clock.WallStartUs());
         captured += int(batch.size());
@@ -70,7 +71,7 @@ std::string CaptureFromSimulator(CaptureFormat format, const QString& folder)
     return path;
 }
 
-class ReplayIntoSim : public ::testing::TestWithParam<CaptureFormat> {};
+class ReplayIntoSim : public ::testing::TestWithParam<CaptureFormat> { };
 
 TEST_P(ReplayIntoSim, ArrivesCompleteInOrderAtItsSpacing)
 {
@@ -81,8 +82,8 @@ TEST_P(ReplayIntoSim, ArrivesCompleteInOrderAtItsSpacing)
     ASSERT_TRUE(trace.ok()) << trace.error;
     ASSERT_EQ(trace.frames.size(), size_t(kFrames));
 
-    SimProcess peer(SimArgs({"--listen", "0", "--bind", "127.0.0.1", "--verify", "--expect", "2000", "--stats", "0",
-        "--timeout", "90"}));
+    SimProcess peer(SimArgs({ "--listen", "0", "--bind", "127.0.0.1", "--verify", "--expect", "2000",
+        "--stats", "0", "--timeout", "90" }));
     const auto port = peer.WaitForPort();
     ASSERT_TRUE(port) << peer.Transcript();
     CConnection conn;
@@ -136,13 +137,16 @@ TEST_P(ReplayIntoSim, ArrivesCompleteInOrderAtItsSpacing)
     const int64_t median = errors[errors.size() / 2];
     const int64_t p99 = errors[errors.size() * 99 / 100];
     std::printf("replay %s at 1x: %zu gaps, spacing error median %lld us, p99 %lld us, worst %lld us\n",
-        FormatInfo(GetParam()).key, errors.size(), static_cast<long long>(median), static_cast<long long>(p99),
-        static_cast<long long>(errors.back()));
+        FormatInfo(GetParam()).key, errors.size(), static_cast<long long>(median),
+        static_cast<long long>(p99), static_cast<long long>(errors.back()));
     RecordProperty("spacing_error_median_us", int(median));
     RecordProperty("spacing_error_p99_us", int(p99));
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ReplayIntoSim, ::testing::Values(CaptureFormat::CandumpLog, CaptureFormat::VectorAsc),
-    [](const ::testing::TestParamInfo<CaptureFormat>& info) { return std::string(FormatInfo(info.param).key); });
+INSTANTIATE_TEST_SUITE_P(Formats, ReplayIntoSim,
+    ::testing::Values(CaptureFormat::CandumpLog, CaptureFormat::VectorAsc),
+    [](const ::testing::TestParamInfo<CaptureFormat>& info) {
+        return std::string(FormatInfo(info.param).key);
+    });
 
-}  // namespace
+} // namespace
