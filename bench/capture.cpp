@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -166,7 +167,7 @@ bool RunScale(const ScaleOptions& o)
     std::vector<CapturedFrame> batch;
     double worstAppendUs = 0;
     double appendUsTotal = 0;
-    uint64_t appendCalls = 0;
+    uint64_t appendCalls = 0, over1ms = 0, over10ms = 0, slowWaited = 0, slowPreempted = 0;
     const auto start = Clock::now();
     const auto end
         = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
@@ -178,12 +179,23 @@ bool RunScale(const ScaleOptions& o)
             for (uint32_t s = handed[size_t(w)]; s < due; ++s)
                 batch.push_back(NumberedFrame(s, wall));
             handed[size_t(w)] = due;
+            // A slow hand-over either waited (a voluntary switch: the lock) or was preempted (an
+            // involuntary one: the machine is busy).
+            rusage usageBefore {}, usageAfter {};
+            getrusage(RUSAGE_THREAD, &usageBefore);
             const auto before = Clock::now();
             sessions[size_t(w)]->Append(batch.data(), batch.size());
             const double us = std::chrono::duration<double, std::micro>(Clock::now() - before).count();
+            getrusage(RUSAGE_THREAD, &usageAfter);
             worstAppendUs = std::max(worstAppendUs, us);
             appendUsTotal += us;
             ++appendCalls;
+            over1ms += us > 1000;
+            over10ms += us > 10000;
+            if (us > 1000) {
+                slowWaited += usageAfter.ru_nvcsw != usageBefore.ru_nvcsw;
+                slowPreempted += usageAfter.ru_nivcsw != usageBefore.ru_nivcsw;
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -211,15 +223,16 @@ bool RunScale(const ScaleOptions& o)
             std::printf("window %d: %s\n", w, sessions[size_t(w)]->LastError().c_str());
     }
     const bool ok = written == sent && readBack == sent && dropped == 0 && outOfOrder == 0;
-    std::printf(
-        "%s: %d windows x %.0f frames/s x %.0f s: handed in %llu, written %llu, dropped %llu, read back "
-        "%llu, "
-        "out of order %llu, %llu files, %.1f MB; Append mean %.1f us, worst %.0f us; Stop %.0f ms: %s\n",
+    std::printf("%s: %d windows x %.0f frames/s x %.0f s: handed in %llu, written %llu, dropped %llu,\n"
+                "  read back %llu, out of order %llu, %llu files, %.1f MB\n",
         FormatInfo(o.format).key, o.windows, o.rate, o.seconds, (unsigned long long)sent,
         (unsigned long long)written, (unsigned long long)dropped, (unsigned long long)readBack,
-        (unsigned long long)outOfOrder, (unsigned long long)files, double(bytes) / 1e6,
-        appendUsTotal / double(std::max<uint64_t>(appendCalls, 1)), worstAppendUs, stopMs,
-        ok ? "nothing lost" : "FRAMES LOST");
+        (unsigned long long)outOfOrder, (unsigned long long)files, double(bytes) / 1e6);
+    std::printf("  Append: %llu calls, mean %.1f us, %llu over 1 ms (%llu waited, %llu preempted),\n"
+                "  %llu over 10 ms, worst %.0f us; Stop %.0f ms: %s\n",
+        (unsigned long long)appendCalls, appendUsTotal / double(std::max<uint64_t>(appendCalls, 1)),
+        (unsigned long long)over1ms, (unsigned long long)slowWaited, (unsigned long long)slowPreempted,
+        (unsigned long long)over10ms, worstAppendUs, stopMs, ok ? "nothing lost" : "FRAMES LOST");
     std::fflush(stdout);
     return ok;
 }
