@@ -94,8 +94,9 @@ TEST_P(CaptureSessionFormats, RollsOverAtTheSizeAndEachPartIsReadable)
         const uint64_t size = QFileInfo(QString::fromStdString(files[i])).size();
         // A file ends before the frame that would take it past the size; only a trailer may follow.
         EXPECT_LE(size, kLimit + 32);
-        if (i + 1 < files.size())
+        if (i + 1 < files.size()) {
             EXPECT_GT(size, kLimit - 256);
+        }
     }
     const bool direction = FormatInfo(GetParam()).keepsDirection;
     EXPECT_EQ(Describe(ReadParts(files, GetParam()), direction), Describe(frames, direction));

@@ -245,8 +245,9 @@ TEST_P(PythonCanWrites, WeReadIt)
     } else {
         EXPECT_EQ(Describe(read.frames, direction), Describe(frames, direction)) << ReadAll(path);
     }
-    if (c.format == CaptureFormat::CandumpLog)
+    if (c.format == CaptureFormat::CandumpLog) {
         EXPECT_EQ(read.interfaces, std::vector<std::string> { "vcan3" });
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PythonCanWrites,
