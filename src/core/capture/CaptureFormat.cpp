@@ -8,7 +8,7 @@
 namespace {
 
 constexpr std::array<CaptureFormatInfo, 5> kInfo = { {
-    { "candump", "candump log (*.log)", ".log", true, true, true },
+    { "candump", "candump 日志 (*.log)", ".log", true, true, true },
     { "asc", "Vector ASC (*.asc)", ".asc", true, false, true },
     { "pcap", "pcap SocketCAN (*.pcap)", ".pcap", false, false, false },
     { "csv", "CSV (*.csv)", ".csv", true, false, false },
