@@ -89,6 +89,9 @@ void CMySocket::WireStream(QTcpSocket* socket)
     // A bounded read buffer lets TCP flow control hold the sender back while the connection
     // reads slowly, instead of piling the stream up in memory.
     socket->setReadBufferSize(kReadBufferBytes);
+    // A fixed send buffer (instead of one the kernel grows to megabytes) keeps what waits for a
+    // peer that stops reading small and known.
+    SetIntOption(socket->socketDescriptor(), SOL_SOCKET, SO_SNDBUF, kKernelSendBufferBytes);
     connect(socket, &QTcpSocket::readyRead, this, [this] { m_pOwner->OnSocketReceive(this, 0); });
     connect(socket, &QTcpSocket::connected, this, &CMySocket::OnConnected);
     connect(socket, &QTcpSocket::errorOccurred, this, &CMySocket::OnStreamError);

@@ -44,9 +44,11 @@ public:
     // An accepted connection becomes this socket.
     void Attach(QTcpSocket* accepted);
 
-    // What a TCP send leaves waiting in the program is bounded: a peer that stops reading fills the
-    // kernel's send buffer (its size is the system's, net.ipv4.tcp_wmem), then this many bytes in
-    // Qt's write buffer, and nothing more is taken.
+    // What waits to be written on a TCP stream is bounded: a peer that stops reading fills the
+    // kernel's send buffer (SO_SNDBUF kKernelSendBufferBytes, which Linux doubles for its own
+    // bookkeeping), then at most kSendQueueBytes in Qt's write buffer, and nothing more is taken.
+    // Both are far above what a CAN bus carries in the round trip of any network.
+    static constexpr int kKernelSendBufferBytes = 64 * 1024;
     static constexpr size_t kSendQueueBytes = 64 * 1024;
     // Bytes a send may hand over now without passing that bound; unbounded when no connected TCP
     // stream would queue them.
