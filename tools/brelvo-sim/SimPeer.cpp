@@ -234,7 +234,7 @@ SimPeer::Link* SimPeer::AddTcpLink(QTcpSocket* socket)
         if (raw->closing)
             HalfCloseWhenWritten(raw);
         else if (raw->socket->bytesAvailable() > 0 && !EchoMustWait(raw))
-            OnTcpReadyRead(raw);  // echoing waited for the queue to drain
+            OnTcpReadyRead(raw); // echoing waited for the queue to drain
     });
     EmitLine("CONNECTED " + raw->peerText.toUtf8() + '\n', true);
     StartGeneration(raw->generation);
@@ -247,7 +247,7 @@ SimPeer::Link* SimPeer::AddTcpLink(QTcpSocket* socket)
 bool SimPeer::EchoMustWait(const Link* link) const
 {
     return m_options.echo && !link->closing && link->socket->state() == QAbstractSocket::ConnectedState
-           && link->socket->bytesToWrite() >= kTcpHighWater;
+        && link->socket->bytesToWrite() >= kTcpHighWater;
 }
 
 void SimPeer::OnTcpReadyRead(Link* link)

@@ -173,7 +173,7 @@ void CConnection::StartLink()
 {
     if (!m_commands.start)
         return;
-    CancelPendingStart();  // a start now replaces one that was waiting
+    CancelPendingStart(); // a start now replaces one that was waiting
     CommandStates cmd = m_commands;
     cmd.start = false;
     SetCommands(cmd);
@@ -429,7 +429,7 @@ void CConnection::BuildSendBuffer()
 {
     m_sendFrames.clear();
     const QString idAfter = EncodeSendFields(m_SaveData.m_FrameCtrlData, m_bIdAutoInc, m_bySendBuf,
-                                             [this](const CanFrame& frame) { m_sendFrames.push_back(frame); });
+        [this](const CanFrame& frame) { m_sendFrames.push_back(frame); });
     if (!idAfter.isNull()) {
         // The identifier edit shows the increased identifier; like any edit of it, that makes
         // the send fields dirty.

@@ -166,8 +166,8 @@ private:
     CommandStates m_commands;
     FrameRowStore m_rows;
     std::vector<uint8_t> m_bySendBuf;
-    std::vector<CanFrame> m_sendFrames;  // the frames of m_bySendBuf, in order
-    std::string m_stateBeforeFull;       // the state the link returns to once sends fit again
+    std::vector<CanFrame> m_sendFrames; // the frames of m_bySendBuf, in order
+    std::string m_stateBeforeFull; // the state the link returns to once sends fit again
     std::unique_ptr<ILogger> m_pLogger;
     QTimer m_autoSendTimer;   // timer 1
     QTimer m_reconnectTimer;  // timer 2

@@ -164,9 +164,9 @@ void CMySocket::ContinueDrain()
     if (m_tcp->bytesAvailable() > 0) {
         m_pOwner->OnSocketReceive(this, 0);
         if (!m_tcp || m_phase != Phase::Draining)
-            return;  // the receive handler closed the socket
+            return; // the receive handler closed the socket
         if (m_tcp->bytesAvailable() > 0)
-            return;  // the owner reads the rest later, from the event loop
+            return; // the owner reads the rest later, from the event loop
     }
     m_phase = Phase::Idle;
     m_pOwner->OnSocketClose(this, m_closeCode);

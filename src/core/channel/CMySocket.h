@@ -47,15 +47,15 @@ public:
     // What waits to be written on a TCP stream is bounded: a peer that stops reading fills the
     // kernel's send buffer (SO_SNDBUF kKernelSendBufferBytes, which Linux doubles for its own
     // bookkeeping), then at most kSendQueueBytes in Qt's write buffer, and nothing more is taken.
-    // Both are far above what a CAN bus carries in the round trip of any network.
+    // Together they hold more than a second of a fully loaded CAN bus (about 100 kB/s of records).
     static constexpr int kKernelSendBufferBytes = 64 * 1024;
     static constexpr size_t kSendQueueBytes = 64 * 1024;
     // Bytes a send may hand over now without passing that bound; unbounded when no connected TCP
     // stream would queue them.
     size_t SendRoom() const;
-    size_t QueuedSendBytes() const;  // bytes in Qt's write buffer, not yet taken by the kernel
+    size_t QueuedSendBytes() const; // bytes in Qt's write buffer, not yet taken by the kernel
 
-    void Send(const uint8_t* data, size_t length);  // TCP; the caller keeps to SendRoom()
+    void Send(const uint8_t* data, size_t length); // TCP; the caller keeps to SendRoom()
     void SendTo(const uint8_t* data, size_t length, const QHostAddress& address, uint16_t port);  // UDP
     void Close();  // harmless on a socket that is not open
 
@@ -96,7 +96,7 @@ private:
     bool m_inConnectCall = false;
     bool m_hadError = false;
     QAbstractSocket::SocketError m_lastError = QAbstractSocket::UnknownSocketError;
-    int m_closeCode = 0;  // error code of a close whose event waits for the drain
+    int m_closeCode = 0; // error code of a close whose event waits for the drain
     // Qt reports a reset connection like a normal close. A second descriptor of the connected
     // socket outlives Qt's own, so the close handler can still ask the kernel how it ended.
     int m_witnessFd = -1;

@@ -138,7 +138,7 @@ inline QTcpSocket* Accepted(QTcpServer& server)
 inline qsizetype LogLineCount(const QString& folder)
 {
     qsizetype lines = 0;
-    QDirIterator it(folder, {QStringLiteral("*.txt")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(folder, { QStringLiteral("*.txt") }, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile file(it.next());
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();

@@ -221,7 +221,7 @@ TEST_F(LinkTest, FailedConnectWaitsBeforeTheNextAttempt)
 struct DropCase {
     const char* name;
     bool autoConnect;
-    bool reset;  // the server resets the connection instead of closing it
+    bool reset; // the server resets the connection instead of closing it
 };
 
 void PrintTo(const DropCase& c, std::ostream* os)
@@ -256,7 +256,7 @@ TEST_P(ConnectionDropTest, ReconnectsWhenAutoConnectIsOn)
         peer->disconnectFromHost();
     ASSERT_TRUE(WaitForState("连接已断开"));
     // While the reconnect waits, the state says so and Stop can cancel it.
-    ExpectCommands({true, c.autoConnect, false, false}, 0);
+    ExpectCommands({ true, c.autoConnect, false, false }, 0);
     // Periodic sending is off until a reconnect, but remembered.
     EXPECT_EQ(conn->Commands().autoSendLabel, QStringLiteral("自动发送"));
     EXPECT_EQ(conn->AutoSendFlag(), CConnection::kOn);
@@ -277,11 +277,11 @@ TEST_P(ConnectionDropTest, ReconnectsWhenAutoConnectIsOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConnectionDropTest,
-                         ::testing::Values(DropCase {"ResetWithAutoConnect", true, true},
-                                           DropCase {"NormalCloseWithAutoConnect", true, false},
-                                           DropCase {"ResetWithoutAutoConnect", false, true},
-                                           DropCase {"NormalCloseWithoutAutoConnect", false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(DropCase { "ResetWithAutoConnect", true, true },
+        DropCase { "NormalCloseWithAutoConnect", true, false },
+        DropCase { "ResetWithoutAutoConnect", false, true },
+        DropCase { "NormalCloseWithoutAutoConnect", false, false }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Stop keeps a TcpClient down until the next Start, whatever start was about to happen: a connect
@@ -296,7 +296,7 @@ void PrintTo(const PendingStartCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class StopCancelsTest : public LinkTest, public ::testing::WithParamInterface<PendingStartCase> {};
+class StopCancelsTest : public LinkTest, public ::testing::WithParamInterface<PendingStartCase> { };
 
 TEST_P(StopCancelsTest, LinkStaysDownUntilStart)
 {
@@ -313,7 +313,7 @@ TEST_P(StopCancelsTest, LinkStaysDownUntilStart)
 
     switch (kind) {
     case PendingStartCase::Connecting:
-        break;  // no event has been handled yet: the connect is under way
+        break; // no event has been handled yet: the connect is under way
     case PendingStartCase::RetryAfterFailedConnect:
         ASSERT_TRUE(WaitForState("连接失败"));
         break;
@@ -327,13 +327,13 @@ TEST_P(StopCancelsTest, LinkStaysDownUntilStart)
         else
             peer->disconnectFromHost();
         ASSERT_TRUE(WaitForState("正在连接服务器...", 2));
-        ASSERT_TRUE(conn->Commands().stop);  // the button a user presses
+        ASSERT_TRUE(conn->Commands().stop); // the button a user presses
         break;
     }
     }
     conn->StopLink();
     EXPECT_EQ(reports->Last().strState, "连接关闭");
-    ExpectCommands({true, false, false, false}, 0);
+    ExpectCommands({ true, false, false, false }, 0);
 
     // Now a server listens, and several reconnect and retry delays pass: nothing happens.
     if (!server.isListening()) {
@@ -342,19 +342,18 @@ TEST_P(StopCancelsTest, LinkStaysDownUntilStart)
     const size_t reportsAtStop = reports->all.size();
     EXPECT_FALSE(WaitFor([&] { return reports->all.size() > reportsAtStop || conn->LinkUp() != 0; }, 800))
         << reports->Last().strState;
-    ExpectCommands({true, false, false, false}, 0);
+    ExpectCommands({ true, false, false, false }, 0);
 
     conn->StartLink();
     EXPECT_TRUE(WaitForState("连接成功", kind >= PendingStartCase::ReconnectAfterClose ? 2 : 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StopCancelsTest,
-                         ::testing::Values(PendingStartCase {"Connecting", PendingStartCase::Connecting},
-                                           PendingStartCase {"RetryAfterFailedConnect",
-                                                             PendingStartCase::RetryAfterFailedConnect},
-                                           PendingStartCase {"ReconnectAfterClose", PendingStartCase::ReconnectAfterClose},
-                                           PendingStartCase {"ReconnectAfterReset", PendingStartCase::ReconnectAfterReset}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(PendingStartCase { "Connecting", PendingStartCase::Connecting },
+        PendingStartCase { "RetryAfterFailedConnect", PendingStartCase::RetryAfterFailedConnect },
+        PendingStartCase { "ReconnectAfterClose", PendingStartCase::ReconnectAfterClose },
+        PendingStartCase { "ReconnectAfterReset", PendingStartCase::ReconnectAfterReset }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 TEST_F(LinkTest, UdpStartSendReceiveStop)

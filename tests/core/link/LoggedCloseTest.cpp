@@ -75,14 +75,15 @@ TEST_F(LoggedCloseTest, RestOfTheStreamIsReadWhenTheWriterHasRoom)
     // The close event did not wait for the writer: nothing was read then, and the close waits for
     // the frames.
     EXPECT_EQ(readWhenClosed, 0);
-    EXPECT_EQ(reports->Count("等待客户端连接..."), 1u);  // only the one of the start
+    EXPECT_EQ(reports->Count("等待客户端连接..."), 1u); // only the one of the start
     EXPECT_TRUE(conn->Client().IsDraining());
 
     ASSERT_TRUE(WaitForState("等待客户端连接...", 2));
     EXPECT_EQ(conn->RecvCount(), kFrames);
     EXPECT_EQ(reports->Last().strState, "等待客户端连接...");
-    EXPECT_EQ(reports->Last().nRecvCount, kFrames);  // every frame was counted before the close
-    EXPECT_EQ(reports->States(), (std::vector<std::string> {"等待客户端连接...", "连接成功", "等待客户端连接..."}));
+    EXPECT_EQ(reports->Last().nRecvCount, kFrames); // every frame was counted before the close
+    EXPECT_EQ(reports->States(),
+        (std::vector<std::string> { "等待客户端连接...", "连接成功", "等待客户端连接..." }));
     conn->StopLogging();
     EXPECT_EQ(LogLineCount(folder), kQueued + kFrames);
 }
@@ -96,11 +97,11 @@ TEST_F(LoggedCloseTest, NextClientIsTakenOnceTheLastOnesFramesAreRead)
     ASSERT_TRUE(WaitForState("连接成功", 2));
     EXPECT_EQ(conn->m_SaveData.m_CommuCtrlData.RemotePort, next->localPort());
     EXPECT_EQ(reports->States(),
-              (std::vector<std::string> {"等待客户端连接...", "连接成功", "等待客户端连接...", "连接成功"}));
+        (std::vector<std::string> { "等待客户端连接...", "连接成功", "等待客户端连接...", "连接成功" }));
     EXPECT_EQ(reports->Last().nRecvCount, kFrames);
     next->write(Record(0x42, 1));
     EXPECT_TRUE(WaitFor([&] { return conn->RecvCount() == kFrames + 1; }, kWaitMs));
     EXPECT_EQ(next->state(), QAbstractSocket::ConnectedState);
 }
 
-}  // namespace
+} // namespace

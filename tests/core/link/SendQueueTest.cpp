@@ -12,7 +12,7 @@
 #include "channel/CMySocket.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;  // the sanitizer holds freed memory back, so RSS says little
+constexpr bool kSanitized = true; // the sanitizer holds freed memory back, so RSS says little
 #else
 constexpr bool kSanitized = false;
 #endif
@@ -37,7 +37,7 @@ class SilentPeer {
 public:
     ~SilentPeer()
     {
-        for (int fd : {m_listen, m_conn}) {
+        for (int fd : { m_listen, m_conn }) {
             if (fd >= 0)
                 ::close(fd);
         }
@@ -112,7 +112,10 @@ void PrintTo(const StalledPeerCase& c, std::ostream* os)
 class StalledPeerTest : public LinkTest, public ::testing::WithParamInterface<StalledPeerCase> {
 protected:
     // The socket that carries the window's stream.
-    const CMySocket& Stream() const { return GetParam().mode == kTcpServer ? conn->Client() : conn->Socket(); }
+    const CMySocket& Stream() const
+    {
+        return GetParam().mode == kTcpServer ? conn->Client() : conn->Socket();
+    }
 };
 
 TEST_P(StalledPeerTest, QueueStaysBoundedAndDroppedFramesAreNotCountedAsSent)
@@ -152,7 +155,7 @@ TEST_P(StalledPeerTest, QueueStaysBoundedAndDroppedFramesAreNotCountedAsSent)
     if (!kSanitized) {
         EXPECT_LT(ProcStatusKb("VmRSS") - rssFull, 4 * 1024) << "kB grown while the peer did not read";
     }
-    EXPECT_EQ(conn->RowCount(), sentWhenFull);  // dropped frames are not listed either
+    EXPECT_EQ(conn->RowCount(), sentWhenFull); // dropped frames are not listed either
     EXPECT_NE(conn->LinkUp(), 0);
 
     // The peer reads again: exactly the frames counted as sent arrive, whole and in order.
@@ -186,22 +189,22 @@ TEST_P(StalledPeerTest, QueueStaysBoundedAndDroppedFramesAreNotCountedAsSent)
     // Once a send fits again the state says so.
     conn->SendOnce();
     EXPECT_EQ(qsizetype(conn->SendCount()) * kRecordSize, expected + 250 * kRecordSize);
-    States expectedStates = GetParam().mode == kTcpClient ? States {"正在创建客户端", "正在连接服务器..."}
-                                                          : States {"等待客户端连接..."};
-    expectedStates.insert(expectedStates.end(), {"连接成功", CConnection::kSendQueueFullState, "连接成功"});
+    States expectedStates = GetParam().mode == kTcpClient ? States { "正在创建客户端", "正在连接服务器..." }
+                                                          : States { "等待客户端连接..." };
+    expectedStates.insert(expectedStates.end(), { "连接成功", CConnection::kSendQueueFullState, "连接成功" });
     EXPECT_EQ(reports->States(), expectedStates);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, StalledPeerTest,
-                         ::testing::Values(StalledPeerCase {"TcpServer", kTcpServer},
-                                           StalledPeerCase {"TcpClient", kTcpClient}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        StalledPeerCase { "TcpServer", kTcpServer }, StalledPeerCase { "TcpClient", kTcpClient }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 struct DatagramCase {
     const char* name;
     int records;
-    std::vector<int> datagramRecords;  // records of each datagram, in order
+    std::vector<int> datagramRecords; // records of each datagram, in order
 };
 
 void PrintTo(const DatagramCase& c, std::ostream* os)
@@ -209,7 +212,7 @@ void PrintTo(const DatagramCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class UdpSendTest : public LinkTest, public ::testing::WithParamInterface<DatagramCase> {};
+class UdpSendTest : public LinkTest, public ::testing::WithParamInterface<DatagramCase> { };
 
 TEST_P(UdpSendTest, PeerReadingAbout700BytesGetsEveryFrame)
 {
@@ -248,11 +251,9 @@ TEST_P(UdpSendTest, PeerReadingAbout700BytesGetsEveryFrame)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, UdpSendTest,
-                         ::testing::Values(DatagramCase {"OneRecord", 1, {1}},
-                                           DatagramCase {"FiftyThree", 53, {53}},
-                                           DatagramCase {"FiftyFour", 54, {53, 1}},
-                                           DatagramCase {"HundredAndSix", 106, {53, 53}},
-                                           DatagramCase {"MostOneSendCarries", 250, {53, 53, 53, 53, 38}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(DatagramCase { "OneRecord", 1, { 1 } }, DatagramCase { "FiftyThree", 53, { 53 } },
+        DatagramCase { "FiftyFour", 54, { 53, 1 } }, DatagramCase { "HundredAndSix", 106, { 53, 53 } },
+        DatagramCase { "MostOneSendCarries", 250, { 53, 53, 53, 53, 38 } }),
+    [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+} // namespace

@@ -14,18 +14,18 @@
 #include "SimProcess.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;  // the sanitizer holds freed memory back, so RSS says little
+constexpr bool kSanitized = true; // the sanitizer holds freed memory back, so RSS says little
 #else
 constexpr bool kSanitized = false;
 #endif
 
 namespace {
 
-constexpr qint64 kFloodLimit = 256LL * 1024 * 1024;  // what a peer that is never held back gets to send
+constexpr qint64 kFloodLimit = 256LL * 1024 * 1024; // what a peer that is never held back gets to send
 
 TEST(SimEcho, PeerThatFloodsAndNeverReadsIsHeldBack)
 {
-    SimProcess sim(SimArgs({"--listen", "0", "--bind", "127.0.0.1", "--echo", "--stats", "0"}));
+    SimProcess sim(SimArgs({ "--listen", "0", "--bind", "127.0.0.1", "--echo", "--stats", "0" }));
     const auto port = sim.WaitForPort();
     ASSERT_TRUE(port) << sim.Transcript();
 
@@ -40,7 +40,7 @@ TEST(SimEcho, PeerThatFloodsAndNeverReadsIsHeldBack)
     const long long rssBefore = ProcStatusKb("VmRSS", sim.Pid());
 
     // Whole records, written until the simulator has taken nothing for a second (or the limit).
-    const char record[13] = {8, 0, 0, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+    const char record[13] = { 8, 0, 0, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8 };
     QByteArray chunk;
     for (int i = 0; i < 5041; ++i)
         chunk.append(record, 13);
@@ -50,7 +50,8 @@ TEST(SimEcho, PeerThatFloodsAndNeverReadsIsHeldBack)
         [&] {
             for (int i = 0; i < 64; ++i) {
                 const qsizetype offset = qsizetype(written % chunk.size());
-                const ssize_t n = ::send(fd, chunk.constData() + offset, size_t(chunk.size() - offset), MSG_DONTWAIT);
+                const ssize_t n
+                    = ::send(fd, chunk.constData() + offset, size_t(chunk.size() - offset), MSG_DONTWAIT);
                 if (n <= 0) {
                     if (!stalled.isValid())
                         stalled.start();
@@ -90,4 +91,4 @@ TEST(SimEcho, PeerThatFloodsAndNeverReadsIsHeldBack)
     EXPECT_EQ(summary["sent"], uint64_t(expected / 13));
 }
 
-}  // namespace
+} // namespace

@@ -11,11 +11,11 @@
 namespace {
 
 constexpr int kExpected = 50;
-constexpr int kEndWithinMs = 20000;  // the run ends by itself long before this
+constexpr int kEndWithinMs = 20000; // the run ends by itself long before this
 
 QByteArray Records(int n)
 {
-    const char record[13] = {8, 0, 0, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+    const char record[13] = { 8, 0, 0, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8 };
     QByteArray bytes;
     for (int i = 0; i < n; ++i)
         bytes.append(record, 13);
@@ -33,7 +33,7 @@ void PrintTo(const ExpectCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class SimExpect : public ::testing::TestWithParam<ExpectCase> {};
+class SimExpect : public ::testing::TestWithParam<ExpectCase> { };
 
 TEST_P(SimExpect, RunEndsOnceTheFramesHaveArrived)
 {
@@ -52,7 +52,7 @@ TEST_P(SimExpect, RunEndsOnceTheFramesHaveArrived)
                 udp.receiveDatagram();
         });
         ASSERT_EQ(udp.writeDatagram(Records(kExpected), QHostAddress(QHostAddress::LocalHost), *port),
-                  kExpected * 13);
+            kExpected * 13);
     } else {
         tcp.connectToHost(QHostAddress(QHostAddress::LocalHost), *port);
         QObject::connect(&tcp, &QTcpSocket::readyRead, [&] { tcp.readAll(); });
@@ -68,14 +68,11 @@ TEST_P(SimExpect, RunEndsOnceTheFramesHaveArrived)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SimExpect,
-                         ::testing::Values(ExpectCase {"TcpServerGeneratingWithoutLimit",
-                                                       false,
-                                                       {"--listen", "0", "--bind", "127.0.0.1", "--rate", "1000",
-                                                        "--expect", "50", "--stats", "0"}},
-                                           ExpectCase {"UdpGeneratingWithoutLimit",
-                                                       true,
-                                                       {"--udp", "0", "--bind", "127.0.0.1", "--rate", "1000",
-                                                        "--expect", "50", "--stats", "0"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        ExpectCase { "TcpServerGeneratingWithoutLimit", false,
+            { "--listen", "0", "--bind", "127.0.0.1", "--rate", "1000", "--expect", "50", "--stats", "0" } },
+        ExpectCase { "UdpGeneratingWithoutLimit", true,
+            { "--udp", "0", "--bind", "127.0.0.1", "--rate", "1000", "--expect", "50", "--stats", "0" } }),
+    [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+} // namespace

@@ -122,7 +122,7 @@ TEST_F(BatchCommandsTest, StopAllKeepsARetryingClientDown)
     }
     SetDefaults([port](CDefaultParamDlg* dlg) {
         dlg->WorkModeCombo()->setCurrentIndex(1);
-        dlg->RemoteIpEdit()->SetAddress({127, 0, 0, 1});
+        dlg->RemoteIpEdit()->SetAddress({ 127, 0, 0, 1 });
         dlg->RemotePortEdit()->setText(QString::number(port));
     });
     AddWindow();
