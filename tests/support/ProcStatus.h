@@ -1,12 +1,12 @@
 #pragma once
-// A figure in kB from /proc/self/status ("VmRSS", "VmHWM"), -1 when it cannot be read. Shared by
-// the memory-bound tests and the scale benchmark.
+// A figure in kB from /proc/<pid>/status ("VmRSS", "VmHWM") of this process, or of the process
+// pid; -1 when it cannot be read. Shared by the memory-bound tests and the scale benchmark.
 #include <QByteArray>
 #include <QFile>
 
-inline long long ProcStatusKb(const char* key)
+inline long long ProcStatusKb(const char* key, long long pid = 0)
 {
-    QFile f(QStringLiteral("/proc/self/status"));
+    QFile f(pid > 0 ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     const QByteArray prefix = QByteArray(key) + ':';

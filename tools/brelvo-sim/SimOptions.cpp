@@ -140,7 +140,8 @@ SimParseResult ParseSimOptions(const QStringList& args)
         QStringLiteral("TCP client: give up connecting after <ms> (default 10000); exit code 1."),
         QStringLiteral("ms"));
     const QCommandLineOption echo(QStringLiteral("echo"),
-        QStringLiteral("Send every received record back to where it came from."));
+        QStringLiteral("Send every received record back to where it came from. On TCP, reading waits while "
+                       "4 MiB of echoes wait to be written, so a peer that does not read is held back."));
     const QCommandLineOption rate(QStringLiteral("rate"),
         QStringLiteral("Generate frames at <n> frames/s on every link (paced by elapsed time, batched)."),
         QStringLiteral("n"));
@@ -171,7 +172,8 @@ SimParseResult ParseSimOptions(const QStringList& args)
         QStringLiteral("Check the sequence numbers and filler bytes of received frames of 4 or more "
                        "data bytes: lost, reordered, duplicated, corrupt."));
     const QCommandLineOption expect(QStringLiteral("expect"),
-        QStringLiteral("End the run once <n> frames were received (and generation is done)."),
+        QStringLiteral("End the run once <n> frames were received (and generation limited by --count or "
+                       "--duration is done)."),
         QStringLiteral("n"));
     const QCommandLineOption stats(QStringLiteral("stats"),
         QStringLiteral("Print a RATE line every <ms> (default 1000; 0: none)."), QStringLiteral("ms"));

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "channel/CanFrame.h"
+
 enum class SimMode { None, TcpServer, TcpClient, Udp };
 
 struct SimOptions {
@@ -45,7 +47,7 @@ struct SimOptions {
 
 // Largest batches: a UDP datagram of 53 records (689 bytes) is what the smallest peers accept;
 // TCP writes may be much larger since the stream is reassembled on the other side.
-constexpr int kMaxUdpBatch = 53;
+constexpr int kMaxUdpBatch = kMaxDatagramRecords;
 constexpr int kMaxTcpBatch = 4096;
 constexpr int kDefaultTcpBatch = 1024;
 

@@ -12,9 +12,13 @@
 
 namespace {
 
-// Generation pauses while this much is still queued on a TCP link, so a slow peer does not make
-// the write buffer grow without bound; elapsed-time pacing catches up once it drains.
+// Generation and echo pause while this much is still queued on a TCP link, so a peer that reads
+// slowly or not at all does not make the write buffer grow without bound; elapsed-time pacing
+// catches up once it drains, and echoing reads on.
 constexpr qint64 kTcpHighWater = 4 * 1024 * 1024;
+// Bytes read ahead from a TCP link: while echoing waits, the rest stays in the kernel and TCP flow
+// control holds the peer back.
+constexpr qint64 kTcpReadBuffer = 256 * 1024;
 constexpr int kConnectRetryMs = 100;
 constexpr int kDrainLimitMs = 3000;
 constexpr int kUdpReceiveBuffer = 8 * 1024 * 1024;
@@ -221,6 +225,7 @@ SimPeer::Link* SimPeer::AddTcpLink(QTcpSocket* socket)
     raw->socket = socket;
     raw->peerText = EndpointText(socket->peerAddress(), socket->peerPort());
     socket->setParent(this);
+    socket->setReadBufferSize(kTcpReadBuffer);
     m_links.push_back(std::move(link));
     m_everLinked = true;
     connect(socket, &QTcpSocket::readyRead, this, [this, raw] { OnTcpReadyRead(raw); });
@@ -228,6 +233,8 @@ SimPeer::Link* SimPeer::AddTcpLink(QTcpSocket* socket)
     connect(socket, &QTcpSocket::bytesWritten, this, [this, raw] {
         if (raw->closing)
             HalfCloseWhenWritten(raw);
+        else if (raw->socket->bytesAvailable() > 0 && !EchoMustWait(raw))
+            OnTcpReadyRead(raw); // echoing waited for the queue to drain
     });
     EmitLine("CONNECTED " + raw->peerText.toUtf8() + '\n', true);
     StartGeneration(raw->generation);
@@ -237,14 +244,22 @@ SimPeer::Link* SimPeer::AddTcpLink(QTcpSocket* socket)
     return raw;
 }
 
+bool SimPeer::EchoMustWait(const Link* link) const
+{
+    return m_options.echo && !link->closing && link->socket->state() == QAbstractSocket::ConnectedState
+        && link->socket->bytesToWrite() >= kTcpHighWater;
+}
+
 void SimPeer::OnTcpReadyRead(Link* link)
 {
     QTcpSocket* socket = link->socket;
-    QByteArray echo;
-    for (;;) {
+    // What is read is echoed at once; while too much waits to be written, reading waits too and
+    // goes on when the queue has drained (bytesWritten).
+    while (!EchoMustWait(link)) {
         const qint64 n = socket->read(m_readBuffer.data(), static_cast<qint64>(m_readBuffer.size()));
         if (n <= 0)
             break;
+        QByteArray echo;
         link->stream.Feed(reinterpret_cast<const uint8_t*>(m_readBuffer.data()), static_cast<size_t>(n),
                           [&](const uint8_t* records, size_t length) {
                               for (size_t offset = 0; offset < length; offset += kRecordSize)
@@ -252,10 +267,10 @@ void SimPeer::OnTcpReadyRead(Link* link)
                               if (m_options.echo)
                                   echo.append(reinterpret_cast<const char*>(records), static_cast<qsizetype>(length));
                           });
-    }
-    if (!echo.isEmpty() && !link->closing && socket->state() == QAbstractSocket::ConnectedState) {
-        if (socket->write(echo) == echo.size())
-            m_totals.sent += static_cast<uint64_t>(echo.size() / kRecordSize);
+        if (!echo.isEmpty() && !link->closing && socket->state() == QAbstractSocket::ConnectedState) {
+            if (socket->write(echo) == echo.size())
+                m_totals.sent += static_cast<uint64_t>(echo.size() / kRecordSize);
+        }
     }
     if (!m_printBuffer.isEmpty())
         EmitLine(QByteArray(), true);
@@ -438,11 +453,12 @@ void SimPeer::CheckFinished()
 {
     if (m_shuttingDown || m_lingerTimer.isActive())
         return;
-    const bool generating = m_options.generating();
+    // Generation without --count or --duration never ends by itself; it does not hold --expect back.
+    const bool boundedGeneration = m_options.generating() && m_generationLimit > 0;
     const bool expecting = m_options.expect > 0;
-    if (!generating && !expecting)
+    if (!boundedGeneration && !expecting)
         return;  // runs until a signal, --timeout or the peer's leaving
-    if (generating) {
+    if (boundedGeneration) {
         if (!m_everLinked)
             return;
         for (const auto& link : m_links) {

@@ -70,6 +70,7 @@ private:
     void OnClientError();
     void OnConnectTimeLimit();
     Link* AddTcpLink(QTcpSocket* socket);
+    bool EchoMustWait(const Link* link) const;
     void OnTcpReadyRead(Link* link);
     void OnTcpDisconnected(Link* link);
     void RemoveLink(Link* link);

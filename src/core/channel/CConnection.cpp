@@ -1,7 +1,6 @@
 #include "channel/CConnection.h"
 
 #include <QHostAddress>
-#include <QThread>
 #include <QTcpSocket>
 #include <QUdpSocket>
 #include <algorithm>
@@ -164,10 +163,17 @@ void CConnection::SetCommands(const CommandStates& states)
     Q_EMIT commandStatesChanged(m_commands);
 }
 
+void CConnection::CancelPendingStart()
+{
+    m_reconnectTimer.stop();
+    m_connectRetryTimer.stop();
+}
+
 void CConnection::StartLink()
 {
     if (!m_commands.start)
         return;
+    CancelPendingStart(); // a start now replaces one that was waiting
     CommandStates cmd = m_commands;
     cmd.start = false;
     SetCommands(cmd);
@@ -236,6 +242,9 @@ void CConnection::StartLink()
 
 void CConnection::StopLink()
 {
+    // Stop means the link stays down until the next Start: a reconnect or a retry that waits is
+    // cancelled, and so is a connect under way.
+    CancelPendingStart();
     CommandStates cmd = m_commands;
     if (m_byLinkUp != 0) {
         if (m_runningMode == kTcpServer)
@@ -248,8 +257,11 @@ void CConnection::StopLink()
         m_pSocket->Close();
         cmd.start = true;
         cmd.stop = false;
+    } else if (m_runningMode == kTcpClient) {
+        m_pSocket->Close();
+        cmd.start = true;
+        cmd.stop = false;
     }
-    // A TcpClient still connecting is left alone: the attempt goes on.
     if (m_wAutoSend != 0) {
         m_autoSendTimer.stop();
         m_wAutoSend = 0;
@@ -266,46 +278,86 @@ void CConnection::SendOnce()
         CommitSendFields(m_idText, m_dataText);
         m_bySendDirty = 0;
     }
+    RowBatch batch(*this);
     BuildSendBuffer();
-    TransmitSendBuffer();
+    const size_t sent = TransmitSendBuffer();
+    // Only frames that went out are listed and counted as sent.
+    for (size_t k = 0; k < sent; ++k) {
+        CanFrame frame = m_sendFrames[k];
+        frame.nIndex = m_nRowCount;
+        AppendFrameRow(frame);
+    }
+    if (m_byLinkUp != 0 && !m_pSocket->IsUdp())
+        NoteSendQueue(sent < m_sendFrames.size());
 }
 
-void CConnection::TransmitSendBuffer()
+size_t CConnection::TransmitSendBuffer()
 {
+    const size_t records = m_bySendBuf.size() / kRecordSize;
     if (m_byLinkUp == 0)
-        return;
-    WriteToLink(m_bySendBuf.data(), m_bySendBuf.size());
+        return records;
+    return WriteRecords(m_bySendBuf.data(), records);
 }
 
 bool CConnection::SendFrames(const std::vector<CanFrame>& frames)
 {
     if (m_byLinkUp == 0)
         return false;
+    if (frames.empty())
+        return true;
     RowBatch batch(*this);
     m_framesBuf.resize(frames.size() * kRecordSize);
-    for (size_t i = 0; i < frames.size(); ++i) {
-        CanFrame frame = frames[i];
+    for (size_t i = 0; i < frames.size(); ++i)
+        EncodeRecord(frames[i], m_framesBuf.data() + i * kRecordSize);
+    const size_t sent = WriteRecords(m_framesBuf.data(), frames.size());
+    // Like SendOnce: only frames that went out are listed and counted as sent.
+    for (size_t k = 0; k < sent; ++k) {
+        CanFrame frame = frames[k];
         frame.bSend = 1;
         frame.nIndex = m_nRowCount;
-        EncodeRecord(frame, m_framesBuf.data() + i * kRecordSize);
         AppendFrameRow(frame);
     }
-    const size_t chunk = m_pSocket->IsUdp() ? kMaxRecordsPerDatagram * kRecordSize : m_framesBuf.size();
-    for (size_t offset = 0; offset < m_framesBuf.size(); offset += chunk)
-        WriteToLink(m_framesBuf.data() + offset, std::min(chunk, m_framesBuf.size() - offset));
+    if (!m_pSocket->IsUdp())
+        NoteSendQueue(sent < frames.size());
     return true;
 }
 
-void CConnection::WriteToLink(const uint8_t* data, size_t length)
+size_t CConnection::WriteRecords(const uint8_t* data, size_t records)
 {
     if (m_pSocket->IsUdp()) {
+        // Datagrams of at most kMaxDatagramRecords records, so a peer that reads about 700 bytes
+        // at a time receives every frame. A send without records is one empty datagram.
         const CommuCtrlData& commu = m_SaveData.m_CommuCtrlData;
-        m_pSocket->SendTo(data, length, QHostAddress(RemoteIpText()), commu.RemotePort);
-    } else if (m_pSocket->m_byMode == kTcpServer) {
-        m_pClient->Send(data, length);
-    } else {
-        m_pSocket->Send(data, length);
+        const QHostAddress address(RemoteIpText());
+        const size_t most = size_t(kMaxDatagramRecords) * kRecordSize;
+        size_t offset = 0;
+        do {
+            const size_t length = std::min(most, records * kRecordSize - offset);
+            m_pSocket->SendTo(data + offset, length, address, commu.RemotePort);
+            offset += length;
+        } while (offset < records * kRecordSize);
+        return records;
     }
+    CMySocket& stream = m_pSocket->m_byMode == kTcpServer ? *m_pClient : *m_pSocket;
+    // Whole records that fit the bounded send queue go out; the others are dropped.
+    const size_t fit = std::min(records, stream.SendRoom() / kRecordSize);
+    if (fit > 0)
+        stream.Send(data, fit * kRecordSize);
+    return fit;
+}
+
+void CConnection::NoteSendQueue(bool full)
+{
+    const bool shown = m_status.strState == kSendQueueFullState;
+    if (full == shown)
+        return;
+    if (full) {
+        m_stateBeforeFull = m_status.strState;
+        SetState(kSendQueueFullState);
+    } else {
+        m_status.strState = m_stateBeforeFull;
+    }
+    ReportStatus();
 }
 
 void CConnection::StartAutoSend()
@@ -367,8 +419,14 @@ void CConnection::SetSendPeriod(int periodMs)
 
 void CConnection::ScheduleReconnect(int errorCode)
 {
-    if (errorCode == 0 || m_SaveData.m_CommuCtrlData.AutoConnect == 0)
+    // A peer that closes normally is reconnected like one that broke off with an error: a converter
+    // that restarts its server closes its connections normally.
+    Q_UNUSED(errorCode);
+    if (m_SaveData.m_CommuCtrlData.AutoConnect == 0)
         return;
+    CommandStates cmd = m_commands;
+    cmd.stop = true;
+    SetCommands(cmd);
     SetState("正在连接服务器...");
     ReportStatus();
     m_reconnectTimer.start(m_reconnectDelayMs);
@@ -396,13 +454,9 @@ void CConnection::CommitSendFields(const QString& idText, const QString& dataTex
 
 void CConnection::BuildSendBuffer()
 {
-    RowBatch batch(*this);
-    const QString idAfter =
-        EncodeSendFields(m_SaveData.m_FrameCtrlData, m_bIdAutoInc, m_bySendBuf, [this](const CanFrame& encoded) {
-            CanFrame frame = encoded;
-            frame.nIndex = m_nRowCount;
-            AppendFrameRow(frame);
-        });
+    m_sendFrames.clear();
+    const QString idAfter = EncodeSendFields(m_SaveData.m_FrameCtrlData, m_bIdAutoInc, m_bySendBuf,
+        [this](const CanFrame& frame) { m_sendFrames.push_back(frame); });
     if (!idAfter.isNull()) {
         // The identifier edit shows the increased identifier; like any edit of it, that makes
         // the send fields dirty.
@@ -498,17 +552,8 @@ size_t CConnection::StreamReadRoom(const CMySocket* socket)
         const size_t queued = m_logQueue->QueuedCount();
         return queued < kLogQueueBound ? kLogQueueBound - queued : 0;
     };
-    QTcpSocket* stream = socket->TcpStream();
-    if (stream->state() != QAbstractSocket::ConnectedState) {
-        // The peer has closed and what is left is read now (at most the socket's bounded read
-        // buffer); the writer gets a moment to make room for it first.
-        const size_t frames = size_t(stream->bytesAvailable()) / kRecordSize + 1;
-        QElapsedTimer waited;
-        waited.start();
-        while (freeFrames() < frames && waited.elapsed() < kMaxLogStallMs)
-            QThread::msleep(1);
-        return full;
-    }
+    // Also after the peer has closed: what is left is read as the writer makes room, from the
+    // event loop, and the close is handled once it is all read.
     const size_t frames = freeFrames();
     if (frames >= kMinReadFrames) {
         m_logStall.invalidate();
@@ -522,7 +567,9 @@ size_t CConnection::StreamReadRoom(const CMySocket* socket)
 void CConnection::ResumeStreamRead()
 {
     for (CMySocket* socket : {m_pClient.get(), m_pSocket.get()}) {
-        if (socket->IsTcpStream() && socket->TcpStream()->bytesAvailable() > 0)
+        if (socket->IsDraining())
+            socket->ContinueDrain();
+        else if (socket->IsTcpStream() && socket->TcpStream()->bytesAvailable() > 0)
             OnSocketReceive(socket, 0);
     }
 }
@@ -543,7 +590,11 @@ void CConnection::OnSocketAccept(CMySocket* socket, int errorCode)
 {
     if (errorCode != 0 || socket->m_byMode != kTcpServer || socket != m_pSocket.get())
         return;
-    while (QTcpSocket* incoming = socket->TakePendingConnection()) {
+    while (socket->HasPendingConnection()) {
+        // While the last client's final bytes are still read, the next one waits to be accepted.
+        if (m_pClient->IsDraining())
+            return;
+        QTcpSocket* incoming = socket->TakePendingConnection();
         if (m_byLinkUp != 0) {
             // One client at a time: another is disconnected at once, without a report.
             incoming->close();
@@ -614,6 +665,9 @@ void CConnection::OnSocketClose(CMySocket* socket, int errorCode)
         m_byLinkUp = 0;
         SetState("等待客户端连接...");
         ReportStatus();
+        // A client that came while the last one was read to its end is taken now.
+        if (m_pSocket->HasPendingConnection())
+            OnSocketAccept(m_pSocket.get(), 0);
         return;
     }
     if (socket != m_pSocket.get())

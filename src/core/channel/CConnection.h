@@ -68,22 +68,28 @@ public:
     void StopLink();
     void SendOnce();
     // Sends frames as they are given (identifier, type, format, data; a replayed trace): each is
-    // encoded, listed and counted as sent like SendOnce's, and their records are written in one go
-    // (UDP: datagrams of at most kMaxRecordsPerDatagram). False, and nothing listed, while the link
-    // is down.
+    // encoded and written like SendOnce's records, and those that went out are listed and counted
+    // as sent. False, and nothing listed, while the link is down.
     bool SendFrames(const std::vector<CanFrame>& frames);
-    static constexpr size_t kMaxRecordsPerDatagram = 53;
     void StartAutoSend();
     void StopAutoSend();
     void ToggleAutoSend();  // the AutoSend button: start when off, stop when on
     void ClearFrameList();
     void SetSendPeriod(int periodMs);  // batch Quick Set: also AutoSendTime, dirty, periodChanged, modified
-    void TransmitSendBuffer();
+    // Hands the send buffer to the socket and returns how many of its records were taken. A TCP
+    // send takes only the records that fit the bounded send queue (CMySocket::kSendQueueBytes);
+    // a UDP send goes out in datagrams of at most kMaxDatagramRecords records. Without a link
+    // nothing is sent and every record counts as taken, since nothing waits.
+    size_t TransmitSendBuffer();
+    // With AutoConnect on, a TcpClient whose connection ended starts again after the reconnect
+    // delay; Stop stays enabled meanwhile, so the wait can be cancelled.
     void ScheduleReconnect(int errorCode);
     void ReportStatus();
 
     // --- codec steps ----------------------------------------------------------------------
     void CommitSendFields(const QString& idText, const QString& dataText);
+    // Encodes the send fields into the send buffer; its frames are listed and counted by the send
+    // once it knows which of them went out.
     void BuildSendBuffer();
     // A buffer of whole records (a UDP datagram, or records reassembled from a TCP stream); a
     // length that is not a multiple of 13 drops the whole buffer.
@@ -100,6 +106,8 @@ public:
     int32_t SendCount() const { return m_nSendCount; }
     int32_t RecvCount() const { return m_nRecvCount; }
     const std::vector<uint8_t>& SendBuffer() const { return m_bySendBuf; }
+    // State text while sent frames are dropped because the peer does not take what waits.
+    static constexpr const char* kSendQueueFullState = "发送缓冲区已满，帧未发送";
     QString IdText() const { return m_idText; }
     QString DataText() const { return m_dataText; }
     uint32_t SendDirty() const { return m_bySendDirty; }
@@ -163,6 +171,8 @@ private:
     FrameRowStore m_rows;
     std::vector<uint8_t> m_bySendBuf;
     std::vector<uint8_t> m_framesBuf;  // records of SendFrames
+    std::vector<CanFrame> m_sendFrames; // the frames of m_bySendBuf, in order
+    std::string m_stateBeforeFull; // the state the link returns to once sends fit again
     std::unique_ptr<ILogger> m_pLogger;
     QTimer m_autoSendTimer;   // timer 1
     QTimer m_reconnectTimer;  // timer 2
@@ -186,7 +196,11 @@ private:
     void SetState(const char* text) { m_status.strState = text; }
     void OnAutoSendTick();
     void OnReconnectTick();
-    void WriteToLink(const uint8_t* data, size_t length);
+    // Writes whole records: UDP in datagrams of at most kMaxDatagramRecords, TCP as far as the
+    // bounded send queue has room. Returns the number of records that went out.
+    size_t WriteRecords(const uint8_t* data, size_t records);
+    void CancelPendingStart();
+    void NoteSendQueue(bool full);
     void ReceiveStream(CMySocket* socket);
     size_t StreamReadRoom(const CMySocket* socket);
     void ResumeStreamRead();

@@ -4,6 +4,7 @@
 #include <QTcpSocket>
 #include <QUdpSocket>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -88,6 +89,9 @@ void CMySocket::WireStream(QTcpSocket* socket)
     // A bounded read buffer lets TCP flow control hold the sender back while the connection
     // reads slowly, instead of piling the stream up in memory.
     socket->setReadBufferSize(kReadBufferBytes);
+    // A fixed send buffer (instead of one the kernel grows to megabytes) keeps what waits for a
+    // peer that stops reading small and known.
+    SetIntOption(socket->socketDescriptor(), SOL_SOCKET, SO_SNDBUF, kKernelSendBufferBytes);
     connect(socket, &QTcpSocket::readyRead, this, [this] { m_pOwner->OnSocketReceive(this, 0); });
     connect(socket, &QTcpSocket::connected, this, &CMySocket::OnConnected);
     connect(socket, &QTcpSocket::errorOccurred, this, &CMySocket::OnStreamError);
@@ -145,15 +149,27 @@ void CMySocket::OnDisconnected()
 {
     if (m_phase != Phase::Connected)
         return;
-    // Whole records that arrived with the close are still decoded.
-    if (m_tcp->bytesAvailable() > 0)
-        m_pOwner->OnSocketReceive(this, 0);
-    if (!m_tcp || m_phase != Phase::Connected)
-        return;  // the receive handler closed the socket
-    m_phase = Phase::Idle;
-    const int code = CloseErrorCode();
+    // How the connection ended is asked now, while the kernel still knows. Whole records that
+    // arrived before the close are still decoded: the close event waits until they are read.
+    m_closeCode = CloseErrorCode();
     DropCloseWitness();
-    m_pOwner->OnSocketClose(this, code);
+    m_phase = Phase::Draining;
+    ContinueDrain();
+}
+
+void CMySocket::ContinueDrain()
+{
+    if (m_phase != Phase::Draining)
+        return;
+    if (m_tcp->bytesAvailable() > 0) {
+        m_pOwner->OnSocketReceive(this, 0);
+        if (!m_tcp || m_phase != Phase::Draining)
+            return; // the receive handler closed the socket
+        if (m_tcp->bytesAvailable() > 0)
+            return; // the owner reads the rest later, from the event loop
+    }
+    m_phase = Phase::Idle;
+    m_pOwner->OnSocketClose(this, m_closeCode);
 }
 
 int CMySocket::CloseErrorCode() const
@@ -186,6 +202,11 @@ void CMySocket::DropCloseWitness()
     m_witnessFd = -1;
 }
 
+bool CMySocket::HasPendingConnection() const
+{
+    return m_server && m_server->hasPendingConnections();
+}
+
 QTcpSocket* CMySocket::TakePendingConnection()
 {
     return m_server ? m_server->nextPendingConnection() : nullptr;
@@ -199,6 +220,19 @@ void CMySocket::Attach(QTcpSocket* accepted)
     WireStream(m_tcp);
     m_phase = Phase::Connected;
     KeepCloseWitness();
+}
+
+size_t CMySocket::QueuedSendBytes() const
+{
+    return m_tcp ? size_t(m_tcp->bytesToWrite()) : 0;
+}
+
+size_t CMySocket::SendRoom() const
+{
+    if (!m_tcp || m_phase != Phase::Connected)
+        return SIZE_MAX;
+    const size_t queued = QueuedSendBytes();
+    return queued < kSendQueueBytes ? kSendQueueBytes - queued : 0;
 }
 
 void CMySocket::Send(const uint8_t* data, size_t length)

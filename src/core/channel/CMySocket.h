@@ -37,16 +37,35 @@ public:
     bool SetKeepAlive();
     // Starts connecting; the outcome arrives as the owner's connect event, never from inside this call.
     void Connect(const QHostAddress& address, uint16_t port);
-    // Listening socket: the next accepted connection, or nullptr. The caller owns it.
+    // Listening socket: whether a connection waits to be accepted, and the next one (or nullptr).
+    // The caller owns what it takes.
+    bool HasPendingConnection() const;
     QTcpSocket* TakePendingConnection();
     // An accepted connection becomes this socket.
     void Attach(QTcpSocket* accepted);
 
-    void Send(const uint8_t* data, size_t length);  // TCP; the result is not examined
+    // What waits to be written on a TCP stream is bounded: a peer that stops reading fills the
+    // kernel's send buffer (SO_SNDBUF kKernelSendBufferBytes, which Linux doubles for its own
+    // bookkeeping), then at most kSendQueueBytes in Qt's write buffer, and nothing more is taken.
+    // Together they hold more than a second of a fully loaded CAN bus (about 100 kB/s of records).
+    static constexpr int kKernelSendBufferBytes = 64 * 1024;
+    static constexpr size_t kSendQueueBytes = 64 * 1024;
+    // Bytes a send may hand over now without passing that bound; unbounded when no connected TCP
+    // stream would queue them.
+    size_t SendRoom() const;
+    size_t QueuedSendBytes() const; // bytes in Qt's write buffer, not yet taken by the kernel
+
+    void Send(const uint8_t* data, size_t length); // TCP; the caller keeps to SendRoom()
     void SendTo(const uint8_t* data, size_t length, const QHostAddress& address, uint16_t port);  // UDP
     void Close();  // harmless on a socket that is not open
 
     bool IsOpen() const;
+    // The peer has closed a TCP stream, but bytes that came before the close are still being read
+    // (as fast as the owner takes them); the close event follows once they are all read.
+    bool IsDraining() const { return m_phase == Phase::Draining; }
+    // Draining: hands the owner what it takes of the rest, and delivers the close event once
+    // nothing is left. Called from the event loop whenever the owner may take more.
+    void ContinueDrain();
     bool IsTcpStream() const { return m_tcp != nullptr; }
     bool IsUdp() const { return m_udp != nullptr; }
     QTcpSocket* TcpStream() const { return m_tcp; }
@@ -58,7 +77,7 @@ public:
     RecordAssembler m_assembler;
 
 private:
-    enum class Phase { Idle, Connecting, Connected };
+    enum class Phase { Idle, Connecting, Connected, Draining };
 
     void WireStream(QTcpSocket* socket);
     void OnConnected();
@@ -77,6 +96,7 @@ private:
     bool m_inConnectCall = false;
     bool m_hadError = false;
     QAbstractSocket::SocketError m_lastError = QAbstractSocket::UnknownSocketError;
+    int m_closeCode = 0; // error code of a close whose event waits for the drain
     // Qt reports a reset connection like a normal close. A second descriptor of the connected
     // socket outlives Qt's own, so the close handler can still ask the kernel how it ended.
     int m_witnessFd = -1;

@@ -3,6 +3,9 @@
 #include <cstdint>
 
 constexpr int kRecordSize = 13;
+// Most records in one UDP datagram: 53 records (689 bytes) is what the smallest converters take in
+// one read of about 700 bytes.
+constexpr int kMaxDatagramRecords = 53;
 
 struct CanFrame {
     int32_t nIndex = 0;     // row counter when the frame was handed on; the list shows nIndex + 1

@@ -3,6 +3,8 @@
 // 127.0.0.1 with ports the system hands out.
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
+#include <QFile>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -130,4 +132,17 @@ inline QTcpSocket* Accepted(QTcpServer& server)
 {
     EXPECT_TRUE(WaitFor([&] { return server.hasPendingConnections(); }, kWaitMs));
     return server.nextPendingConnection();
+}
+
+// Lines in every log file under folder.
+inline qsizetype LogLineCount(const QString& folder)
+{
+    qsizetype lines = 0;
+    QDirIterator it(folder, { QStringLiteral("*.txt") }, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        lines += file.readAll().count('\n');
+    }
+    return lines;
 }

@@ -1,7 +1,5 @@
 // The link over real sockets on 127.0.0.1: report sequences and command states of each mode, the
 // one-client rule, reconnection, and what reaches the peer.
-#include <QDirIterator>
-#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -188,19 +186,6 @@ TEST_F(LinkTest, TcpClientStartAndStop)
     EXPECT_TRUE(WaitFor([&] { return peer->state() != QAbstractSocket::ConnectedState; }, kWaitMs));
 }
 
-TEST_F(LinkTest, StopWhileConnectingClosesNothing)
-{
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(Loopback(), 0));
-    Configure(kTcpClient, 0, server.serverPort());
-    Initialise();
-    conn->StartLink();
-    conn->StopLink();  // the connect has not finished: no event has been handled yet
-    ExpectCommands({false, false, false, false}, 0);
-    ASSERT_TRUE(WaitForState("连接成功"));
-    EXPECT_EQ(reports->States(), (States {"正在创建客户端", "正在连接服务器...", "连接关闭", "连接成功"}));
-}
-
 TEST_F(LinkTest, RefusedConnectIsRetriedUntilTheServerListens)
 {
     const uint16_t port = UnusedPort();
@@ -236,19 +221,26 @@ TEST_F(LinkTest, FailedConnectWaitsBeforeTheNextAttempt)
 struct DropCase {
     const char* name;
     bool autoConnect;
-    bool reset;  // the server resets the connection instead of closing it
-    bool reconnects;
+    bool reset; // the server resets the connection instead of closing it
 };
+
+void PrintTo(const DropCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ConnectionDropTest : public LinkTest, public ::testing::WithParamInterface<DropCase> {};
 
-TEST_P(ConnectionDropTest, ReconnectsOnlyAfterAnErrorWithAutoConnect)
+// However the connection ended, automatic connection starts again after the reconnect delay (a
+// converter that restarts its server closes its connections normally); without it the link stays
+// down.
+TEST_P(ConnectionDropTest, ReconnectsWhenAutoConnectIsOn)
 {
     const DropCase& c = GetParam();
     QTcpServer server;
     ASSERT_TRUE(server.listen(Loopback(), 0));
     Configure(kTcpClient, 0, server.serverPort(), c.autoConnect);
-    conn->SetReconnectDelays(100, 20);
+    conn->SetReconnectDelays(300, 20);
     conn->SetPeriod(20);
     Initialise();
     conn->StartLink();
@@ -263,16 +255,18 @@ TEST_P(ConnectionDropTest, ReconnectsOnlyAfterAnErrorWithAutoConnect)
     else
         peer->disconnectFromHost();
     ASSERT_TRUE(WaitForState("连接已断开"));
-    ExpectCommands({true, false, false, false}, 0);
+    // While the reconnect waits, the state says so and Stop can cancel it.
+    ExpectCommands({ true, c.autoConnect, false, false }, 0);
     // Periodic sending is off until a reconnect, but remembered.
     EXPECT_EQ(conn->Commands().autoSendLabel, QStringLiteral("自动发送"));
     EXPECT_EQ(conn->AutoSendFlag(), CConnection::kOn);
 
-    if (!c.reconnects) {
-        EXPECT_FALSE(WaitFor([&] { return reports->all.size() > 1; }, 500));
+    if (!c.autoConnect) {
+        EXPECT_FALSE(WaitFor([&] { return reports->all.size() > 1; }, 800));
         EXPECT_EQ(reports->States(), (States {"连接已断开"}));
         return;
     }
+    EXPECT_EQ(reports->Last().strState, "正在连接服务器...");
     ASSERT_TRUE(WaitForState("连接成功"));
     EXPECT_EQ(reports->States(), (States {"连接已断开", "正在连接服务器...", "正在创建客户端", "正在连接服务器...", "连接成功"}));
     // Periodic sending resumed on the new connection.
@@ -283,10 +277,83 @@ TEST_P(ConnectionDropTest, ReconnectsOnlyAfterAnErrorWithAutoConnect)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConnectionDropTest,
-                         ::testing::Values(DropCase {"ResetWithAutoConnect", true, true, true},
-                                           DropCase {"NormalCloseWithAutoConnect", true, false, false},
-                                           DropCase {"ResetWithoutAutoConnect", false, true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(DropCase { "ResetWithAutoConnect", true, true },
+        DropCase { "NormalCloseWithAutoConnect", true, false },
+        DropCase { "ResetWithoutAutoConnect", false, true },
+        DropCase { "NormalCloseWithoutAutoConnect", false, false }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Stop keeps a TcpClient down until the next Start, whatever start was about to happen: a connect
+// under way, the retry after a failed connect, or the reconnect after a lost connection.
+struct PendingStartCase {
+    const char* name;
+    enum Kind { Connecting, RetryAfterFailedConnect, ReconnectAfterClose, ReconnectAfterReset } kind;
+};
+
+void PrintTo(const PendingStartCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StopCancelsTest : public LinkTest, public ::testing::WithParamInterface<PendingStartCase> { };
+
+TEST_P(StopCancelsTest, LinkStaysDownUntilStart)
+{
+    const PendingStartCase::Kind kind = GetParam().kind;
+    QTcpServer server;
+    const uint16_t port = UnusedPort();
+    if (kind != PendingStartCase::RetryAfterFailedConnect) {
+        ASSERT_TRUE(server.listen(Loopback(), port));
+    }
+    Configure(kTcpClient, 0, port, true);
+    conn->SetReconnectDelays(100, 100);
+    Initialise();
+    conn->StartLink();
+
+    switch (kind) {
+    case PendingStartCase::Connecting:
+        break; // no event has been handled yet: the connect is under way
+    case PendingStartCase::RetryAfterFailedConnect:
+        ASSERT_TRUE(WaitForState("连接失败"));
+        break;
+    case PendingStartCase::ReconnectAfterClose:
+    case PendingStartCase::ReconnectAfterReset: {
+        ASSERT_TRUE(WaitForState("连接成功"));
+        QTcpSocket* peer = Accepted(server);
+        ASSERT_NE(peer, nullptr);
+        if (kind == PendingStartCase::ReconnectAfterReset)
+            Reset(peer);
+        else
+            peer->disconnectFromHost();
+        ASSERT_TRUE(WaitForState("正在连接服务器...", 2));
+        ASSERT_TRUE(conn->Commands().stop); // the button a user presses
+        break;
+    }
+    }
+    conn->StopLink();
+    EXPECT_EQ(reports->Last().strState, "连接关闭");
+    ExpectCommands({ true, false, false, false }, 0);
+
+    // Now a server listens, and several reconnect and retry delays pass: nothing happens.
+    if (!server.isListening()) {
+        ASSERT_TRUE(server.listen(Loopback(), port));
+    }
+    const size_t reportsAtStop = reports->all.size();
+    EXPECT_FALSE(WaitFor([&] { return reports->all.size() > reportsAtStop || conn->LinkUp() != 0; }, 800))
+        << reports->Last().strState;
+    ExpectCommands({ true, false, false, false }, 0);
+
+    conn->StartLink();
+    EXPECT_TRUE(WaitForState("连接成功", kind >= PendingStartCase::ReconnectAfterClose ? 2 : 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StopCancelsTest,
+    ::testing::Values(PendingStartCase { "Connecting", PendingStartCase::Connecting },
+        PendingStartCase { "RetryAfterFailedConnect", PendingStartCase::RetryAfterFailedConnect },
+        PendingStartCase { "ReconnectAfterClose", PendingStartCase::ReconnectAfterClose },
+        PendingStartCase { "ReconnectAfterReset", PendingStartCase::ReconnectAfterReset }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 TEST_F(LinkTest, UdpStartSendReceiveStop)
@@ -431,14 +498,7 @@ TEST_F(LinkTest, FloodedStreamLogsEveryFrame)
     ASSERT_TRUE(WaitFor([&] { return conn->RecvCount() == kFrames; }, 60000));
     conn->StopLogging();
 
-    qsizetype lines = 0;
-    QDirIterator it(folder.path(), {QStringLiteral("*.txt")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        lines += file.readAll().count('\n');
-    }
-    EXPECT_EQ(lines, kFrames);
+    EXPECT_EQ(LogLineCount(folder.path()), kFrames);
 }
 
 }  // namespace

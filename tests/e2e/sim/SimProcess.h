@@ -34,6 +34,7 @@ public:
     }
 
     bool Started() const { return m_started; }
+    long long Pid() const { return m_process.processId(); }
 
     // Lines of stdout so far that start with prefix.
     QStringList Lines(const QString& prefix)

@@ -2,6 +2,7 @@
 // start from, driven through the frame's actions. Links run on 127.0.0.1 only.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTcpServer>
 #include <QUdpSocket>
 
 #include "AppFixture.h"
@@ -107,6 +108,40 @@ TEST_F(BatchCommandsTest, StartAllAndStopAllReachEveryOpenWindowAndLeaveClosedOn
         EXPECT_FALSE(dlg->Connection().Commands().stop);
         EXPECT_EQ(dlg->Connection().LinkUp(), 0);
     }
+}
+
+// A TcpClient whose converter is not there retries its connect; Stop All ends that for good: the
+// converter that turns up afterwards is not connected to until the next Start.
+TEST_F(BatchCommandsTest, StopAllKeepsARetryingClientDown)
+{
+    uint16_t port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    SetDefaults([port](CDefaultParamDlg* dlg) {
+        dlg->WorkModeCombo()->setCurrentIndex(1);
+        dlg->RemoteIpEdit()->SetAddress({ 127, 0, 0, 1 });
+        dlg->RemotePortEdit()->setText(QString::number(port));
+    });
+    AddWindow();
+    CConnection& link = app->OpenWindows().first()->Connection();
+    ASSERT_TRUE(Trigger(StartAll));
+    ASSERT_TRUE(WaitFor([&] { return link.Status().strState == "连接失败"; }, 20000));
+
+    ASSERT_TRUE(Trigger(StopAll));
+    EXPECT_EQ(link.Status().strState, "连接关闭");
+    QTcpServer converter;
+    ASSERT_TRUE(converter.listen(QHostAddress::LocalHost, port));
+    // Retries come a second apart: for more than two of them nothing connects.
+    EXPECT_FALSE(WaitFor([&] { return converter.hasPendingConnections() || link.LinkUp() != 0; }, 2500));
+    EXPECT_EQ(link.Status().strState, "连接关闭");
+    EXPECT_TRUE(link.Commands().start);
+
+    ASSERT_TRUE(Trigger(StartAll));
+    EXPECT_TRUE(WaitFor([&] { return link.LinkUp() != 0; }, 20000));
+    ASSERT_TRUE(Trigger(StopAll));
 }
 
 TEST_F(BatchCommandsTest, StartSendingAllTwiceKeepsTheOneRunningTimer)
