@@ -3,43 +3,53 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "persist/RegularFile.h"
+
 std::optional<std::string> ReadDocumentFile(const QString& path)
 {
     if (path.isEmpty())
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFileForReading(file, path))
         return std::nullopt;
-    // Read with a bound rather than trusting size(): devices and pipes report 0.
+    // Read with a bound rather than trusting size(): the file may grow while it is read.
     const QByteArray bytes = file.read(kMaxDocumentBytes + 1);
     if (bytes.size() > kMaxDocumentBytes)
         return std::nullopt;
     return bytes.toStdString();
 }
 
-bool WriteDocumentFile(const QString& path, std::string_view bytes)
+bool WriteDocumentFile(const QString& path, std::string_view bytes, QString* error)
 {
-    if (path.isEmpty())
+    const auto fail = [error](const QString& reason) {
+        if (error)
+            *error = reason;
         return false;
+    };
+    if (path.isEmpty())
+        return fail(QStringLiteral("empty file name"));
     QSaveFile file(path);
     // Unbuffered, so a short write (a full disk, a file size limit) is seen here: a buffered device
     // reports the whole write as done and a later flush that writes only part of it goes unnoticed,
     // which would rename a cut-off file over the old one.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
+        return fail(file.errorString());
     const char* data = bytes.data();
     qint64 left = qint64(bytes.size());
     while (left > 0) {
         const qint64 written = file.write(data, left);
         if (written <= 0) {
+            const QString reason = file.errorString();
             file.cancelWriting();
             file.commit();  // discards the temporary file, leaves the old one
-            return false;
+            return fail(reason);
         }
         data += written;
         left -= written;
     }
-    return file.commit();
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
 }
 
 Daziv::TextEncoding DocumentFileEncoding(const QString& path)

@@ -70,7 +70,7 @@ bool LoadSaveData(const QString& path, SaveData& record)
     return text && LoadSaveDataFromText(*text, record);
 }
 
-bool StoreSaveData(const QString& path, const SaveData& record)
+bool StoreSaveData(const QString& path, const SaveData& record, QString* error)
 {
-    return WriteDocumentFile(path, SaveDataToText(record, DocumentFileEncoding(path)));
+    return WriteDocumentFile(path, SaveDataToText(record, DocumentFileEncoding(path)), error);
 }

@@ -20,9 +20,9 @@ void PersistSaveData(Daziv::Archive& archive, SaveData& record);
 // document.
 bool LoadSaveData(const QString& path, SaveData& record);
 
-// Writes the whole file atomically; returns whether it was written. The texts keep the encoding
-// the file had (a file made on Chinese Windows stays GB18030); a new file is UTF-8.
-bool StoreSaveData(const QString& path, const SaveData& record);
+// Writes the whole file atomically; returns whether it was written (error: why not). The texts
+// keep the encoding the file had (a file made on Chinese Windows stays GB18030); a new file is UTF-8.
+bool StoreSaveData(const QString& path, const SaveData& record, QString* error = nullptr);
 
 // The same, on document text in memory. Texts are read as UTF-8, or as GB18030 when the text is
 // not valid UTF-8.

@@ -4,13 +4,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QSessionManager>
 #include <QSettings>
 #include <QWidget>
 #include <sys/socket.h>
+#include <algorithm>
 #include <unistd.h>
 #include <vector>
 
-#include "app/BatchCommands.h"
 #include "app/BatchCommands.h"
 #include "app/CAboutDlg.h"
 #include "app/CBrelvoDoc.h"
@@ -19,8 +21,7 @@
 #include "app/MessageBox.h"
 #include "app/ProjectCommands.h"
 #include "app/WindowCommands.h"
-#include "app/ProjectCommands.h"
-#include "app/WindowCommands.h"
+#include "app/WindowNodeFiles.h"
 #include "channel/CBrelvoDlg.h"
 #include "panes/CMainFrame.h"
 #include "panes/COutputBar.h"
@@ -28,6 +29,7 @@
 #include "panes/CTabGroupArea.h"
 #include "panes/CommandIds.h"
 #include "persist/ProjectFile.h"
+#include "persist/RegularFile.h"
 #include "persist/TreeNodeData.h"
 
 namespace {
@@ -62,9 +64,22 @@ bool CanCreateSocket()
     ::close(fd);
     return true;
 }
+
+// The path with links and "." / ".." resolved where it exists, else made absolute.
+QString ResolvedPath(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
 } // namespace
 
-CBrelvoApp::CBrelvoApp() : m_pAboutDlg(nullptr), m_socketProbe(CanCreateSocket) {}
+CBrelvoApp::CBrelvoApp()
+    : m_pAboutDlg(nullptr),
+      m_socketProbe(CanCreateSocket),
+      m_sessionInteraction([](QSessionManager& manager) { return manager.allowsInteraction(); })
+{
+}
 
 CBrelvoApp::~CBrelvoApp() { ExitInstance(); }
 
@@ -78,6 +93,13 @@ bool CBrelvoApp::InitInstance()
 
     m_pMainFrame = new CMainFrame;
     m_pMainFrame->SetCloseGuard([this] { return SaveAllModified(); });
+#ifndef QT_NO_SESSIONMANAGER
+    // Logging out or shutting down asks about modified windows as Exit does. The manager is only
+    // valid during the signal, so the call is direct.
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(gui, &QGuiApplication::commitDataRequest, this, &CBrelvoApp::OnCommitDataRequest,
+                Qt::DirectConnection);
+#endif
     ConnectOwnCommands();
     InstallCommands();
     m_pMainFrame->RestoreLayout();
@@ -154,13 +176,13 @@ bool CBrelvoApp::OpenProjectFile(const QString& path)
     for (const TreeNodeData& node : nodes) {
         if (!IsWindowNodePath(node.m_strPath))
             continue;
-        const QString file = FindWindowFile(path, node);
-        if (file.isEmpty()) {
-            MessageBox::warning(m_pMainFrame, QStringLiteral("窗口文件名“%1”无效，该窗口未打开。")
-                                                  .arg(QString::fromStdString(node.m_strValue)));
+        QString refusal;
+        if (WindowNodeFile(path, node, nodes, &refusal).isEmpty()) {
+            MessageBox::warning(m_pMainFrame, refusal);
             continue;
         }
-        OpenWindowFile(file);
+        // Under its name on this system, also when the file was unpacked with its Windows name.
+        OpenWindowFile(FindWindowFile(path, node));
     }
     return true;
 }
@@ -177,14 +199,21 @@ CChildFrame* CBrelvoApp::OpenWindowFile(const QString& path)
             return frame;
         }
     }
-    QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!OpenRegularFileForReading(file, path)) {
         MessageBox::warning(m_pMainFrame,
                             QStringLiteral("无法打开窗口文件“%1”。\n文件不存在或无法读取。")
                                 .arg(QDir::toNativeSeparators(info.absoluteFilePath())));
         return nullptr;
     }
     file.close();
+    // The name is the window's identity in the status pane, the log files and the project.
+    if (CChildFrame* namesake = WindowUsing(path, info.fileName())) {
+        MessageBox::warning(m_pMainFrame, QStringLiteral("已有名为“%1”的窗口打开，“%2”未打开。")
+                                              .arg(namesake->Document()->Title(),
+                                                   QDir::toNativeSeparators(info.absoluteFilePath())));
+        return nullptr;
+    }
 
     auto* doc = new CBrelvoDoc(path);
     auto* frame = new CChildFrame(doc, m_pMainFrame->OutputBar());
@@ -197,6 +226,8 @@ CChildFrame* CBrelvoApp::OpenWindowFile(const QString& path)
     });
     CBrelvoDlg* dlg = frame->Dlg();
     connect(dlg, &CBrelvoDlg::closeRequested, frame, &QWidget::close, Qt::QueuedConnection);
+    // A change after the session's questions were answered must be asked about again.
+    connect(dlg, &CBrelvoDlg::documentModified, this, [this] { m_sessionSettled = false; });
 
     // In the frame's area first, so the window's own start-up sees the main window as its top.
     m_pMainFrame->TabGroups()->AddSubWindow(frame);
@@ -204,6 +235,18 @@ CChildFrame* CBrelvoApp::OpenWindowFile(const QString& path)
     frame->View()->OnInitialUpdate([this] { return m_strProjectPath; });
     frame->setWindowTitle(doc->Title());
     return frame;
+}
+
+CChildFrame* CBrelvoApp::WindowUsing(const QString& file, const QString& name, const CChildFrame* except) const
+{
+    const QString resolved = ResolvedPath(file);
+    for (CChildFrame* frame : OpenFrames()) {
+        if (frame == except)
+            continue;
+        if (frame->Document()->Title() == name || frame->Document()->CanonicalPath() == resolved)
+            return frame;
+    }
+    return nullptr;
 }
 
 QList<CChildFrame*> CBrelvoApp::OpenFrames() const
@@ -242,12 +285,15 @@ bool CBrelvoApp::CloseAllWindows()
     return all;
 }
 
-bool CBrelvoApp::CloseWindowByName(const QString& name)
+bool CBrelvoApp::CloseWindowByName(const QString& name, bool askToSave)
 {
     bool all = true;
     for (CChildFrame* frame : OpenFrames()) {
-        if (frame->Document()->Title() == name)
-            all = frame->close() && all;
+        if (frame->Document()->Title() != name)
+            continue;
+        if (!askToSave)
+            frame->Document()->SetModifiedFlag(false);  // nothing to ask: its changes are dropped
+        all = frame->close() && all;
     }
     return all;
 }
@@ -258,7 +304,7 @@ void CBrelvoApp::CloseActiveWindow()
         frame->close();
 }
 
-bool CBrelvoApp::SaveAllModified()
+bool CBrelvoApp::AskToSaveModifiedWindows()
 {
     for (CChildFrame* frame : OpenFrames()) {
         CBrelvoDoc* doc = frame->Document();
@@ -269,11 +315,41 @@ bool CBrelvoApp::SaveAllModified()
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
         if (answer == QMessageBox::Cancel || answer == QMessageBox::NoButton)
             return false;
-        if (answer == QMessageBox::Yes)
-            doc->OnSaveDocument(doc->PathName());
+        // A window whose changes could not be written keeps the program open.
+        if (answer == QMessageBox::Yes && !frame->SaveDocument())
+            return false;
     }
+    return true;
+}
+
+bool CBrelvoApp::SaveAllModified()
+{
+    // After the session's questions the close that ends the session asks nothing more (the
+    // user cannot answer by then).
+    if (!m_sessionSettled && !AskToSaveModifiedWindows())
+        return false;
     WriteRememberedProject();
     return true;
+}
+
+void CBrelvoApp::OnCommitDataRequest(QSessionManager& manager)
+{
+    m_sessionSettled = false;
+    const QList<CChildFrame*> frames = OpenFrames();
+    const bool anyModified = std::any_of(frames.begin(), frames.end(),
+                                         [](CChildFrame* f) { return f->Document()->IsModified(); });
+    // Without leave to ask, nothing is written that the user did not agree to: the windows'
+    // files stay as they are.
+    if (anyModified && m_sessionInteraction(manager)) {
+        const bool answered = AskToSaveModifiedWindows();
+        manager.release();
+        if (!answered) {
+            manager.cancel();
+            return;
+        }
+    }
+    WriteRememberedProject();
+    m_sessionSettled = true;
 }
 
 void CBrelvoApp::OnAppAbout()
@@ -285,7 +361,7 @@ void CBrelvoApp::OnAppAbout()
 void CBrelvoApp::OnSave()
 {
     if (CChildFrame* frame = ActiveFrame())
-        frame->Document()->OnSaveDocument(frame->Document()->PathName());
+        frame->SaveDocument();
 }
 
 void CBrelvoApp::OnSaveAs()
@@ -300,10 +376,30 @@ void CBrelvoApp::OnSaveAs()
         return;
     if (!path.endsWith(QLatin1String(".show"), Qt::CaseInsensitive))
         path += QStringLiteral(".show");
+    // Every question is about the name that is really written, ".show" included.
+    const QFileInfo target(path);
+    const QString shown = QDir::toNativeSeparators(target.absoluteFilePath());
+    if (CChildFrame* other = WindowUsing(path, target.fileName(), frame)) {
+        MessageBox::warning(
+            m_pMainFrame,
+            other->Document()->CanonicalPath() == ResolvedPath(path)
+                ? QStringLiteral("“%1”是另一个已打开窗口的文件，不能用它另存。").arg(shown)
+                : QStringLiteral("已有名为“%1”的窗口打开，两个窗口不能同名。").arg(target.fileName()));
+        return;
+    }
+    const bool ownFile = ResolvedPath(path) == doc->CanonicalPath();
+    if (!ownFile && (target.exists() || target.isSymLink())) {
+        const auto answer = MessageBox::question(m_pMainFrame,
+                                                 QStringLiteral("“%1”已存在。\n要替换它吗？").arg(shown),
+                                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes)
+            return;
+    }
     // The record goes to the new file, and the window carries the new name from now on. The
     // project file is not changed: it still lists the old file.
-    if (!doc->OnSaveDocument(path)) {
-        MessageBox::warning(m_pMainFrame, QStringLiteral("无法写入文件“%1”。").arg(QDir::toNativeSeparators(path)));
+    QString error;
+    if (!doc->OnSaveDocument(path, &error)) {
+        MessageBox::warning(m_pMainFrame, CChildFrame::SaveFailedText(path, error));
         return;
     }
     doc->SetPathName(path);
@@ -316,11 +412,15 @@ void CBrelvoApp::OnSaveAs()
 void CBrelvoApp::OnTreeWindowClicked(const TreeNodeData& node)
 {
     // The window's file is looked for in the current project's folder, by the node's file name.
-    // A name that is not a plain file name there is refused rather than followed elsewhere.
-    const QString file = WindowFilePath(m_strProjectPath, node);
+    // A name that is not a window file name there, or whose file an earlier node of the tree
+    // owns, is refused rather than followed.
+    const std::vector<TreeNodeData>& windows = m_pMainFrame->Tree()->m_levels.size() > 1
+        ? m_pMainFrame->Tree()->m_levels[1]
+        : std::vector<TreeNodeData>{};
+    QString refusal;
+    const QString file = WindowNodeFile(m_strProjectPath, node, windows, &refusal);
     if (file.isEmpty()) {
-        MessageBox::warning(m_pMainFrame, QStringLiteral("窗口文件名“%1”无效，该窗口未打开。")
-                                              .arg(QString::fromStdString(node.m_strValue)));
+        MessageBox::warning(m_pMainFrame, refusal);
         return;
     }
     OpenWindowFile(file);

@@ -18,6 +18,7 @@ class CBrelvoDlg;
 class CChildFrame;
 class CMainFrame;
 class ProjectCommands;
+class QSessionManager;
 class WindowCommands;
 struct TreeNodeData;
 
@@ -52,15 +53,20 @@ public:
 
     // --- windows -------------------------------------------------------------------------------
     // Opens the window file at path as a tab, maximised and active, and returns its frame. A file
-    // already open is only activated. A missing or unreadable file is reported in a message box
-    // and gives null.
+    // already open is only activated. A missing or unreadable file, anything but a regular file,
+    // and a file whose name an open window already carries are reported in a message box and
+    // give null: two open windows never share one file or one name.
     CChildFrame* OpenWindowFile(const QString& path);
+    // The open window, other than except, that writes to file (links resolved) or carries name;
+    // null when there is none.
+    CChildFrame* WindowUsing(const QString& file, const QString& name, const CChildFrame* except = nullptr) const;
     // Closes every open window now, each modified one with its save prompt. False when a prompt
     // was cancelled (that window stays open).
     bool CloseAllWindows();
     // Closes every open window whose name (file name with ".show") is exactly name. False when a
-    // save prompt was cancelled.
-    bool CloseWindowByName(const QString& name);
+    // save prompt was cancelled. Without askToSave the windows close without their save prompt,
+    // their changes dropped (their file is about to be deleted).
+    bool CloseWindowByName(const QString& name, bool askToSave = true);
     // Closes the active window (command 57602); nothing without one.
     void CloseActiveWindow();
     // The open connection windows, in the order they were opened.
@@ -71,8 +77,15 @@ public:
 
     // Before the main frame closes: asks about every modified window (Yes saves, No does not,
     // Cancel keeps the program running and writes nothing), then remembers the current project
-    // path (also when empty). False when cancelled.
+    // path (also when empty). False when cancelled or when a save failed (that failure is shown).
+    // Asks nothing when the ending session has just asked (OnCommitDataRequest) and no window
+    // changed since.
     bool SaveAllModified();
+
+    // The desktop session is ending (log out, shut down): the same questions as Exit when the
+    // session manager lets the program ask, else none; the project path is remembered. A
+    // cancelled question or a failed save asks the session manager to cancel the shutdown.
+    void OnCommitDataRequest(QSessionManager& manager);
 
     // The main frame: tree pane (Tree(): AddWindowNode, ExpandTree; LoadProjectTree,
     // TakeSelectedWindow), status pane (OutputBar(): RemoveAllRows, ResetCounters) and every
@@ -83,6 +96,11 @@ public:
     // --- test seam ----------------------------------------------------------------------------
     // Replaces the socket start-up probe (true: sockets can be created).
     void SetSocketProbe(std::function<bool()> probe) { m_socketProbe = std::move(probe); }
+    // Replaces the session manager's answer to "may the program ask the user now?".
+    void SetSessionInteraction(std::function<bool(QSessionManager&)> ask)
+    {
+        m_sessionInteraction = std::move(ask);
+    }
 
 private:
     void ConnectOwnCommands();
@@ -91,6 +109,8 @@ private:
     void OnSave();
     void OnSaveAs();
     void OnTreeWindowClicked(const TreeNodeData& node);
+    // The save prompt for every modified window; false at Cancel or a failed save.
+    bool AskToSaveModifiedWindows();
     QString ReadRememberedProject() const;
     void WriteRememberedProject() const;
 
@@ -99,6 +119,9 @@ private:
     QString m_strProjectPath;
     QList<QPointer<CChildFrame>> m_frames;  // open order
     std::function<bool()> m_socketProbe;
+    std::function<bool(QSessionManager&)> m_sessionInteraction;
+    // The ending session's questions were answered and no window changed since.
+    bool m_sessionSettled = false;
     // The project, window and batch commands, each connected to its actions of the frame.
     std::unique_ptr<ProjectCommands> m_projectCommands;
     std::unique_ptr<WindowCommands> m_windowCommands;

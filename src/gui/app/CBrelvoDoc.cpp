@@ -33,11 +33,15 @@ CBrelvoView* CBrelvoDoc::View() const { return m_view; }
 
 void CBrelvoDoc::SetModifiedFlag(bool modified) { m_modified = modified; }
 
-bool CBrelvoDoc::OnSaveDocument(const QString& path)
+bool CBrelvoDoc::OnSaveDocument(const QString& path, QString* error)
 {
-    bool written = false;
-    if (m_view && m_view->Dlg())
-        written = StoreSaveData(path, m_view->Dlg()->Record());
+    if (!m_view || !m_view->Dlg()) {
+        if (error)
+            *error = QStringLiteral("no window");
+        return false;
+    }
+    if (!StoreSaveData(path, m_view->Dlg()->Record(), error))
+        return false;  // still modified: the changes are only in the window
     m_modified = false;
-    return written;
+    return true;
 }

@@ -28,9 +28,9 @@ public:
     void SetView(CBrelvoView* view);
     CBrelvoView* View() const;
 
-    // Writes the window's record to path; the modified flag is cleared. Returns whether the file
-    // was written (the caller decides whether a failure matters).
-    bool OnSaveDocument(const QString& path);
+    // Writes the window's record to path. Only a write that succeeded clears the modified flag;
+    // a failed one returns false and, given error, why (the caller tells the user).
+    bool OnSaveDocument(const QString& path, QString* error = nullptr);
 
 Q_SIGNALS:
     void titleChanged(const QString& title);

@@ -1,6 +1,7 @@
 #include "app/CChildFrame.h"
 
 #include <QCloseEvent>
+#include <QDir>
 
 #include "app/CBrelvoDoc.h"
 #include "app/CBrelvoView.h"
@@ -48,6 +49,20 @@ QString CChildFrame::SavePromptText(const QString& title)
     return QStringLiteral("是否保存对“%1”的更改？").arg(title);
 }
 
+QString CChildFrame::SaveFailedText(const QString& path, const QString& reason)
+{
+    return QStringLiteral("无法保存文件“%1”：\n%2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+bool CChildFrame::SaveDocument()
+{
+    QString error;
+    if (m_doc->OnSaveDocument(m_doc->PathName(), &error))
+        return true;
+    MessageBox::warning(this, SaveFailedText(m_doc->PathName(), error));
+    return false;
+}
+
 void CChildFrame::closeEvent(QCloseEvent* event)
 {
     if (m_closing) {
@@ -62,8 +77,11 @@ void CChildFrame::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
-        if (answer == QMessageBox::Yes)
-            m_doc->OnSaveDocument(m_doc->PathName());
+        // A window whose changes could not be written stays open with them.
+        if (answer == QMessageBox::Yes && !SaveDocument()) {
+            event->ignore();
+            return;
+        }
     }
     m_closing = true;
     // The row goes first, then the connection window: its sockets close and its logger stops

@@ -26,8 +26,14 @@ public:
     // Sends the connection's status reports straight to the status pane (synchronously).
     void ConnectStatus();
 
+    // Writes the window's record to its file. A failed write is told in a message box that names
+    // the file and the reason; the window then stays modified and false is returned.
+    bool SaveDocument();
+
     // The save prompt text for a modified window.
     static QString SavePromptText(const QString& title);
+    // The message for a write of the window file at path that failed for reason.
+    static QString SaveFailedText(const QString& path, const QString& reason);
 
 Q_SIGNALS:
     // The frame accepted its close; the connection window is already gone.

@@ -45,33 +45,33 @@ std::string CCreateNewFile::WithShowExtension(const std::string& typed)
     return typed;
 }
 
-bool CCreateNewFile::IsPlainFileName(const std::string& typed, const std::string& withExtension)
+QString CCreateNewFile::NameRefusal(const QString& typed)
 {
-    for (const std::string* name : {&typed, &withExtension}) {
-        if (*name == "." || *name == "..")
-            return false;
-        if (name->find_first_of(std::string("/\\\0", 3)) != std::string::npos)
-            return false;
+    if (typed.trimmed().isEmpty())
+        return QStringLiteral("文件名不能为空，请重新命名!");
+    // The window file must stay inside the project folder, so a name that is a path (or the
+    // folder itself, or its parent) is refused. Adding ".show" never makes a name a path.
+    for (const QChar c : typed) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
+            return QStringLiteral("文件名不能包含“%1”，请重新命名!").arg(c);
+        if (c.isNull())
+            return QStringLiteral("文件名不能包含空字符，请重新命名!");
     }
-    return true;
+    if (typed == QStringLiteral(".") || typed == QStringLiteral(".."))
+        return QStringLiteral("文件名不能是“.”或“..”，请重新命名!");
+    return QString();
 }
 
 void CCreateNewFile::accept()
 {
     const QString text = m_edit->text();
-    if (text.isEmpty()) {
-        MessageBox::information(this, QStringLiteral("文件名不能为空，请重新命名!"));
+    const QString refusal = NameRefusal(text);
+    if (!refusal.isEmpty()) {
+        MessageBox::information(this, refusal);
         return;
     }
     const std::string typed = text.toStdString();
     const std::string name = WithShowExtension(typed);
-    // The window file must stay inside the project folder, so a name that is a path (or the
-    // folder itself, or its parent) is refused.
-    if (!IsPlainFileName(typed, name)) {
-        MessageBox::information(
-            this, QStringLiteral("文件名不能包含“/”或“\\”，也不能是“.”或“..”，请重新命名!"));
-        return;
-    }
     if (m_pNodes) {
         for (const TreeNodeData& node : *m_pNodes) {
             if (node.m_strValue == name) {
@@ -80,6 +80,8 @@ void CCreateNewFile::accept()
             }
         }
     }
+    if (m_check && !m_check(QString::fromStdString(name)))
+        return;
     m_strFileName = QString::fromStdString(name);
     QDialog::accept();
 }

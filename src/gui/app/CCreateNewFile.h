@@ -1,9 +1,11 @@
 #pragma once
 // The new-window dialog: one file name, proposed by the caller. OK turns the name into a window
-// file name (ending in ".show") and refuses an empty name, a name that is not a plain file name,
-// and a name some node of the project already carries.
+// file name (ending in ".show") and refuses an empty or blank name, a name that is not a plain
+// file name, and a name some node of the project already carries; then the caller's own check
+// (a file already on disk, a window already open) has the last word.
 #include <QDialog>
 #include <QString>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,15 +32,20 @@ public:
     // "abc.SHOW" -> "abc.SHOW.show": ".show" is appended unless the text after the last "." is
     // exactly "show".
     static std::string WithShowExtension(const std::string& typed);
-    // False for a name that cannot be one file in the project folder: one holding "/", "\" or
-    // NUL, or "." / ".." before or after the extension is added.
-    static bool IsPlainFileName(const std::string& typed, const std::string& withExtension);
+    // Why the typed name cannot be a window's name (the message shown), or empty when it can:
+    // a name that is empty or only blanks, that holds "/", "\" or NUL, or that is "." / "..".
+    static QString NameRefusal(const QString& typed);
+
+    // Called with the accepted name (with ".show") once the dialog's own checks pass; false keeps
+    // the dialog open (the check has told the user why).
+    void SetNameCheck(std::function<bool(const QString& name)> check) { m_check = std::move(check); }
 
 public Q_SLOTS:
     void accept() override;
 
 private:
     const std::vector<TreeNodeData>* m_pNodes;
+    std::function<bool(const QString&)> m_check;
     QString m_strFileName;
     QLineEdit* m_edit = nullptr;  // 1053
     QPushButton* m_ok = nullptr;

@@ -65,9 +65,17 @@ void CProjectCreateWnd::accept()
         Refuse(this, QStringLiteral("工程位置不能为空"));
         return;
     }
-    if (m_strName.isEmpty()) {
+    if (m_strName.trimmed().isEmpty()) {
         Refuse(this, QStringLiteral("工程名称不能为空"));
         return;
+    }
+    // The name becomes one folder and one file in the location: a separator in it would point
+    // somewhere else, and nothing would be written.
+    for (const QChar c : m_strName) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\')) {
+            Refuse(this, QStringLiteral("工程名称不能包含“%1”").arg(c));
+            return;
+        }
     }
     // Anything at that path (a folder, a file, even a dangling link) means the project exists.
     const QFileInfo target(ProjectFolder(m_strLocation, m_strName));

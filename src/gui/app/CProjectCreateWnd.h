@@ -1,6 +1,7 @@
 #pragma once
 // The new-project dialog: a location folder and a project name. OK is refused while either is
-// empty or while something already exists at location/name.
+// empty (a name of blanks counts as empty), while the name holds "/" or "\", or while something
+// already exists at location/name.
 #include <QDialog>
 #include <QString>
 

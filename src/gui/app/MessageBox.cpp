@@ -117,7 +117,10 @@ QString MessageBox::getSaveFileName(QWidget* parent, const QString& caption, con
     State().chooserFilter = filter;
     if (State().testMode)
         return NextPath();
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    // The caller may still add an extension, so it asks about replacing a file itself, for the
+    // name it will really write; the chooser's own question would be about another name.
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 
 void MessageBox::setTestMode(bool on) { State().testMode = on; }

@@ -27,6 +27,7 @@ public:
     static QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir);
     static QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
                                    const QString& filter);
+    // Does not ask about replacing an existing file: the caller asks, for the final name.
     static QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
                                    const QString& filter);
 

@@ -1,13 +1,17 @@
 #include "app/WindowCommands.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <vector>
 
 #include "app/CBrelvoApp.h"
+#include "app/CChildFrame.h"
 #include "app/CCreateNewFile.h"
 #include "app/MessageBox.h"
+#include "app/WindowNodeFiles.h"
 #include "panes/CMainFrame.h"
 #include "panes/CSmartTreeCtrl.h"
 #include "panes/CommandIds.h"
@@ -17,12 +21,6 @@
 
 namespace {
 const std::string kRootName = "1";
-
-void ReportUnsafeName(QWidget* parent, const TreeNodeData& node)
-{
-    MessageBox::warning(parent, QStringLiteral("窗口文件名“%1”无效，该窗口未打开。")
-                                    .arg(QString::fromStdString(node.m_strValue)));
-}
 } // namespace
 
 WindowCommands::WindowCommands(CBrelvoApp& app, CMainFrame* frame)
@@ -50,6 +48,24 @@ void WindowCommands::OnNewWindow()
     const std::string rootPath = root->m_strPath;  // the list grows below; keep copies
 
     CCreateNewFile dlg(&nodes, NextWindowFileName(nodes, root->m_strValue));
+    const QString folder = QFileInfo(projectFile).path();
+    // A file of that name in the folder that the project does not list is someone's work: it is
+    // replaced only when the user says so, and never while a window has it open.
+    dlg.SetNameCheck([this, &dlg, &folder](const QString& name) {
+        const QString file = folder + QLatin1Char('/') + name;
+        if (m_app.WindowUsing(file, name)) {
+            MessageBox::information(&dlg, QStringLiteral("“%1”已在一个窗口中打开，请重新命名!").arg(name));
+            return false;
+        }
+        const QFileInfo existing(file);
+        if (!existing.exists() && !existing.isSymLink())
+            return true;
+        const auto answer = MessageBox::question(
+            &dlg,
+            QStringLiteral("项目文件夹中已有文件“%1”，它不属于本项目。\n要用新窗口替换它吗？").arg(name),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        return answer == QMessageBox::Yes;
+    });
     if (dlg.exec() != QDialog::Accepted)
         return;
 
@@ -96,18 +112,18 @@ void WindowCommands::OnDeleteWindow()
         return;
     const TreeNodeData node = *it;
 
-    // The window goes first, through its save prompt. Cancelling that prompt keeps the window,
-    // so its file and node stay too (deleting them under an open window would leave it saving
-    // into a file no project lists); the tree shows the node again.
-    if (!m_app.CloseWindowByName(QString::fromStdString(node.m_strValue))) {
+    // The window goes first, without offering to save: its file is about to be deleted. Should
+    // it still not close, its file and node stay (deleting them under an open window would
+    // leave it saving into a file no project lists); the tree shows the node again.
+    if (!m_app.CloseWindowByName(QString::fromStdString(node.m_strValue), false)) {
         m_frame->Tree()->AddWindowNode(node, kRootName);
         m_frame->Tree()->ExpandTree();
         return;
     }
-    // Only a file inside the project folder is ever deleted, whatever path the project file
-    // stores for the node.
-    const QString windowFile = WindowFilePath(projectFile, node);
-    if (!windowFile.isEmpty())
+    // Only a window file inside the project folder is ever deleted, whatever path the project
+    // file stores for the node, and not one that another node names too.
+    const QString windowFile = WindowNodeFile(projectFile, node, nodes);
+    if (!windowFile.isEmpty() && !AnotherNodeNamesFile(nodes, node.m_strValue, node.m_strName))
         QFile::remove(windowFile);
     nodes.erase(nodes.begin() + (it - nodes.begin()));
     SaveProjectFile(projectFile, nodes);
@@ -122,9 +138,10 @@ void WindowCommands::OnOpenAllWindows()
     for (const TreeNodeData& node : nodes) {
         if (node.m_strName == kRootName)
             continue;
-        const QString windowFile = WindowFilePath(projectFile, node);
+        QString refusal;
+        const QString windowFile = WindowNodeFile(projectFile, node, nodes, &refusal);
         if (windowFile.isEmpty()) {
-            ReportUnsafeName(m_frame, node);
+            MessageBox::warning(m_frame, refusal);
             continue;
         }
         m_app.OpenWindowFile(windowFile);  // an open window is only activated

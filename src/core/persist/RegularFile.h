@@ -1,0 +1,11 @@
+#pragma once
+// Opening a file that must be a regular file. A FIFO, socket or device that carries a document's
+// name must never be read: opening a FIFO for reading waits for a writer, forever if none comes,
+// and a device may never end.
+#include <QFile>
+#include <QString>
+
+// Opens path read-only into file when it is a regular file (links followed). The open itself
+// never waits: the kind of file is checked on the opened descriptor, so nothing swapped in
+// between a check and the open can block. False, with file closed, for anything else.
+bool OpenRegularFileForReading(QFile& file, const QString& path);
