@@ -347,8 +347,10 @@ TEST_F(WindowFile, WriteIntoAMissingFolderFails)
 {
     SaveData fresh;
     InitSaveData(fresh);
-    EXPECT_FALSE(StoreSaveData(PathOf("no/such/folder/a.show"), fresh));
+    QString error;
+    EXPECT_FALSE(StoreSaveData(PathOf("no/such/folder/a.show"), fresh, &error));
     EXPECT_FALSE(QFileInfo::exists(PathOf("no")));
+    EXPECT_TRUE(error.contains(QStringLiteral("No such file or directory"))) << error.toStdString();
 }
 
 }  // namespace

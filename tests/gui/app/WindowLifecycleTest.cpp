@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "AppFixture.h"
+#include "WindowFixture.h"
 #include "WaitFor.h"
 #include "app/CBrelvoDoc.h"
 #include "app/CBrelvoView.h"
@@ -22,60 +22,6 @@
 #include "panes/StatusTableModel.h"
 
 namespace {
-class WindowLifecycleTest : public AppFixture {
-protected:
-    void StartWithProject(int windows)
-    {
-        std::vector<int> ports(static_cast<size_t>(windows), 0);
-        projectPath = MakeProject(QStringLiteral("proj"), ports);
-        Remember(projectPath);
-        Start();
-        ASSERT_EQ(app->OpenFrames().size(), windows);
-    }
-
-    QString WindowFile(int n) const
-    {
-        return QFileInfo(projectPath).dir().filePath(QStringLiteral("proj_%1.show").arg(n));
-    }
-
-    static uint32_t StoredPeriod(const QString& file)
-    {
-        SaveData record;
-        InitSaveData(record);
-        record.m_FrameCtrlData.AutoSendTime = 0xFFFFFFFFu;
-        if (!LoadSaveData(file, record))
-            return 0xFFFFFFFEu;
-        return record.m_FrameCtrlData.AutoSendTime;
-    }
-
-    // Changes the period in the window the way a user types it.
-    static void TypePeriod(CBrelvoDlg* dlg, const QString& period)
-    {
-        dlg->PeriodEdit()->selectAll();
-        QTest::keyClicks(dlg->PeriodEdit(), period);
-    }
-
-    int PromptsShown() const
-    {
-        int n = 0;
-        for (const QString& text : MessageBox::shownTexts())
-            n += text.contains(QStringLiteral("保存")) ? 1 : 0;
-        return n;
-    }
-
-    void Trigger(int id)
-    {
-        QAction* action = app->MainFrame()->Action(id);
-        ASSERT_NE(action, nullptr);
-        ASSERT_TRUE(action->isEnabled()) << id;
-        action->trigger();
-    }
-
-    int StatusRows() const { return app->MainFrame()->OutputBar()->Model()->rowCount(); }
-
-    QString projectPath;
-};
-
 struct PromptCase {
     const char* what;
     QMessageBox::StandardButton answer;
