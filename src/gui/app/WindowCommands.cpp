@@ -112,18 +112,20 @@ void WindowCommands::OnDeleteWindow()
         return;
     const TreeNodeData node = *it;
 
+    // Only a window file inside the project folder is ever touched, whatever path the project
+    // file stores for the node, and only one that no other node names too: a node that does not
+    // own its file has no window of its own to close and no file to delete.
+    const QString windowFile = WindowNodeFile(projectFile, node, nodes);
+    const bool ownsFile = !windowFile.isEmpty() && !AnotherNodeNamesFile(nodes, node.m_strValue, node.m_strName);
     // The window goes first, without offering to save: its file is about to be deleted. Should
     // it still not close, its file and node stay (deleting them under an open window would
     // leave it saving into a file no project lists); the tree shows the node again.
-    if (!m_app.CloseWindowByName(QString::fromStdString(node.m_strValue), false)) {
+    if (ownsFile && !m_app.CloseWindowByName(QString::fromStdString(node.m_strValue), false)) {
         m_frame->Tree()->AddWindowNode(node, kRootName);
         m_frame->Tree()->ExpandTree();
         return;
     }
-    // Only a window file inside the project folder is ever deleted, whatever path the project
-    // file stores for the node, and not one that another node names too.
-    const QString windowFile = WindowNodeFile(projectFile, node, nodes);
-    if (!windowFile.isEmpty() && !AnotherNodeNamesFile(nodes, node.m_strValue, node.m_strName))
+    if (ownsFile)
         QFile::remove(windowFile);
     nodes.erase(nodes.begin() + (it - nodes.begin()));
     SaveProjectFile(projectFile, nodes);

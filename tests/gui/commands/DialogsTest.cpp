@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "app/AppTitle.h"
 #include "app/CCreateNewFile.h"
@@ -84,7 +85,12 @@ INSTANTIATE_TEST_SUITE_P(
         ProjectCase{"no name", false, "", ProjectCase::None, "工程名称不能为空"},
         ProjectCase{"both empty: location first", true, "", ProjectCase::None, "工程位置不能为空"},
         ProjectCase{"folder exists", false, "proj", ProjectCase::Folder, "该工程已存在"},
-        ProjectCase{"file of that name", false, "proj", ProjectCase::File, "该工程已存在"}),
+        ProjectCase{"file of that name", false, "proj", ProjectCase::File, "该工程已存在"},
+        ProjectCase{"only blanks", false, "   ", ProjectCase::None, "工程名称不能为空"},
+        ProjectCase{"only an ideographic space", false, "\u3000", ProjectCase::None, "工程名称不能为空"},
+        ProjectCase{"slash", false, "x/y", ProjectCase::None, "工程名称不能包含“/”"},
+        ProjectCase{"backslash", false, "x\\y", ProjectCase::None, "工程名称不能包含“\\”"},
+        ProjectCase{"blanks kept around a name", false, " p ", ProjectCase::None, nullptr}),
     [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(SeamOn, ProjectBrowseFillsTheLocationAndCancelEmptiesIt)
@@ -130,7 +136,11 @@ protected:
 
 const char* const kExists = "文件名在项目中已存在，请重新命名!";
 const char* const kEmpty = "文件名不能为空，请重新命名!";
-const char* const kNotPlain = "文件名不能包含“/”或“\\”，也不能是“.”或“..”，请重新命名!";
+const char* const kSlash = "文件名不能包含“/”，请重新命名!";
+const char* const kBackslash = "文件名不能包含“\\”，请重新命名!";
+const char* const kDots = "文件名不能是“.”或“..”，请重新命名!";
+
+void PrintTo(const NewFileCase& c, std::ostream* os) { *os << '"' << c.typed << '"'; }
 
 TEST_P(NewFileDialog, OkAcceptsOrRefusesKeepingTheText)
 {
@@ -167,11 +177,14 @@ INSTANTIATE_TEST_SUITE_P(
                       NewFileCase{"proj_1.show", kExists, nullptr},
                       NewFileCase{"other", kExists, nullptr},
                       NewFileCase{"proj.show", nullptr, "proj.show"},
-                      NewFileCase{"../evil", kNotPlain, nullptr},
-                      NewFileCase{"sub/win.show", kNotPlain, nullptr},
-                      NewFileCase{"a\\b", kNotPlain, nullptr},
-                      NewFileCase{".", kNotPlain, nullptr},
-                      NewFileCase{"..", kNotPlain, nullptr}),
+                      NewFileCase{"../evil", kSlash, nullptr},
+                      NewFileCase{"sub/win.show", kSlash, nullptr},
+                      NewFileCase{"a\\b", kBackslash, nullptr},
+                      NewFileCase{".", kDots, nullptr},
+                      NewFileCase{"..", kDots, nullptr},
+                      NewFileCase{"   ", kEmpty, nullptr},
+                      NewFileCase{"\t\u3000", kEmpty, nullptr},
+                      NewFileCase{" a ", nullptr, " a .show"}),
     [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(SeamOn, NewFileNameEqualToTheProjectRootValueIsRefused)

@@ -1,6 +1,9 @@
 // New/Open Project and New/Delete/Open All/Close All windows, driven through the frame's actions
 // against project folders in a temporary directory.
 #include <QToolBar>
+#include <ostream>
+
+#include "app/WindowCommands.h"
 
 #include "AppFixture.h"
 
@@ -321,46 +324,99 @@ TEST_F(WindowCommandsTest, DeleteTakesTheFileFromTheProjectFolderNeverAStoredPat
     EXPECT_EQ(Nodes(projectFile).size(), 1u);
 }
 
-struct SavePromptCase {
-    QMessageBox::StandardButton answer;
-    bool deleted;
+TEST_F(WindowCommandsTest, DeleteDoesNotOfferToSaveTheWindowItDeletes)
+{
+    AddWindow();
+    AddWindow();
+    CChildFrame* doomed = app->OpenFrames()[0];
+    doomed->Dlg()->PeriodEdit()->selectAll();
+    QTest::keyClicks(doomed->Dlg()->PeriodEdit(), QStringLiteral("4321"));
+    ASSERT_TRUE(doomed->Document()->IsModified());
+
+    Delete(TreeChild(QStringLiteral("proj_1.show")), QMessageBox::Ok);
+    EXPECT_EQ(MessageBox::shownTexts(), QStringList{WindowCommands::DeleteConfirmText()})
+        << "only the confirmation, no save prompt";
+    EXPECT_EQ(OpenTitles(), QStringList{QStringLiteral("proj_2.show")});
+    EXPECT_FALSE(QFileInfo::exists(InFolder(QStringLiteral("proj_1.show"))));
+    EXPECT_EQ(Nodes(projectFile).size(), 2u);
+    EXPECT_EQ(TreeChildren(), QStringList{QStringLiteral("proj_2.show")});
+}
+
+// New Window with a name whose file is already in the project folder without being in the project.
+struct ExistingFileCase {
+    const char* label;
+    enum Holder { Nobody, WindowHere, WindowElsewhere } openIn;  // a window that has the name open
+    QMessageBox::StandardButton answer;                           // to the replace question
+    bool asks;
+    bool creates;
 };
 
-class DeleteModifiedWindow : public WindowCommandsTest, public ::testing::WithParamInterface<SavePromptCase> {};
+void PrintTo(const ExistingFileCase& c, std::ostream* os) { *os << c.label; }
 
-TEST_P(DeleteModifiedWindow, TheWindowClosesThroughItsSavePromptBeforeItsFileGoes)
+class NewWindowOverAFile : public WindowCommandsTest, public ::testing::WithParamInterface<ExistingFileCase> {};
+
+TEST_P(NewWindowOverAFile, AsksBeforeReplacingAndRefusesAnOpenOne)
 {
-    const SavePromptCase& c = GetParam();
+    const ExistingFileCase& c = GetParam();
     AddWindow();
-    ASSERT_EQ(app->OpenFrames().size(), 1);
-    app->OpenFrames().first()->Document()->SetModifiedFlag(true);
-    const QByteArray before = Bytes(projectFile);
-
-    frame->Tree()->setCurrentItem(TreeChild(QStringLiteral("proj_1.show")));
-    MessageBox::clearRecorded();
-    MessageBox::setNextAnswer(QMessageBox::Ok);   // the confirmation
-    MessageBox::setNextAnswer(c.answer);          // the save prompt
-    ASSERT_TRUE(Trigger(DeleteWindow));
-    EXPECT_EQ(MessageBox::shownTexts().size(), 2);  // asked once to confirm, once to save
-
-    const QString file = InFolder(QStringLiteral("proj_1.show"));
-    EXPECT_EQ(QFileInfo::exists(file), !c.deleted);
-    if (c.deleted) {
-        EXPECT_TRUE(app->OpenWindows().isEmpty());
-        EXPECT_EQ(Nodes(projectFile).size(), 1u);
-        EXPECT_TRUE(TreeChildren().isEmpty());
+    const QString extra = InFolder(QStringLiteral("extra.show"));
+    const QByteArray old("someone's work");
+    if (c.openIn == ExistingFileCase::Nobody) {
+        QFile f(extra);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
     } else {
-        // Cancel keeps the window, so its file, its node and its tree item stay too.
-        EXPECT_EQ(app->OpenWindows().size(), 1);
-        EXPECT_EQ(Bytes(projectFile), before);
-        EXPECT_EQ(TreeChildren(), QStringList{QStringLiteral("proj_1.show")});
+        // The project's window saved under that name, here or in another folder: a window has it.
+        const QString target = c.openIn == ExistingFileCase::WindowHere
+            ? InFolder(QStringLiteral("extra"))
+            : work.filePath(QStringLiteral("extra"));
+        MessageBox::setNextPath(target);
+        ASSERT_TRUE(Trigger(SaveAs));
+        ASSERT_EQ(OpenTitles(), QStringList{QStringLiteral("extra.show")});
+    }
+    const QByteArray fileBefore = Bytes(extra);
+    const QByteArray projectBefore = Bytes(projectFile);
+
+    MessageBox::clearRecorded();
+    MessageBox::setNextAnswer(c.answer);
+    QStringList messages;
+    auto drive = WhenDialogOpens<CCreateNewFile>([&](CCreateNewFile* dlg) {
+        dlg->NameEdit()->setText(QStringLiteral("extra"));
+        QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
+        messages = MessageBox::shownTexts();
+    });
+    ASSERT_TRUE(Trigger(NewWindow));
+    ASSERT_TRUE(drive->found);
+    EXPECT_EQ(drive->leftOpen, !c.creates) << c.label;
+
+    if (c.asks) {
+        ASSERT_EQ(messages.size(), 1) << c.label;
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("extra.show")));
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("替换")));
+    } else if (!c.creates) {
+        ASSERT_EQ(messages.size(), 1) << c.label;
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("已在一个窗口中打开"))) << messages[0].toStdString();
+    }
+    if (c.creates) {
+        EXPECT_NE(Bytes(extra), old);
+        EXPECT_EQ(Record(extra).m_FrameCtrlData.AutoSendTime, 100u);  // the new window's record
+        EXPECT_EQ(Nodes(projectFile).size(), 3u);
+        EXPECT_TRUE(OpenTitles().contains(QStringLiteral("extra.show")));
+    } else {
+        EXPECT_EQ(Bytes(extra), fileBefore) << c.label;
+        EXPECT_EQ(Bytes(projectFile), projectBefore);
+        EXPECT_EQ(OpenTitles().size(), 1);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, DeleteModifiedWindow,
-                         ::testing::Values(SavePromptCase{QMessageBox::Yes, true},
-                                           SavePromptCase{QMessageBox::No, true},
-                                           SavePromptCase{QMessageBox::Cancel, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NewWindowOverAFile,
+    ::testing::Values(
+        ExistingFileCase{"on disk, replace", ExistingFileCase::Nobody, QMessageBox::Yes, true, true},
+        ExistingFileCase{"on disk, keep", ExistingFileCase::Nobody, QMessageBox::No, true, false},
+        ExistingFileCase{"open in a window", ExistingFileCase::WindowHere, QMessageBox::Yes, false, false},
+        ExistingFileCase{"name of a window elsewhere", ExistingFileCase::WindowElsewhere, QMessageBox::Yes, false, false}),
+    [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(WindowCommandsTest, CloseAllThenOpenAllBringsBackEveryWindowInProjectOrder)
 {
