@@ -11,6 +11,8 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <QPointer>
+
 #include "WindowFixture.h"
 #include "panes/CTabGroupArea.h"
 
@@ -100,7 +102,7 @@ TEST_P(SaveFailure, IsToldAndTheWindowStaysOpenAndModified)
 {
     const FailCase& c = GetParam();
     StartWithProject(2);
-    CChildFrame* frame = app->OpenFrames()[0];
+    const QPointer<CChildFrame> frame = app->OpenFrames()[0];
     TypePeriod(frame->Dlg(), QStringLiteral("4321"));
     ASSERT_TRUE(frame->Document()->IsModified());
     const QString remembered = QStringLiteral("/somewhere/else.bp");
@@ -137,7 +139,7 @@ TEST_P(SaveFailure, IsToldAndTheWindowStaysOpenAndModified)
         reasonNamed = reasonNamed || failure.contains(reason);
     EXPECT_TRUE(reasonNamed) << failure.toStdString();
     EXPECT_EQ(MessageBox::shownTexts().size(), c.way == Way::Save ? 1 : 2) << "one prompt, one failure";
-    EXPECT_TRUE(app->OpenFrames().contains(frame));
+    ASSERT_TRUE(frame && app->OpenFrames().contains(frame.data())) << "the window stays open";
     EXPECT_TRUE(frame->Document()->IsModified());
     EXPECT_EQ(frame->Dlg()->PeriodEdit()->text(), QStringLiteral("4321"));
 }
