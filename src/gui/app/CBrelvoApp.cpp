@@ -8,8 +8,8 @@
 #include <QSessionManager>
 #include <QSettings>
 #include <QWidget>
-#include <sys/socket.h>
 #include <algorithm>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
@@ -75,9 +75,9 @@ QString ResolvedPath(const QString& path)
 } // namespace
 
 CBrelvoApp::CBrelvoApp()
-    : m_pAboutDlg(nullptr),
-      m_socketProbe(CanCreateSocket),
-      m_sessionInteraction([](QSessionManager& manager) { return manager.allowsInteraction(); })
+    : m_pAboutDlg(nullptr)
+    , m_socketProbe(CanCreateSocket)
+    , m_sessionInteraction([](QSessionManager& manager) { return manager.allowsInteraction(); })
 {
 }
 
@@ -98,7 +98,7 @@ bool CBrelvoApp::InitInstance()
     // valid during the signal, so the call is direct.
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(gui, &QGuiApplication::commitDataRequest, this, &CBrelvoApp::OnCommitDataRequest,
-                Qt::DirectConnection);
+            Qt::DirectConnection);
 #endif
     ConnectOwnCommands();
     InstallCommands();
@@ -209,9 +209,9 @@ CChildFrame* CBrelvoApp::OpenWindowFile(const QString& path)
     file.close();
     // The name is the window's identity in the status pane, the log files and the project.
     if (CChildFrame* namesake = WindowUsing(path, info.fileName())) {
-        MessageBox::warning(m_pMainFrame, QStringLiteral("已有名为“%1”的窗口打开，“%2”未打开。")
-                                              .arg(namesake->Document()->Title(),
-                                                   QDir::toNativeSeparators(info.absoluteFilePath())));
+        MessageBox::warning(m_pMainFrame,
+            QStringLiteral("已有名为“%1”的窗口打开，“%2”未打开。")
+                .arg(namesake->Document()->Title(), QDir::toNativeSeparators(info.absoluteFilePath())));
         return nullptr;
     }
 
@@ -237,7 +237,8 @@ CChildFrame* CBrelvoApp::OpenWindowFile(const QString& path)
     return frame;
 }
 
-CChildFrame* CBrelvoApp::WindowUsing(const QString& file, const QString& name, const CChildFrame* except) const
+CChildFrame* CBrelvoApp::WindowUsing(
+    const QString& file, const QString& name, const CChildFrame* except) const
 {
     const QString resolved = ResolvedPath(file);
     for (CChildFrame* frame : OpenFrames()) {
@@ -292,7 +293,7 @@ bool CBrelvoApp::CloseWindowByName(const QString& name, bool askToSave)
         if (frame->Document()->Title() != name)
             continue;
         if (!askToSave)
-            frame->Document()->SetModifiedFlag(false);  // nothing to ask: its changes are dropped
+            frame->Document()->SetModifiedFlag(false); // nothing to ask: its changes are dropped
         all = frame->close() && all;
     }
     return all;
@@ -336,8 +337,8 @@ void CBrelvoApp::OnCommitDataRequest(QSessionManager& manager)
 {
     m_sessionSettled = false;
     const QList<CChildFrame*> frames = OpenFrames();
-    const bool anyModified = std::any_of(frames.begin(), frames.end(),
-                                         [](CChildFrame* f) { return f->Document()->IsModified(); });
+    const bool anyModified = std::any_of(
+        frames.begin(), frames.end(), [](CChildFrame* f) { return f->Document()->IsModified(); });
     // Without leave to ask, nothing is written that the user did not agree to: the windows'
     // files stay as they are.
     if (anyModified && m_sessionInteraction(manager)) {
@@ -380,8 +381,7 @@ void CBrelvoApp::OnSaveAs()
     const QFileInfo target(path);
     const QString shown = QDir::toNativeSeparators(target.absoluteFilePath());
     if (CChildFrame* other = WindowUsing(path, target.fileName(), frame)) {
-        MessageBox::warning(
-            m_pMainFrame,
+        MessageBox::warning(m_pMainFrame,
             other->Document()->CanonicalPath() == ResolvedPath(path)
                 ? QStringLiteral("“%1”是另一个已打开窗口的文件，不能用它另存。").arg(shown)
                 : QStringLiteral("已有名为“%1”的窗口打开，两个窗口不能同名。").arg(target.fileName()));
@@ -389,9 +389,9 @@ void CBrelvoApp::OnSaveAs()
     }
     const bool ownFile = ResolvedPath(path) == doc->CanonicalPath();
     if (!ownFile && (target.exists() || target.isSymLink())) {
-        const auto answer = MessageBox::question(m_pMainFrame,
-                                                 QStringLiteral("“%1”已存在。\n要替换它吗？").arg(shown),
-                                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        const auto answer
+            = MessageBox::question(m_pMainFrame, QStringLiteral("“%1”已存在。\n要替换它吗？").arg(shown),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer != QMessageBox::Yes)
             return;
     }
@@ -416,7 +416,7 @@ void CBrelvoApp::OnTreeWindowClicked(const TreeNodeData& node)
     // owns, is refused rather than followed.
     const std::vector<TreeNodeData>& windows = m_pMainFrame->Tree()->m_levels.size() > 1
         ? m_pMainFrame->Tree()->m_levels[1]
-        : std::vector<TreeNodeData>{};
+        : std::vector<TreeNodeData> {};
     QString refusal;
     const QString file = WindowNodeFile(m_strProjectPath, node, windows, &refusal);
     if (file.isEmpty()) {

@@ -59,7 +59,8 @@ public:
     CChildFrame* OpenWindowFile(const QString& path);
     // The open window, other than except, that writes to file (links resolved) or carries name;
     // null when there is none.
-    CChildFrame* WindowUsing(const QString& file, const QString& name, const CChildFrame* except = nullptr) const;
+    CChildFrame* WindowUsing(
+        const QString& file, const QString& name, const CChildFrame* except = nullptr) const;
     // Closes every open window now, each modified one with its save prompt. False when a prompt
     // was cancelled (that window stays open).
     bool CloseAllWindows();

@@ -41,7 +41,7 @@ bool CBrelvoDoc::OnSaveDocument(const QString& path, QString* error)
         return false;
     }
     if (!StoreSaveData(path, m_view->Dlg()->Record(), error))
-        return false;  // still modified: the changes are only in the window
+        return false; // still modified: the changes are only in the window
     m_modified = false;
     return true;
 }

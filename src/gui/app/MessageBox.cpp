@@ -119,8 +119,8 @@ QString MessageBox::getSaveFileName(QWidget* parent, const QString& caption, con
         return NextPath();
     // The caller may still add an extension, so it asks about replacing a file itself, for the
     // name it will really write; the chooser's own question would be about another name.
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    return QFileDialog::getSaveFileName(
+        parent, caption, dir, filter, nullptr, QFileDialog::DontConfirmOverwrite);
 }
 
 void MessageBox::setTestMode(bool on) { State().testMode = on; }

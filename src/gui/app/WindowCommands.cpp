@@ -60,8 +60,7 @@ void WindowCommands::OnNewWindow()
         const QFileInfo existing(file);
         if (!existing.exists() && !existing.isSymLink())
             return true;
-        const auto answer = MessageBox::question(
-            &dlg,
+        const auto answer = MessageBox::question(&dlg,
             QStringLiteral("项目文件夹中已有文件“%1”，它不属于本项目。\n要用新窗口替换它吗？").arg(name),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         return answer == QMessageBox::Yes;
@@ -116,7 +115,8 @@ void WindowCommands::OnDeleteWindow()
     // file stores for the node, and only one that no other node names too: a node that does not
     // own its file has no window of its own to close and no file to delete.
     const QString windowFile = WindowNodeFile(projectFile, node, nodes);
-    const bool ownsFile = !windowFile.isEmpty() && !AnotherNodeNamesFile(nodes, node.m_strValue, node.m_strName);
+    const bool ownsFile
+        = !windowFile.isEmpty() && !AnotherNodeNamesFile(nodes, node.m_strValue, node.m_strName);
     // The window goes first, without offering to save: its file is about to be deleted. Should
     // it still not close, its file and node stay (deleting them under an open window would
     // leave it saving into a file no project lists); the tree shows the node again.

@@ -12,8 +12,8 @@
 // cannot be a window. nodes is the project's list (the node among them): an earlier window node
 // with the same file name keeps the file.
 QString WindowNodeFile(const QString& projectFile, const TreeNodeData& node,
-                       const std::vector<TreeNodeData>& nodes, QString* refusal = nullptr);
+    const std::vector<TreeNodeData>& nodes, QString* refusal = nullptr);
 
 // True when some window node of nodes other than the one named exceptName names fileName.
-bool AnotherNodeNamesFile(const std::vector<TreeNodeData>& nodes, const std::string& fileName,
-                          const std::string& exceptName);
+bool AnotherNodeNamesFile(
+    const std::vector<TreeNodeData>& nodes, const std::string& fileName, const std::string& exceptName);

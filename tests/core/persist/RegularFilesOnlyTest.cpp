@@ -22,9 +22,12 @@ enum class Kind { Regular, Fifo, LinkToFifo, Device };
 const char* Name(Reader r)
 {
     switch (r) {
-    case Reader::Project: return "Project";
-    case Reader::Window: return "Window";
-    case Reader::Defaults: return "RecordParam";
+    case Reader::Project:
+        return "Project";
+    case Reader::Window:
+        return "Window";
+    case Reader::Defaults:
+        return "RecordParam";
     }
     return "?";
 }
@@ -32,10 +35,14 @@ const char* Name(Reader r)
 const char* Name(Kind k)
 {
     switch (k) {
-    case Kind::Regular: return "RegularFile";
-    case Kind::Fifo: return "Fifo";
-    case Kind::LinkToFifo: return "LinkToFifo";
-    case Kind::Device: return "LinkToDevice";
+    case Kind::Regular:
+        return "RegularFile";
+    case Kind::Fifo:
+        return "Fifo";
+    case Kind::LinkToFifo:
+        return "LinkToFifo";
+    case Kind::Device:
+        return "LinkToDevice";
     }
     return "?";
 }
@@ -61,9 +68,12 @@ protected:
     QString PathFor(Reader r) const
     {
         switch (r) {
-        case Reader::Project: return m_dir.filePath(QStringLiteral("proj.bp"));
-        case Reader::Window: return m_dir.filePath(QStringLiteral("proj_1.show"));
-        case Reader::Defaults: return GetDefaultParamPath();
+        case Reader::Project:
+            return m_dir.filePath(QStringLiteral("proj.bp"));
+        case Reader::Window:
+            return m_dir.filePath(QStringLiteral("proj_1.show"));
+        case Reader::Defaults:
+            return GetDefaultParamPath();
         }
         return {};
     }
@@ -92,7 +102,7 @@ TEST_P(RegularFilesOnly, OnlyARegularFileIsRead)
     SaveData record;
     InitSaveData(record);
     const std::string document = reader == Reader::Project
-        ? ProjectToText({TreeNodeData{nullptr, "1", "proj", "/p/proj"}})
+        ? ProjectToText({ TreeNodeData { nullptr, "1", "proj", "/p/proj" } })
         : SaveDataToText(record);
 
     switch (kind) {
@@ -109,8 +119,9 @@ TEST_P(RegularFilesOnly, OnlyARegularFileIsRead)
         const QString fifo = kind == Kind::Fifo ? path : m_dir.filePath(QStringLiteral("pipe"));
         FifoWatch watch(fifo);
         ASSERT_TRUE(watch.Made());
-        if (kind == Kind::LinkToFifo)
+        if (kind == Kind::LinkToFifo) {
             ASSERT_TRUE(QFile::link(fifo, path));
+        }
         EXPECT_FALSE(Read(reader, path));
         EXPECT_FALSE(watch.HadToRelease()) << "the reader waited for a writer on the FIFO";
         break;
@@ -122,10 +133,9 @@ TEST_P(RegularFilesOnly, OnlyARegularFileIsRead)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Readers, RegularFilesOnly,
+INSTANTIATE_TEST_SUITE_P(Readers, RegularFilesOnly,
     ::testing::Combine(::testing::Values(Reader::Project, Reader::Window, Reader::Defaults),
-                       ::testing::Values(Kind::Regular, Kind::Fifo, Kind::LinkToFifo, Kind::Device)),
+        ::testing::Values(Kind::Regular, Kind::Fifo, Kind::LinkToFifo, Kind::Device)),
     [](const auto& info) {
         return std::string(Name(std::get<0>(info.param))) + "_" + Name(std::get<1>(info.param));
     });

@@ -14,11 +14,14 @@ namespace {
 
 struct EditCase {
     const char* label;
-    const char* value;  // the second window node's file name as edited
-    const char* refusal;  // part of the message that refuses it
+    const char* value; // the second window node's file name as edited
+    const char* refusal; // part of the message that refuses it
 };
 
-void PrintTo(const EditCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const EditCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 class HandEditedProject : public WindowLifecycleTest, public ::testing::WithParamInterface<EditCase> {
 protected:
@@ -39,12 +42,12 @@ protected:
 TEST_P(HandEditedProject, ANodeIsAWindowOnlyOfItsOwnShowFile)
 {
     const EditCase& c = GetParam();
-    projectPath = MakeProject(QStringLiteral("proj"), {0, 0});
+    projectPath = MakeProject(QStringLiteral("proj"), { 0, 0 });
     const QString folder = QFileInfo(projectPath).path();
     std::vector<TreeNodeData> nodes;
     ASSERT_TRUE(LoadProjectFile(projectPath, nodes));
     ASSERT_EQ(nodes.size(), 3u);
-    nodes[2].m_strValue = c.value;  // its path still ends in ".show"
+    nodes[2].m_strValue = c.value; // its path still ends in ".show"
     ASSERT_TRUE(SaveProjectFile(projectPath, nodes));
     const QByteArray projectBytes = Bytes(projectPath);
     const QByteArray firstWindowBytes = Bytes(WindowFile(1));
@@ -55,12 +58,12 @@ TEST_P(HandEditedProject, ANodeIsAWindowOnlyOfItsOwnShowFile)
             && MessageBox::lastText().contains(QString::fromUtf8(c.value));
     };
     Start();
-    EXPECT_EQ(Titles(), QStringList{QStringLiteral("proj_1.show")}) << "at start-up";
+    EXPECT_EQ(Titles(), QStringList { QStringLiteral("proj_1.show") }) << "at start-up";
     EXPECT_TRUE(refused()) << MessageBox::lastText().toStdString();
 
     MessageBox::clearRecorded();
     Trigger(CommandId::OpenAllWindows);
-    EXPECT_EQ(Titles(), QStringList{QStringLiteral("proj_1.show")}) << "after Open All";
+    EXPECT_EQ(Titles(), QStringList { QStringLiteral("proj_1.show") }) << "after Open All";
     EXPECT_TRUE(refused()) << MessageBox::lastText().toStdString();
 
     MessageBox::clearRecorded();
@@ -69,7 +72,7 @@ TEST_P(HandEditedProject, ANodeIsAWindowOnlyOfItsOwnShowFile)
     tree->scrollToItem(item);
     ASSERT_TRUE(WaitFor([&] { return tree->TextRect(item).isValid(); }));
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->TextRect(item).center());
-    EXPECT_EQ(Titles(), QStringList{QStringLiteral("proj_1.show")}) << "after a click in the tree";
+    EXPECT_EQ(Titles(), QStringList { QStringLiteral("proj_1.show") }) << "after a click in the tree";
     EXPECT_TRUE(refused()) << MessageBox::lastText().toStdString();
 
     // Saving the one window never reaches the project file.
@@ -85,18 +88,17 @@ TEST_P(HandEditedProject, ANodeIsAWindowOnlyOfItsOwnShowFile)
     EXPECT_TRUE(QFileInfo::exists(projectPath));
     EXPECT_TRUE(QFileInfo::exists(WindowFile(1)));
     EXPECT_NE(Bytes(WindowFile(1)), firstWindowBytes) << "it holds the saved period";
-    EXPECT_EQ(Titles(), QStringList{QStringLiteral("proj_1.show")});
+    EXPECT_EQ(Titles(), QStringList { QStringLiteral("proj_1.show") });
     std::vector<TreeNodeData> after;
     ASSERT_TRUE(LoadProjectFile(projectPath, after));
     EXPECT_EQ(after.size(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HandEditedProject,
-    ::testing::Values(EditCase{"the project file", "proj.bp", "无效"},
-                      EditCase{"a name without show", "notes.txt", "无效"},
-                      EditCase{"show in capitals", "proj_2.SHOW", "无效"},
-                      EditCase{"the first window's file", "proj_1.show", "另一个窗口节点"}),
+INSTANTIATE_TEST_SUITE_P(Cases, HandEditedProject,
+    ::testing::Values(EditCase { "the project file", "proj.bp", "无效" },
+        EditCase { "a name without show", "notes.txt", "无效" },
+        EditCase { "show in capitals", "proj_2.SHOW", "无效" },
+        EditCase { "the first window's file", "proj_1.show", "另一个窗口节点" }),
     [](const auto& info) { return std::to_string(info.index); });
 
 } // namespace

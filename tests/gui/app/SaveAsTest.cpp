@@ -11,17 +11,20 @@ namespace {
 
 struct SaveAsCase {
     const char* label;
-    const char* chosen;    // what the chooser gives, relative to the test folder
-    const char* existing;  // a file already there, relative to the test folder ("" none)
-    QMessageBox::StandardButton answer;  // to the replace question, when asked
-    bool asks;             // the replace question is asked
-    bool refused;          // refused with a message, nothing written
-    const char* written;   // where the record goes ("" nowhere)
+    const char* chosen; // what the chooser gives, relative to the test folder
+    const char* existing; // a file already there, relative to the test folder ("" none)
+    QMessageBox::StandardButton answer; // to the replace question, when asked
+    bool asks; // the replace question is asked
+    bool refused; // refused with a message, nothing written
+    const char* written; // where the record goes ("" nowhere)
 };
 
-void PrintTo(const SaveAsCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const SaveAsCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
-class SaveAsTest : public WindowLifecycleTest, public ::testing::WithParamInterface<SaveAsCase> {};
+class SaveAsTest : public WindowLifecycleTest, public ::testing::WithParamInterface<SaveAsCase> { };
 
 TEST_P(SaveAsTest, AsksForTheRealNameAndNeverSharesAWindowsFileOrName)
 {
@@ -58,8 +61,9 @@ TEST_P(SaveAsTest, AsksForTheRealNameAndNeverSharesAWindowsFileOrName)
         ASSERT_EQ(shown.size(), 1) << c.label;
         EXPECT_TRUE(shown[0].contains(QStringLiteral("proj_2.show"))) << shown[0].toStdString();
     }
-    if (!c.asks && !c.refused)
+    if (!c.asks && !c.refused) {
         EXPECT_TRUE(shown.isEmpty()) << c.label << ": " << shown.join(QLatin1Char('|')).toStdString();
+    }
 
     if (*c.written) {
         const QString target = dir.filePath(QString::fromUtf8(c.written));
@@ -84,17 +88,20 @@ TEST_P(SaveAsTest, AsksForTheRealNameAndNeverSharesAWindowsFileOrName)
     EXPECT_EQ(titles.removeDuplicates(), 0) << titles.join(QLatin1Char(' ')).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SaveAsTest,
-    ::testing::Values(
-        SaveAsCase{"new name", "copy", "", QMessageBox::NoButton, false, false, "copy.show"},
-        SaveAsCase{"existing after adding show, yes", "copy", "copy.show", QMessageBox::Yes, true, false, "copy.show"},
-        SaveAsCase{"existing after adding show, no", "copy", "copy.show", QMessageBox::No, true, false, ""},
-        SaveAsCase{"existing as typed", "copy.show", "copy.show", QMessageBox::No, true, false, ""},
-        SaveAsCase{"the name without show exists", "copy", "copy", QMessageBox::NoButton, false, false, "copy.show"},
-        SaveAsCase{"its own file", "proj/proj_1", "", QMessageBox::NoButton, false, false, "proj/proj_1.show"},
-        SaveAsCase{"another open window's file", "proj/proj_2", "", QMessageBox::Yes, false, true, ""},
-        SaveAsCase{"another open window's name", "elsewhere/proj_2.show", "", QMessageBox::Yes, false, true, ""}),
+INSTANTIATE_TEST_SUITE_P(Cases, SaveAsTest,
+    ::testing::Values(SaveAsCase { "new name", "copy", "", QMessageBox::NoButton, false, false, "copy.show" },
+        SaveAsCase { "existing after adding show, yes", "copy", "copy.show", QMessageBox::Yes, true, false,
+            "copy.show" },
+        SaveAsCase {
+            "existing after adding show, no", "copy", "copy.show", QMessageBox::No, true, false, "" },
+        SaveAsCase { "existing as typed", "copy.show", "copy.show", QMessageBox::No, true, false, "" },
+        SaveAsCase { "the name without show exists", "copy", "copy", QMessageBox::NoButton, false, false,
+            "copy.show" },
+        SaveAsCase {
+            "its own file", "proj/proj_1", "", QMessageBox::NoButton, false, false, "proj/proj_1.show" },
+        SaveAsCase { "another open window's file", "proj/proj_2", "", QMessageBox::Yes, false, true, "" },
+        SaveAsCase {
+            "another open window's name", "elsewhere/proj_2.show", "", QMessageBox::Yes, false, true, "" }),
     [](const auto& info) {
         std::string name = info.param.label;
         for (char& ch : name)

@@ -28,12 +28,17 @@ struct FailCase {
 
 std::string CaseName(const FailCase& c)
 {
-    static const char* const ways[] = {"CtrlS", "YesInClosePrompt", "YesInExitPrompt", "YesInCloseAllPrompt"};
-    static const char* const faults[] = {"RemovedFolder", "FileInPlaceOfFolder", "ReadOnlyFolder", "FullDisk"};
+    static const char* const ways[]
+        = { "CtrlS", "YesInClosePrompt", "YesInExitPrompt", "YesInCloseAllPrompt" };
+    static const char* const faults[]
+        = { "RemovedFolder", "FileInPlaceOfFolder", "ReadOnlyFolder", "FullDisk" };
     return std::string(ways[int(c.way)]) + "_" + faults[int(c.fault)];
 }
 
-void PrintTo(const FailCase& c, std::ostream* os) { *os << CaseName(c); }
+void PrintTo(const FailCase& c, std::ostream* os)
+{
+    *os << CaseName(c);
+}
 
 class SaveFailure : public WindowLifecycleTest, public ::testing::WithParamInterface<FailCase> {
 protected:
@@ -60,17 +65,19 @@ protected:
             return file.open(QIODevice::WriteOnly) && file.write("not a folder") > 0;
         }
         case Fault::ReadOnlyFolder:
-            if (::geteuid() != 0 || ::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr) != 0)
+            if (::geteuid() != 0
+                || ::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr) != 0)
                 return false;
             m_mounted = true;
-            return ::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+            return ::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr)
+                == 0;
         case Fault::FullDisk: {
             if (::geteuid() != 0 || ::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=64k") != 0)
                 return false;
             m_mounted = true;
             // Fill it: at most as many blocks as the size allows, then the disk refuses more.
             const int fd = ::open(QFile::encodeName(m_folder + QStringLiteral("/filler")).constData(),
-                                  O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+                O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
             if (fd < 0)
                 return false;
             const std::string block(4096, 'x');
@@ -87,11 +94,11 @@ protected:
     // The reason, as Qt words it for the fault or as the system does.
     static QStringList ReasonsFor(Fault fault)
     {
-        static const int codes[] = {ENOENT, ENOTDIR, EROFS, ENOSPC};
-        static const char* const texts[] = {"No such file or directory", "Not a directory",
-                                            "is not writable", "No space left on device"};
+        static const int codes[] = { ENOENT, ENOTDIR, EROFS, ENOSPC };
+        static const char* const texts[] = { "No such file or directory", "Not a directory",
+            "is not writable", "No space left on device" };
         const int code = codes[int(fault)];
-        return {QString::fromLatin1(texts[int(fault)]), QString::fromLocal8Bit(std::strerror(code))};
+        return { QString::fromLatin1(texts[int(fault)]), QString::fromLocal8Bit(std::strerror(code)) };
     }
 
     QString m_folder;
@@ -145,14 +152,12 @@ TEST_P(SaveFailure, IsToldAndTheWindowStaysOpenAndModified)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, SaveFailure,
-                         ::testing::Values(FailCase{Way::Save, Fault::RemovedFolder},
-                                           FailCase{Way::ClosePrompt, Fault::RemovedFolder},
-                                           FailCase{Way::ExitPrompt, Fault::RemovedFolder},
-                                           FailCase{Way::CloseAllPrompt, Fault::RemovedFolder},
-                                           FailCase{Way::Save, Fault::FileForFolder},
-                                           FailCase{Way::Save, Fault::ReadOnlyFolder},
-                                           FailCase{Way::ClosePrompt, Fault::FullDisk},
-                                           FailCase{Way::Save, Fault::FullDisk}),
-                         [](const auto& info) { return CaseName(info.param); });
+    ::testing::Values(FailCase { Way::Save, Fault::RemovedFolder },
+        FailCase { Way::ClosePrompt, Fault::RemovedFolder },
+        FailCase { Way::ExitPrompt, Fault::RemovedFolder },
+        FailCase { Way::CloseAllPrompt, Fault::RemovedFolder }, FailCase { Way::Save, Fault::FileForFolder },
+        FailCase { Way::Save, Fault::ReadOnlyFolder }, FailCase { Way::ClosePrompt, Fault::FullDisk },
+        FailCase { Way::Save, Fault::FullDisk }),
+    [](const auto& info) { return CaseName(info.param); });
 
 } // namespace

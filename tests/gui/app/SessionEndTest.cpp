@@ -14,15 +14,18 @@ namespace {
 struct SessionCase {
     const char* label;
     bool mayAsk;
-    QMessageBox::StandardButton answer;  // to the save prompt
-    bool folderGone;                     // the save fails
-    int prompts;                         // save prompts shown
-    bool written;                        // the window's change reached its file
-    bool remembered;                     // the project path was remembered
-    bool shutdownCancelled;              // the program goes on: the next close asks again
+    QMessageBox::StandardButton answer; // to the save prompt
+    bool folderGone; // the save fails
+    int prompts; // save prompts shown
+    bool written; // the window's change reached its file
+    bool remembered; // the project path was remembered
+    bool shutdownCancelled; // the program goes on: the next close asks again
 };
 
-void PrintTo(const SessionCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const SessionCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 class SessionEnd : public WindowLifecycleTest, public ::testing::WithParamInterface<SessionCase> {
 protected:
@@ -46,20 +49,23 @@ TEST_P(SessionEnd, RunsTheQuestionsOfExit)
     TypePeriod(app->OpenWindows()[0], QStringLiteral("1000"));
     const QString before = QStringLiteral("/somewhere/else.bp");
     Remember(before);
-    if (c.folderGone)
+    if (c.folderGone) {
         ASSERT_TRUE(QDir(QFileInfo(projectPath).path()).removeRecursively());
+    }
 
     MessageBox::clearRecorded();
     MessageBox::setNextAnswer(c.answer);
     if (!RequestCommit(c.mayAsk))
         GTEST_SKIP() << "this Qt has no session manager";
     EXPECT_EQ(PromptsShown(), c.prompts) << c.label;
-    if (!c.folderGone)
+    if (!c.folderGone) {
         EXPECT_EQ(StoredPeriod(WindowFile(1)), c.written ? 1000u : 200u) << c.label;
+    }
     EXPECT_EQ(Remembered().toString(), c.remembered ? projectPath : before) << c.label;
     EXPECT_EQ(app->OpenFrames().size(), 2) << "the commit closes nothing";
-    if (c.folderGone)
+    if (c.folderGone) {
         EXPECT_TRUE(MessageBox::lastText().contains(QDir::toNativeSeparators(WindowFile(1))));
+    }
 
     // The session ends with the frame's close: it asks nothing once the questions were answered.
     // A cancelled shutdown leaves the program running, and the next close asks again.
@@ -69,14 +75,12 @@ TEST_P(SessionEnd, RunsTheQuestionsOfExit)
     EXPECT_EQ(PromptsShown(), c.shutdownCancelled ? 1 : 0) << c.label;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SessionEnd,
-    ::testing::Values(
-        SessionCase{"yes", true, QMessageBox::Yes, false, 1, true, true, false},
-        SessionCase{"no", true, QMessageBox::No, false, 1, false, true, false},
-        SessionCase{"cancel", true, QMessageBox::Cancel, false, 1, false, false, true},
-        SessionCase{"save fails", true, QMessageBox::Yes, true, 1, false, false, true},
-        SessionCase{"may not ask", false, QMessageBox::Yes, false, 0, false, true, false}),
+INSTANTIATE_TEST_SUITE_P(Cases, SessionEnd,
+    ::testing::Values(SessionCase { "yes", true, QMessageBox::Yes, false, 1, true, true, false },
+        SessionCase { "no", true, QMessageBox::No, false, 1, false, true, false },
+        SessionCase { "cancel", true, QMessageBox::Cancel, false, 1, false, false, true },
+        SessionCase { "save fails", true, QMessageBox::Yes, true, 1, false, false, true },
+        SessionCase { "may not ask", false, QMessageBox::Yes, false, 0, false, true, false }),
     [](const auto& info) {
         std::string name = info.param.label;
         for (char& ch : name)

@@ -53,7 +53,9 @@ protected:
     {
         int n = 0;
         for (const QString& text : MessageBox::shownTexts())
-            n += text.startsWith(CChildFrame::SavePromptText(QString()).section(QStringLiteral("“"), 0, 0)) ? 1 : 0;
+            n += text.startsWith(CChildFrame::SavePromptText(QString()).section(QStringLiteral("“"), 0, 0))
+                ? 1
+                : 0;
         return n;
     }
 

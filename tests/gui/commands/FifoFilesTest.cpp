@@ -16,19 +16,19 @@ enum class FifoAt { OpenedProject, RecordParamForNewWindow, RecordParamForDefaul
 
 void PrintTo(FifoAt at, std::ostream* os)
 {
-    *os << (at == FifoAt::OpenedProject ? "OpenedProject"
+    *os << (at == FifoAt::OpenedProject             ? "OpenedProject"
             : at == FifoAt::RecordParamForNewWindow ? "RecordParamForNewWindow"
                                                     : "RecordParamForDefaultSettings");
 }
 
-class FifoFiles : public AppFixture, public ::testing::WithParamInterface<FifoAt> {};
+class FifoFiles : public AppFixture, public ::testing::WithParamInterface<FifoAt> { };
 
 TEST_P(FifoFiles, AreRefusedWithoutWaiting)
 {
     const FifoAt at = GetParam();
     const QString projectFile = CreateProject(QStringLiteral("proj"));
-    const QString fifo = at == FifoAt::OpenedProject ? work.filePath(QStringLiteral("pipe.bp"))
-                                                     : GetDefaultParamPath();
+    const QString fifo
+        = at == FifoAt::OpenedProject ? work.filePath(QStringLiteral("pipe.bp")) : GetDefaultParamPath();
     ASSERT_TRUE(QDir().mkpath(QFileInfo(fifo).path()));
     FifoWatch watch(fifo);
     ASSERT_TRUE(watch.Made());
@@ -41,7 +41,7 @@ TEST_P(FifoFiles, AreRefusedWithoutWaiting)
         break;
     case FifoAt::RecordParamForNewWindow:
         EXPECT_EQ(AddWindow(), QStringLiteral("proj_1.show"));
-        ASSERT_EQ(OpenTitles(), QStringList{QStringLiteral("proj_1.show")});
+        ASSERT_EQ(OpenTitles(), QStringList { QStringLiteral("proj_1.show") });
         EXPECT_EQ(app->OpenWindows()[0]->Record().m_FrameCtrlData.AutoSendTime, 100u) << "built-in defaults";
         break;
     case FifoAt::RecordParamForDefaultSettings: {
@@ -60,12 +60,12 @@ TEST_P(FifoFiles, AreRefusedWithoutWaiting)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FifoFiles,
-                         ::testing::Values(FifoAt::OpenedProject, FifoAt::RecordParamForNewWindow,
-                                           FifoAt::RecordParamForDefaultSettings),
-                         [](const auto& info) {
-                             std::ostringstream name;
-                             PrintTo(info.param, &name);
-                             return name.str();
-                         });
+    ::testing::Values(
+        FifoAt::OpenedProject, FifoAt::RecordParamForNewWindow, FifoAt::RecordParamForDefaultSettings),
+    [](const auto& info) {
+        std::ostringstream name;
+        PrintTo(info.param, &name);
+        return name.str();
+    });
 
 } // namespace
