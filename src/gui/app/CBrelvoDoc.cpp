@@ -37,7 +37,7 @@ bool CBrelvoDoc::OnSaveDocument(const QString& path, QString* error)
 {
     if (!m_view || !m_view->Dlg()) {
         if (error)
-            *error = QStringLiteral("no window");
+            *error = QStringLiteral("窗口已不存在");
         return false;
     }
     if (!StoreSaveData(path, m_view->Dlg()->Record(), error))
