@@ -3,6 +3,8 @@
 #include <QFileInfo>
 
 #include "app/CBrelvoView.h"
+#include "app/MessageBox.h"
+#include "app/ProjectLock.h"
 #include "channel/CBrelvoDlg.h"
 #include "persist/WindowFile.h"
 
@@ -35,6 +37,10 @@ void CBrelvoDoc::SetModifiedFlag(bool modified) { m_modified = modified; }
 
 bool CBrelvoDoc::OnSaveDocument(const QString& path)
 {
+    if (m_readOnly) {
+        MessageBox::warning(m_view, ProjectLock::ReadOnlyRefusal());
+        return false;
+    }
     bool written = false;
     if (m_view && m_view->Dlg())
         written = StoreSaveData(path, m_view->Dlg()->Record());

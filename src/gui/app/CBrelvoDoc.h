@@ -28,8 +28,13 @@ public:
     void SetView(CBrelvoView* view);
     CBrelvoView* View() const;
 
+    // A window of a project another program holds, opened read-only: it writes no file.
+    void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool IsReadOnly() const { return m_readOnly; }
+
     // Writes the window's record to path; the modified flag is cleared. Returns whether the file
-    // was written (the caller decides whether a failure matters).
+    // was written (the caller decides whether a failure matters). A read-only document writes
+    // nothing, says so, and stays modified.
     bool OnSaveDocument(const QString& path);
 
 Q_SIGNALS:
@@ -39,5 +44,6 @@ private:
     QString m_path;
     QString m_title;
     bool m_modified = false;
+    bool m_readOnly = false;
     QPointer<CBrelvoView> m_view;
 };
