@@ -149,8 +149,9 @@ void CBrelvoApp::SetProjectPath(const QString& path)
     if (!path.isEmpty()) {
         lock = std::make_unique<ProjectLock>(path);
         // A project just made: no other program can have it open, so nothing is asked.
-        readOnly = lock->TryLock() == ProjectLock::State::HeldElsewhere;
-        if (readOnly)
+        const ProjectLock::State state = lock->TryLock();
+        readOnly = state == ProjectLock::State::HeldElsewhere;
+        if (state != ProjectLock::State::Held)
             lock.reset();
     }
     MakeLockCurrent(std::move(lock), readOnly);
@@ -170,6 +171,12 @@ bool CBrelvoApp::LockProject(const QString& path, std::unique_ptr<ProjectLock>& 
         return true;
     case ProjectLock::State::NotPossible:
         lock.reset();
+        return true;
+    case ProjectLock::State::HeldHere:
+        // The current project's folder was moved or renamed with its lock file inside.
+        m_projectLock.reset();
+        if (!lock->TakeOver())
+            lock.reset();
         return true;
     case ProjectLock::State::HeldElsewhere:
         break;
@@ -352,6 +359,10 @@ void CBrelvoApp::OnSaveAs()
     if (!frame)
         return;
     CBrelvoDoc* doc = frame->Document();
+    if (doc->IsReadOnly()) {
+        MessageBox::warning(m_pMainFrame, ProjectLock::ReadOnlyRefusal());
+        return;
+    }
     QString path = MessageBox::getSaveFileName(m_pMainFrame, QStringLiteral("另存为"), doc->PathName(),
                                                QStringLiteral("窗口文件 (*.show)"));
     if (path.isEmpty())

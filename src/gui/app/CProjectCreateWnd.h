@@ -1,6 +1,7 @@
 #pragma once
 // The new-project dialog: a location folder and a project name. OK is refused while either is
-// empty or while something already exists at location/name.
+// empty or while something already exists at location/name. The location accepted last is
+// remembered per user and offered the next time.
 #include <QDialog>
 #include <QString>
 
@@ -25,6 +26,8 @@ public:
 
     // location + "/" + name, the folder the project lives in.
     static QString ProjectFolder(const QString& location, const QString& name);
+    // Settings key of the remembered location.
+    static QString LocationKey() { return QStringLiteral("Settings/NewProjectLocation"); }
 
 public Q_SLOTS:
     void accept() override;  // OK: validates, stays open on a refusal

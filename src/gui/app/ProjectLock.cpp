@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSysInfo>
 
 ProjectLock::ProjectLock(const QString& projectFile) : m_projectFile(QFileInfo(projectFile).absoluteFilePath())
 {
@@ -32,7 +33,19 @@ ProjectLock::State ProjectLock::TryLock()
         m_holderHost.clear();
     }
     m_lock.reset();
+    if (m_holderPid == QCoreApplication::applicationPid() && m_holderHost == QSysInfo::machineHostName())
+        return State::HeldHere;
     return State::HeldElsewhere;
+}
+
+bool ProjectLock::TakeOver()
+{
+    m_lock = std::make_unique<QLockFile>(LockFileFor(m_projectFile));
+    m_lock->setStaleLockTime(0);
+    if (m_lock->removeStaleLockFile() && m_lock->tryLock(0))
+        return true;
+    m_lock.reset();
+    return false;
 }
 
 QString ProjectLock::HeldElsewhereQuestion() const

@@ -14,6 +14,7 @@ public:
     enum class State {
         Held,           // this object holds the lock
         HeldElsewhere,  // another running process holds it
+        HeldHere,       // this process made the lock file (its folder was moved or renamed)
         NotPossible,    // no lock file can be made there
     };
 
@@ -25,6 +26,8 @@ public:
     static QString LockFileFor(const QString& projectFile);
 
     State TryLock();
+    // After HeldHere, once this process has let go of its other lock: takes the lock file over.
+    bool TakeOver();
     QString ProjectFile() const { return m_projectFile; }
     // Of the process that holds the lock, after HeldElsewhere (0 / empty when unreadable).
     qint64 HolderPid() const { return m_holderPid; }
