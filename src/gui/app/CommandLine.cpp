@@ -24,7 +24,8 @@ QString WithProgramName(const QString& helpText)
     const QString usage = helpText.left(lineEnd);
     const qsizetype firstSpace = usage.indexOf(QLatin1Char(' '));
     const qsizetype programEnd = usage.indexOf(QLatin1Char(' '), firstSpace + 1);
-    return usage.left(firstSpace + 1) + QStringLiteral("brelvo") + usage.mid(programEnd) + helpText.mid(lineEnd);
+    return usage.left(firstSpace + 1) + QStringLiteral("brelvo") + usage.mid(programEnd)
+        + helpText.mid(lineEnd);
 }
 } // namespace
 
@@ -35,29 +36,30 @@ CommandLineRequest CommandLine::Parse(const QStringList& args)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(tr("测试和操作 CAN 转以太网转换器：每个连接窗口是一条 TCP 服务器、"
                                         "TCP 客户端或 UDP 链路。"));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, tr("显示本帮助并退出。"));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, tr("显示版本并退出。"));
-    const QCommandLineOption lang(QStringLiteral("lang"), tr("界面语言：zh（中文）或 en（英文）。"),
-                                  QStringLiteral("zh|en"));
-    parser.addOptions({help, version, lang});
+    const QCommandLineOption help({ QStringLiteral("h"), QStringLiteral("help") }, tr("显示本帮助并退出。"));
+    const QCommandLineOption version(
+        { QStringLiteral("v"), QStringLiteral("version") }, tr("显示版本并退出。"));
+    const QCommandLineOption lang(
+        QStringLiteral("lang"), tr("界面语言：zh（中文）或 en（英文）。"), QStringLiteral("zh|en"));
+    parser.addOptions({ help, version, lang });
 
     // Options QApplication takes for itself; they are hidden from the help.
-    const char* const qtValueOptions[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
-                                          "style", "stylesheet", "session", "display", "geometry",
-                                          "qwindowgeometry", "qwindowicon", "qwindowtitle", "title"};
+    const char* const qtValueOptions[]
+        = { "platform", "platformpluginpath", "platformtheme", "plugin", "style", "stylesheet", "session",
+              "display", "geometry", "qwindowgeometry", "qwindowicon", "qwindowtitle", "title" };
     for (const char* name : qtValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
     }
-    for (const char* name : {"reverse", "widgetcount", "nograb", "dograb", "sync"}) {
+    for (const char* name : { "reverse", "widgetcount", "nograb", "dograb", "sync" }) {
         QCommandLineOption option(QString::fromLatin1(name));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
     }
     // The argument's name is syntax, like the options' names: it stays as it is in every language.
     parser.addPositionalArgument(QStringLiteral("project.bp"), tr("打开这个项目，而不是上次打开的项目。"),
-                                 QStringLiteral("[project.bp]"));
+        QStringLiteral("[project.bp]"));
 
     const QString helpText = WithProgramName(parser.helpText());
     const QString usage = helpText.left(helpText.indexOf(QLatin1Char('\n')));

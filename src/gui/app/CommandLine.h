@@ -10,11 +10,11 @@
 struct CommandLineRequest {
     enum class Action { Run, Help, Version, Error };
     Action action = Action::Error;
-    QString projectPath;  // absolute; empty: reopen the remembered project
-    QString language;     // "zh", "en", or empty when not given
-    QString helpText;     // for Help
-    QString error;        // for Error: one line, without the program's name
-    QString usageLine;    // "Usage: brelvo ..." for an Error report
+    QString projectPath; // absolute; empty: reopen the remembered project
+    QString language; // "zh", "en", or empty when not given
+    QString helpText; // for Help
+    QString error; // for Error: one line, without the program's name
+    QString usageLine; // "Usage: brelvo ..." for an Error report
 };
 
 class CommandLine {

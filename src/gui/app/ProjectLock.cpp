@@ -4,11 +4,12 @@
 #include <QFileInfo>
 #include <QSysInfo>
 
-ProjectLock::ProjectLock(const QString& projectFile) : m_projectFile(QFileInfo(projectFile).absoluteFilePath())
+ProjectLock::ProjectLock(const QString& projectFile)
+    : m_projectFile(QFileInfo(projectFile).absoluteFilePath())
 {
 }
 
-ProjectLock::~ProjectLock() = default;  // QLockFile unlocks when destroyed
+ProjectLock::~ProjectLock() = default; // QLockFile unlocks when destroyed
 
 QString ProjectLock::LockFileFor(const QString& projectFile)
 {
@@ -51,8 +52,8 @@ bool ProjectLock::TakeOver()
 QString ProjectLock::HeldElsewhereQuestion() const
 {
     const QString name = QFileInfo(m_projectFile).fileName();
-    const QString holder = m_holderPid > 0 ? tr("进程 %1，计算机 %2").arg(m_holderPid).arg(m_holderHost)
-                                           : tr("未知进程");
+    const QString holder
+        = m_holderPid > 0 ? tr("进程 %1，计算机 %2").arg(m_holderPid).arg(m_holderHost) : tr("未知进程");
     return tr("项目“%1”已被另一个 Brelvo 打开（%2）。\n"
               "两个程序同时修改同一项目会互相覆盖。\n\n"
               "按“打开”以只读方式打开：窗口可以使用，但不保存任何文件。\n"

@@ -12,16 +12,16 @@ class ProjectLock {
     Q_DECLARE_TR_FUNCTIONS(ProjectLock)
 public:
     enum class State {
-        Held,           // this object holds the lock
-        HeldElsewhere,  // another running process holds it
-        HeldHere,       // this process made the lock file (its folder was moved or renamed)
-        NotPossible,    // no lock file can be made there
+        Held, // this object holds the lock
+        HeldElsewhere, // another running process holds it
+        HeldHere, // this process made the lock file (its folder was moved or renamed)
+        NotPossible, // no lock file can be made there
     };
 
     explicit ProjectLock(const QString& projectFile);
     ProjectLock(const ProjectLock&) = delete;
     ProjectLock& operator=(const ProjectLock&) = delete;
-    ~ProjectLock();  // gives the lock back
+    ~ProjectLock(); // gives the lock back
 
     static QString LockFileFor(const QString& projectFile);
 

@@ -15,7 +15,8 @@ constexpr int kIdRole = Qt::UserRole + 1;
 }
 
 CToolBarCustomizeDlg::CToolBarCustomizeDlg(ToolBarCustomizer* customizer, QWidget* parent)
-    : QDialog(parent), m_customizer(customizer)
+    : QDialog(parent)
+    , m_customizer(customizer)
 {
     setObjectName(QStringLiteral("ToolBarCustomizeDlg"));
     setWindowTitle(tr("自定义工具栏"));
@@ -25,7 +26,7 @@ CToolBarCustomizeDlg::CToolBarCustomizeDlg(ToolBarCustomizer* customizer, QWidge
     m_up = new QPushButton(tr("上移"), this);
     m_down = new QPushButton(tr("下移"), this);
     m_reset = new QPushButton(tr("重置"), this);
-    for (QPushButton* b : {m_up, m_down, m_reset})
+    for (QPushButton* b : { m_up, m_down, m_reset })
         b->setAutoDefault(false);
     const OkCancelRow row = MakeOkCancelRow(this);
     m_ok = row.ok;
@@ -48,7 +49,7 @@ CToolBarCustomizeDlg::CToolBarCustomizeDlg(ToolBarCustomizer* customizer, QWidge
     connect(m_up, &QPushButton::clicked, this, [this] { MoveCurrent(-1); });
     connect(m_down, &QPushButton::clicked, this, [this] { MoveCurrent(1); });
     connect(m_reset, &QPushButton::clicked, this,
-            [this] { Fill(ToolBarLayout::Default(m_customizer->DefaultIds())); });
+        [this] { Fill(ToolBarLayout::Default(m_customizer->DefaultIds())); });
     connect(m_list, &QListWidget::currentRowChanged, this, &CToolBarCustomizeDlg::UpdateButtons);
     Fill(m_customizer->Layout());
 }
@@ -61,7 +62,8 @@ void CToolBarCustomizeDlg::Fill(const QList<ToolBarButton>& buttons)
         const QString name = command->statusTip().isEmpty() ? command->text() : command->statusTip();
         auto* item = new QListWidgetItem(command->icon(), name, m_list);
         item->setData(kIdRole, b.id);
-        item->setFlags((item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled) & ~Qt::ItemIsDropEnabled);
+        item->setFlags(
+            (item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled) & ~Qt::ItemIsDropEnabled);
         item->setCheckState(b.visible ? Qt::Checked : Qt::Unchecked);
     }
     m_list->setCurrentRow(0);
@@ -73,7 +75,7 @@ QList<ToolBarButton> CToolBarCustomizeDlg::Chosen() const
     QList<ToolBarButton> buttons;
     for (int row = 0; row < m_list->count(); ++row) {
         const QListWidgetItem* item = m_list->item(row);
-        buttons.append({item->data(kIdRole).toInt(), item->checkState() == Qt::Checked});
+        buttons.append({ item->data(kIdRole).toInt(), item->checkState() == Qt::Checked });
     }
     return buttons;
 }

@@ -25,7 +25,7 @@ public:
     QPushButton* OkButton() const { return m_ok; }
 
 public Q_SLOTS:
-    void accept() override;  // OK: the toolbar takes the chosen layout
+    void accept() override; // OK: the toolbar takes the chosen layout
 
 private:
     void Fill(const QList<ToolBarButton>& buttons);

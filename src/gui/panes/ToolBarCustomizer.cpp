@@ -8,11 +8,16 @@
 #include <QToolButton>
 
 namespace {
-QSettings UserSettings() { return QSettings(QStringLiteral("Brelvo"), QStringLiteral("Brelvo")); }
+QSettings UserSettings()
+{
+    return QSettings(QStringLiteral("Brelvo"), QStringLiteral("Brelvo"));
+}
 } // namespace
 
 ToolBarCustomizer::ToolBarCustomizer(QToolBar* toolBar, const QList<QAction*>& commands, QObject* parent)
-    : QObject(parent), m_toolBar(toolBar), m_commands(commands)
+    : QObject(parent)
+    , m_toolBar(toolBar)
+    , m_commands(commands)
 {
     const QStringList stored = UserSettings().value(ToolBarLayout::SettingsKey()).toStringList();
     m_buttons = stored.isEmpty() ? ToolBarLayout::Default(DefaultIds())
@@ -128,7 +133,7 @@ void ToolBarCustomizer::FinishAltDrag(const QPoint& toolBarPos)
     if (m_toolBar->rect().contains(toolBarPos))
         ToolBarLayout::MoveVisible(buttons, id, VisibleIndexAt(toolBarPos));
     else
-        ToolBarLayout::SetVisible(buttons, id, false);  // dragged off the toolbar
+        ToolBarLayout::SetVisible(buttons, id, false); // dragged off the toolbar
     if (buttons != m_buttons)
         SetLayout(buttons);
 }

@@ -6,7 +6,7 @@ QList<ToolBarButton> ToolBarLayout::Default(const QList<int>& ids)
 {
     QList<ToolBarButton> buttons;
     for (int id : ids)
-        buttons.append({id, true});
+        buttons.append({ id, true });
     return buttons;
 }
 
@@ -22,18 +22,19 @@ QList<ToolBarButton> ToolBarLayout::FromStrings(const QStringList& stored, const
 {
     QList<ToolBarButton> buttons;
     const auto listed = [&](int id) {
-        return std::any_of(buttons.begin(), buttons.end(), [id](const ToolBarButton& b) { return b.id == id; });
+        return std::any_of(
+            buttons.begin(), buttons.end(), [id](const ToolBarButton& b) { return b.id == id; });
     };
     for (const QString& entry : stored) {
         const bool hidden = entry.startsWith(QLatin1Char('-'));
         bool ok = false;
         const int id = (hidden ? entry.mid(1) : entry).toInt(&ok);
         if (ok && ids.contains(id) && !listed(id))
-            buttons.append({id, !hidden});
+            buttons.append({ id, !hidden });
     }
     for (int id : ids) {
         if (!listed(id))
-            buttons.append({id, true});
+            buttons.append({ id, true });
     }
     return buttons;
 }
@@ -50,8 +51,8 @@ QList<int> ToolBarLayout::VisibleIds(const QList<ToolBarButton>& buttons)
 
 bool ToolBarLayout::MoveVisible(QList<ToolBarButton>& buttons, int id, int beforeVisible)
 {
-    const auto from = std::find_if(buttons.begin(), buttons.end(),
-                                   [id](const ToolBarButton& b) { return b.id == id && b.visible; });
+    const auto from = std::find_if(
+        buttons.begin(), buttons.end(), [id](const ToolBarButton& b) { return b.id == id && b.visible; });
     if (from == buttons.end())
         return false;
     const QList<int> visible = VisibleIds(buttons);
@@ -65,8 +66,8 @@ bool ToolBarLayout::MoveVisible(QList<ToolBarButton>& buttons, int id, int befor
     }
     const ToolBarButton moved = *from;
     buttons.erase(from);
-    const auto to = std::find_if(buttons.begin(), buttons.end(),
-                                 [follower](const ToolBarButton& b) { return b.id == follower; });
+    const auto to = std::find_if(
+        buttons.begin(), buttons.end(), [follower](const ToolBarButton& b) { return b.id == follower; });
     buttons.insert(follower ? to : buttons.end(), moved);
     return true;
 }
