@@ -9,6 +9,7 @@ packages=(
   picojson-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei
   qt6-svg-dev libqt6svg6 desktop-file-utils appstream
+  shared-mime-info xdg-utils libfile-mimeinfo-perl
   xvfb xauth
   iproute2
   can-utils python3-can tshark

@@ -13,6 +13,7 @@ cd "$(dirname "$0")/.." || exit 1
 build_dir="${BRELVO_PKG_BUILD_DIR:-build-pkg}"
 app_id=org.brelvo.Brelvo
 icon_sizes=(16 32 48 64 128 256)
+mime_types=(application/x-brelvo-project application/x-brelvo-window)
 # The libraries the programs are linked with, plus the SVG plugins that draw the icon at run time.
 required_depends=(libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt6svg6)
 cjk_font_depend="fonts-wqy-microhei | fonts-noto-cjk"
@@ -79,9 +80,16 @@ expected=(
   "/usr/share/applications/$app_id.desktop"
   "/usr/share/metainfo/$app_id.metainfo.xml"
   /usr/share/icons/hicolor/scalable/apps/brelvo.svg
+  "/usr/share/mime/packages/$app_id.xml"
 )
 for size in "${icon_sizes[@]}"; do
   expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/brelvo.png")
+done
+for type in "${mime_types[@]}"; do
+  expected+=("/usr/share/icons/hicolor/scalable/mimetypes/${type/\//-}.svg")
+  for size in "${icon_sizes[@]}"; do
+    expected+=("/usr/share/icons/hicolor/${size}x${size}/mimetypes/${type/\//-}.png")
+  done
 done
 
 # The paths of the package's files and links, without the leading ".".
@@ -124,6 +132,10 @@ png_is_square_of() {
 for size in "${icon_sizes[@]}"; do
   check "${size}x${size} icon is ${size} pixels square" \
     png_is_square_of "$work/root/usr/share/icons/hicolor/${size}x${size}/apps/brelvo.png" "$size"
+  for type in "${mime_types[@]}"; do
+    check "${size}x${size} icon of $type is ${size} pixels square" \
+      png_is_square_of "$work/root/usr/share/icons/hicolor/${size}x${size}/mimetypes/${type/\//-}.png" "$size"
+  done
 done
 
 desktop_file="$work/root/usr/share/applications/$app_id.desktop"
@@ -133,12 +145,13 @@ desktop_entry_ok() {
   for key in Name Comment "Comment\\[zh_CN\\]" Exec Icon Terminal Categories; do
     if [ -z "$(desktop_key "$key")" ]; then echo "missing $key"; return 1; fi
   done
-  for want in "Exec=brelvo" "Icon=brelvo" "Terminal=false" "Categories=Development;Electronics;"; do
+  for want in "Exec=brelvo %f" "Icon=brelvo" "Terminal=false" "Categories=Development;Electronics;" \
+    "MimeType=application/x-brelvo-project;"; do
     got="${want%%=*}=$(desktop_key "${want%%=*}")"
     if [ "$got" != "$want" ]; then echo "expected $want, found $got"; return 1; fi
   done
 }
-check "desktop entry starts brelvo with its icon, no terminal, in Development and Electronics" desktop_entry_ok
+check "desktop entry starts brelvo with its icon and a project file, no terminal, in Development and Electronics" desktop_entry_ok
 if command -v desktop-file-validate >/dev/null; then
   check "desktop-file-validate accepts the desktop entry" desktop-file-validate "$desktop_file"
 else
@@ -221,6 +234,72 @@ draws_svg_icons() {
 }
 check "installed brelvo loads the SVG icon engine and every SVG icon it asks for" draws_svg_icons
 
+# The installed brelvo answers --version without a display (a window would need one).
+app_version() {
+  local out
+  out="$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb brelvo --version)" || { echo "exit code $?: $out"; return 1; }
+  if [ "$out" != "brelvo $upstream_version" ]; then echo "printed: $out"; return 1; fi
+}
+check "installed brelvo --version prints brelvo $upstream_version without a display" app_version
+
+# ---- file types ----------------------------------------------------------------------------------
+# Files as Brelvo writes them (JSON, CR LF line ends), and a ".bp" file of some other program.
+mkdir -p "$work/files/demo"
+printf '{\r\n    "TreeNodeDataList": [\r\n        {\r\n            "m_strName": "1",\r\n            "m_strPath": "%s",\r\n            "m_strValue": "demo"\r\n        }\r\n    ]\r\n}' \
+  "$work/files/demo" >"$work/files/demo/demo.bp"
+printf '{\r\n    "m_SaveData": {\r\n    }\r\n}' >"$work/files/demo/demo_1.show"
+printf 'solid block\nend\n' >"$work/files/other.bp"
+# xdg-mime as a desktop without its own tools uses it: the shared MIME database, and the desktop
+# entries' associations; the user's own choices are kept out.
+xdg_env=(env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID
+  HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data")
+filetype_is() {
+  local got
+  got="$("${xdg_env[@]}" xdg-mime query filetype "$1")"
+  if [ "$got" != "$2" ]; then echo "xdg-mime query filetype $1: '$got', expected '$2'"; return 1; fi
+}
+filetype_is_not() {
+  local got
+  got="$("${xdg_env[@]}" xdg-mime query filetype "$1")"
+  if [ "$got" = "$2" ]; then echo "xdg-mime query filetype $1: '$got'"; return 1; fi
+}
+default_is() {
+  local got
+  got="$("${xdg_env[@]}" xdg-mime query default "$1")"
+  if [ "$got" != "$2" ]; then echo "xdg-mime query default $1: '$got', expected '$2'"; return 1; fi
+}
+if command -v xdg-mime >/dev/null && command -v mimetype >/dev/null; then
+  check "a project file is application/x-brelvo-project" \
+    filetype_is "$work/files/demo/demo.bp" application/x-brelvo-project
+  check "a window file is application/x-brelvo-window" \
+    filetype_is "$work/files/demo/demo_1.show" application/x-brelvo-window
+  check "another program's .bp file is not claimed" \
+    filetype_is_not "$work/files/other.bp" application/x-brelvo-project
+  check "brelvo opens projects by default" default_is application/x-brelvo-project "$app_id.desktop"
+  # Opened as a file manager opens it: xdg-open runs the desktop entry's command with the file.
+  # The started brelvo locks the project beside its file.
+  opens_from_file_manager() {
+    local lock="$work/files/demo/.demo.bp.lock" _
+    mkdir -p "$work/home/runtime"
+    chmod 700 "$work/home/runtime"
+    "${xdg_env[@]}" DISPLAY=:0 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/home/runtime" \
+      timeout 10 xdg-open "$work/files/demo/demo.bp" >"$work/xdg-open.log" 2>&1 &
+    for _ in $(seq 1 80); do
+      if [ -e "$lock" ]; then break; fi
+      sleep 0.1
+    done
+    wait
+    if [ ! -e "$lock" ]; then
+      echo "no brelvo locked the project"
+      tail -n 20 "$work/xdg-open.log"
+      return 1
+    fi
+  }
+  check "xdg-open on a project starts brelvo with it" opens_from_file_manager
+else
+  echo "skip - xdg-mime or mimetype is not installed (scripts/install-deps.sh installs them)"
+fi
+
 sim_version() {
   local out
   out="$(brelvo-sim --version)" || { echo "exit code $?: $out"; return 1; }
@@ -263,5 +342,10 @@ owned_all_expected() {
   done
 }
 check "dpkg -L listed every installed file before removal" owned_all_expected
+if command -v xdg-mime >/dev/null && command -v mimetype >/dev/null; then
+  check "after removal a project file is no longer application/x-brelvo-project" \
+    filetype_is_not "$work/files/demo/demo.bp" application/x-brelvo-project
+  check "after removal nothing opens projects" default_is application/x-brelvo-project ""
+fi
 
 finish

@@ -20,6 +20,7 @@
 #include "app/CChildFrame.h"
 #include "app/MessageBox.h"
 #include "app/ProjectCommands.h"
+#include "app/ProjectLock.h"
 #include "app/WindowCommands.h"
 #include "app/WindowNodeFiles.h"
 #include "channel/CBrelvoDlg.h"
@@ -104,10 +105,10 @@ bool CBrelvoApp::InitInstance()
     InstallCommands();
     m_pMainFrame->RestoreLayout();
 
-    // Command-line arguments are not looked at: only the remembered project opens.
+    // A project named on the command line is opened instead of the remembered one.
     {
         const UpdatesPaused paused(m_pMainFrame->TabGroups());
-        OpenProjectFile(ReadRememberedProject());
+        OpenProjectFile(m_startProject.isEmpty() ? ReadRememberedProject() : m_startProject);
         m_pMainFrame->show();
     }
     return true;
@@ -123,6 +124,7 @@ void CBrelvoApp::ExitInstance()
     m_batchCommands.reset();
     m_windowCommands.reset();
     m_projectCommands.reset();
+    m_projectLock.reset();
     delete m_pMainFrame;
     m_pMainFrame = nullptr;
     delete m_pAboutDlg;
@@ -161,6 +163,63 @@ void CBrelvoApp::WriteRememberedProject() const
     settings.sync();
 }
 
+void CBrelvoApp::SetProjectPath(const QString& path)
+{
+    m_strProjectPath = path;
+    std::unique_ptr<ProjectLock> lock;
+    bool readOnly = false;
+    if (!path.isEmpty()) {
+        lock = std::make_unique<ProjectLock>(path);
+        // A project just made: no other program can have it open, so nothing is asked.
+        const ProjectLock::State state = lock->TryLock();
+        readOnly = state == ProjectLock::State::HeldElsewhere;
+        if (state != ProjectLock::State::Held)
+            lock.reset();
+    }
+    MakeLockCurrent(std::move(lock), readOnly);
+}
+
+bool CBrelvoApp::LockProject(const QString& path, std::unique_ptr<ProjectLock>& lock, bool& readOnly)
+{
+    readOnly = false;
+    // Opening the current project again keeps the lock this program already holds.
+    if (m_projectLock && QFileInfo(m_projectLock->ProjectFile()) == QFileInfo(path)) {
+        lock = std::move(m_projectLock);
+        return true;
+    }
+    lock = std::make_unique<ProjectLock>(path);
+    switch (lock->TryLock()) {
+    case ProjectLock::State::Held:
+        return true;
+    case ProjectLock::State::NotPossible:
+        lock.reset();
+        return true;
+    case ProjectLock::State::HeldHere:
+        // The current project's folder was moved or renamed with its lock file inside.
+        m_projectLock.reset();
+        if (!lock->TakeOver())
+            lock.reset();
+        return true;
+    case ProjectLock::State::HeldElsewhere:
+        break;
+    }
+    const auto answer = MessageBox::warning(m_pMainFrame, lock->HeldElsewhereQuestion(),
+                                            QMessageBox::Open | QMessageBox::Cancel, QMessageBox::Cancel);
+    lock.reset();
+    if (answer != QMessageBox::Open)
+        return false;
+    readOnly = true;
+    return true;
+}
+
+void CBrelvoApp::MakeLockCurrent(std::unique_ptr<ProjectLock> lock, bool readOnly)
+{
+    m_projectLock = std::move(lock);
+    m_projectReadOnly = readOnly;
+    if (m_pMainFrame)
+        m_pMainFrame->ShowReadOnly(readOnly);
+}
+
 bool CBrelvoApp::OpenProjectFile(const QString& path)
 {
     if (!m_pMainFrame || path.right(3).toLower() != QLatin1String(".bp"))
@@ -168,7 +227,12 @@ bool CBrelvoApp::OpenProjectFile(const QString& path)
     std::vector<TreeNodeData> nodes;
     if (!LoadProjectFile(path, nodes))
         return false;  // the previous project stays current, its windows open
+    std::unique_ptr<ProjectLock> lock;
+    bool readOnly = false;
+    if (!LockProject(path, lock, readOnly))
+        return false;
     m_strProjectPath = path;
+    MakeLockCurrent(std::move(lock), readOnly);
     const UpdatesPaused paused(m_pMainFrame->TabGroups());
     CloseAllWindows();
     m_pMainFrame->OutputBar()->RemoveAllRows();
@@ -216,6 +280,7 @@ CChildFrame* CBrelvoApp::OpenWindowFile(const QString& path)
     }
 
     auto* doc = new CBrelvoDoc(path);
+    doc->SetReadOnly(m_projectReadOnly);
     auto* frame = new CChildFrame(doc, m_pMainFrame->OutputBar());
     m_frames << frame;
     connect(frame, &QObject::destroyed, this, [this, frame] {
@@ -371,6 +436,10 @@ void CBrelvoApp::OnSaveAs()
     if (!frame)
         return;
     CBrelvoDoc* doc = frame->Document();
+    if (doc->IsReadOnly()) {
+        MessageBox::warning(m_pMainFrame, ProjectLock::ReadOnlyRefusal());
+        return;
+    }
     QString path = MessageBox::getSaveFileName(m_pMainFrame, QStringLiteral("另存为"), doc->PathName(),
                                                QStringLiteral("窗口文件 (*.show)"));
     if (path.isEmpty())

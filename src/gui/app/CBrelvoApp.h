@@ -19,6 +19,7 @@ class CChildFrame;
 class CMainFrame;
 class ProjectCommands;
 class QSessionManager;
+class ProjectLock;
 class WindowCommands;
 struct TreeNodeData;
 
@@ -41,10 +42,15 @@ public:
     // --- current project ---------------------------------------------------------------------
     // Full path of the current project file, empty while no project is open.
     QString ProjectPath() const { return m_strProjectPath; }
-    void SetProjectPath(const QString& path) { m_strProjectPath = path; }
+    // Makes path current without reading it (a project just written) and locks it.
+    void SetProjectPath(const QString& path);
+    // True while the current project is held by another running program and was opened
+    // read-only: no file of it is written (each attempt says so).
+    bool IsProjectReadOnly() const { return m_projectReadOnly; }
 
     // Makes the project file at path current. Nothing changes (and false is returned) unless the
-    // path ends in ".bp" (any letter case) and the file reads as a project. Otherwise: the path
+    // path ends in ".bp" (any letter case), the file reads as a project, and either no other
+    // running program holds the project or the user chose to open it read-only. Otherwise: the path
     // becomes current, every open window closes (each modified one asks whether to save), the
     // status pane is emptied, the tree shows the project, and every window node (path ending in
     // ".show") is opened in list order from the project's folder. A window file that cannot be
@@ -94,6 +100,13 @@ public:
     CMainFrame* MainFrame() const { return m_pMainFrame; }
     CAboutDlg* AboutDlg() const { return m_pAboutDlg; }
 
+    // --- start-up options, set before InitInstance ----------------------------------------------
+    // A project named on the command line: opened instead of the remembered one.
+    void SetStartProject(const QString& path) { m_startProject = path; }
+    // "zh" or "en" from the command line, empty when not given; it wins over the user's choice.
+    void SetInterfaceLanguage(const QString& language) { m_interfaceLanguage = language; }
+    QString InterfaceLanguage() const { return m_interfaceLanguage; }
+
     // --- test seam ----------------------------------------------------------------------------
     // Replaces the socket start-up probe (true: sockets can be created).
     void SetSocketProbe(std::function<bool()> probe) { m_socketProbe = std::move(probe); }
@@ -112,6 +125,10 @@ private:
     void OnTreeWindowClicked(const TreeNodeData& node);
     // The save prompt for every modified window; false at Cancel or a failed save.
     bool AskToSaveModifiedWindows();
+    // Locks the project at path for this program, asking what to do when another one holds it.
+    // False when the user cancelled; otherwise lock and readOnly say how it is to be opened.
+    bool LockProject(const QString& path, std::unique_ptr<ProjectLock>& lock, bool& readOnly);
+    void MakeLockCurrent(std::unique_ptr<ProjectLock> lock, bool readOnly);
     QString ReadRememberedProject() const;
     void WriteRememberedProject() const;
 
@@ -123,6 +140,10 @@ private:
     std::function<bool(QSessionManager&)> m_sessionInteraction;
     // The ending session's questions were answered and no window changed since.
     bool m_sessionSettled = false;
+    QString m_startProject;
+    QString m_interfaceLanguage;
+    std::unique_ptr<ProjectLock> m_projectLock;  // of the current project, when this program holds it
+    bool m_projectReadOnly = false;
     // The project, window and batch commands, each connected to its actions of the frame.
     std::unique_ptr<ProjectCommands> m_projectCommands;
     std::unique_ptr<WindowCommands> m_windowCommands;

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 
 #include "app/CBrelvoView.h"
+#include "app/MessageBox.h"
+#include "app/ProjectLock.h"
 #include "channel/CBrelvoDlg.h"
 #include "persist/WindowFile.h"
 
@@ -35,6 +37,11 @@ void CBrelvoDoc::SetModifiedFlag(bool modified) { m_modified = modified; }
 
 bool CBrelvoDoc::OnSaveDocument(const QString& path, QString* error)
 {
+    if (m_readOnly) {
+        if (error)
+            *error = ProjectLock::ReadOnlyRefusal();
+        return false;
+    }
     if (!m_view || !m_view->Dlg()) {
         if (error)
             *error = QStringLiteral("窗口已不存在");

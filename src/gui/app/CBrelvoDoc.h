@@ -28,8 +28,13 @@ public:
     void SetView(CBrelvoView* view);
     CBrelvoView* View() const;
 
+    // A window of a project another program holds, opened read-only: it writes no file.
+    void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool IsReadOnly() const { return m_readOnly; }
+
     // Writes the window's record to path. Only a write that succeeded clears the modified flag;
-    // a failed one returns false and, given error, why (the caller tells the user).
+    // a failed one (or any save of a read-only document) returns false and, given error, why
+    // (the caller tells the user).
     bool OnSaveDocument(const QString& path, QString* error = nullptr);
 
 Q_SIGNALS:
@@ -39,5 +44,6 @@ private:
     QString m_path;
     QString m_title;
     bool m_modified = false;
+    bool m_readOnly = false;
     QPointer<CBrelvoView> m_view;
 };

@@ -31,7 +31,8 @@ void CBrelvoView::OnInitialUpdate(std::function<QString()> projectPath)
     m_pDlg->SetName(m_doc->Title().toStdString());
     m_pDlg->SetProjectPathProvider(std::move(projectPath));
     QPointer<CBrelvoDoc> doc = m_doc;
-    m_pDlg->SetWindowFilePathProvider([doc] { return doc ? doc->PathName() : QString(); });
+    // The settings dialog writes its record at once; a read-only window has no file to write.
+    m_pDlg->SetWindowFilePathProvider([doc] { return doc && !doc->IsReadOnly() ? doc->PathName() : QString(); });
     connect(m_pDlg, &CBrelvoDlg::documentModified, m_doc, [doc] {
         if (doc)
             doc->SetModifiedFlag(true);

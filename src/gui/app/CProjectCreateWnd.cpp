@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QVBoxLayout>
 
 #include "app/MessageBox.h"
@@ -50,6 +51,10 @@ CProjectCreateWnd::CProjectCreateWnd(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons.layout);
 
     connect(m_browse, &QPushButton::clicked, this, &CProjectCreateWnd::OnBrowse);
+
+    // Projects tend to live side by side: the last location is offered again.
+    const QSettings settings(QStringLiteral("Brelvo"), QStringLiteral("Brelvo"));
+    m_location->setText(settings.value(LocationKey()).toString());
 }
 
 QString CProjectCreateWnd::ProjectFolder(const QString& location, const QString& name)
@@ -83,6 +88,8 @@ void CProjectCreateWnd::accept()
         Refuse(this, QStringLiteral("该工程已存在"));
         return;
     }
+    QSettings settings(QStringLiteral("Brelvo"), QStringLiteral("Brelvo"));
+    settings.setValue(LocationKey(), m_strLocation);
     QDialog::accept();
 }
 
@@ -90,6 +97,6 @@ void CProjectCreateWnd::OnBrowse()
 {
     // A cancelled chooser empties the location, so a stale folder is never kept by accident.
     const QString folder =
-        MessageBox::getExistingDirectory(nullptr, QStringLiteral("文件浏览对话框"), QString());
+        MessageBox::getExistingDirectory(nullptr, QStringLiteral("文件浏览对话框"), m_location->text());
     m_location->setText(folder);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The new-project dialog: a location folder and a project name. OK is refused while either is
 // empty (a name of blanks counts as empty), while the name holds "/" or "\", or while something
-// already exists at location/name.
+// already exists at location/name. The location accepted last is remembered per user and offered
+// the next time.
 #include <QDialog>
 #include <QString>
 
@@ -26,6 +27,8 @@ public:
 
     // location + "/" + name, the folder the project lives in.
     static QString ProjectFolder(const QString& location, const QString& name);
+    // Settings key of the remembered location.
+    static QString LocationKey() { return QStringLiteral("Settings/NewProjectLocation"); }
 
 public Q_SLOTS:
     void accept() override;  // OK: validates, stays open on a refusal

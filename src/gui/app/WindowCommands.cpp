@@ -12,6 +12,7 @@
 #include "app/CCreateNewFile.h"
 #include "app/MessageBox.h"
 #include "app/WindowNodeFiles.h"
+#include "app/ProjectLock.h"
 #include "panes/CMainFrame.h"
 #include "panes/CSmartTreeCtrl.h"
 #include "panes/CommandIds.h"
@@ -38,6 +39,10 @@ WindowCommands::WindowCommands(CBrelvoApp& app, CMainFrame* frame)
 
 void WindowCommands::OnNewWindow()
 {
+    if (m_app.IsProjectReadOnly()) {
+        MessageBox::warning(m_frame, ProjectLock::ReadOnlyRefusal());
+        return;
+    }
     const QString projectFile = m_app.ProjectPath();
     std::vector<TreeNodeData> nodes;
     if (projectFile.isEmpty() || !LoadProjectFile(projectFile, nodes))
@@ -94,6 +99,10 @@ void WindowCommands::OnNewWindow()
 
 void WindowCommands::OnDeleteWindow()
 {
+    if (m_app.IsProjectReadOnly()) {
+        MessageBox::warning(m_frame, ProjectLock::ReadOnlyRefusal());
+        return;
+    }
     const auto answer = MessageBox::warning(m_frame, DeleteConfirmText(),
                                             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
     if (answer != QMessageBox::Ok)

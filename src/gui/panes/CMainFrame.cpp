@@ -15,9 +15,11 @@
 #include "panes/CSmartTreeCtrl.h"
 #include "panes/CTabGroupArea.h"
 #include "panes/CWindowsDialog.h"
+#include "panes/CToolBarCustomizeDlg.h"
 #include "panes/CWorkSpaceBar.h"
 #include "panes/CommandIds.h"
 #include "panes/Resources.h"
+#include "panes/ToolBarCustomizer.h"
 
 namespace {
 const QString kLayoutGroup = QStringLiteral("MainFrame");
@@ -56,6 +58,9 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     connect(m_tabGroups, &CTabGroupArea::windowsChanged, this, &CMainFrame::UpdateCommandStates);
     connect(m_tabGroups, &CTabGroupArea::tabContextMenuRequested, this,
             [this](QMdiSubWindow*, const QPoint& globalPos) { ShowTabMenu(globalPos); });
+    connect(m_tabGroups, &CTabGroupArea::tabDropped, this,
+            [this](QMdiSubWindow*, const QPoint& globalPos) { ShowDropMenu(globalPos); });
+    connect(m_tabGroups, &CTabGroupArea::windowsChanged, this, &CMainFrame::SelectActiveWindowNode);
     UpdateCommandStates();
     resize(1280, 800);
 }
@@ -134,6 +139,8 @@ void CMainFrame::CreateActions()
     connect(MakeAction(MoveToPreviousGroup, S("Move to P&revious Tab Group")), &QAction::triggered, this,
             [this] { m_tabGroups->MoveToNextGroup(false); });
     MakeAction(CancelDrop, S("&Cancel"));  // ends the drop menu, nothing more
+    connect(MakeAction(Customize, S("Customize..."), tr("显示、隐藏或排列工具栏按钮"), tr("自定义")),
+            &QAction::triggered, this, &CMainFrame::ShowCustomizeDialog);
 
     // Accelerator keys that no command of ours handles. They stay disabled, so the keys reach
     // the focused edit (copy, paste, undo work there as usual).
@@ -232,16 +239,35 @@ void CMainFrame::CreateToolBar()
     m_wndToolBar = new QToolBar(QStringLiteral("Standard"), this);
     m_wndToolBar->setObjectName(QStringLiteral("StandardToolBar"));
     m_wndToolBar->setIconSize(QSize(16, 16));
+    QList<QAction*> buttons;
     for (int id : {NewProject, OpenProject, NewWindow, DeleteWindow, OpenAllWindows, CloseAllWindows,
                    StartAll, StopAll, StartSendAll, StopSendAll, ClearCountAll, QuickSet, About})
-        m_wndToolBar->addAction(Action(id));
+        buttons << Action(id);
+    // The user's own choice of buttons, remembered between runs, or these thirteen in order.
+    m_toolBarCustomizer = new ToolBarCustomizer(m_wndToolBar, buttons, this);
+    connect(m_wndToolBar, &QWidget::customContextMenuRequested, this, &CMainFrame::ShowToolBarMenu);
     addToolBar(Qt::TopToolBarArea, m_wndToolBar);
 
     for (QMenu* menu : findChildren<QMenu*>(QStringLiteral("ToolbarListMenu"))) {
         menu->addAction(m_wndToolBar->toggleViewAction());
         menu->addAction(m_wndWorkSpace->toggleViewAction());
         menu->addAction(m_wndOutput->toggleViewAction());
+        menu->addSeparator();
+        menu->addAction(Action(Customize));
     }
+}
+
+void CMainFrame::ShowToolBarMenu(const QPoint& pos)
+{
+    QMenu* menu = m_toolBarCustomizer->CreateContextMenu(Action(CommandId::Customize), this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(m_wndToolBar->mapToGlobal(pos));
+}
+
+void CMainFrame::ShowCustomizeDialog()
+{
+    CToolBarCustomizeDlg dialog(m_toolBarCustomizer, this);
+    dialog.exec();
 }
 
 void CMainFrame::CreateStatusBar()
@@ -252,6 +278,12 @@ void CMainFrame::CreateStatusBar()
     m_readyLabel = new QLabel(QStringLiteral("Ready"), bar);
     m_readyLabel->setObjectName(QStringLiteral("ReadyText"));
     bar->addWidget(m_readyLabel, 1);
+    // Shown only while the current project is open read-only (another program holds it).
+    m_readOnlyLabel = new QLabel(tr("只读"), bar);
+    m_readOnlyLabel->setObjectName(QStringLiteral("ReadOnlyIndicator"));
+    m_readOnlyLabel->setToolTip(tr("另一个 Brelvo 正在使用这个项目，本程序不保存它的文件"));
+    bar->addPermanentWidget(m_readOnlyLabel);
+    m_readOnlyLabel->hide();
     for (const char* key : {"CAP", "NUM", "SCRL"}) {
         auto* indicator = new QLabel(QString::fromLatin1(key), bar);
         indicator->setObjectName(QStringLiteral("Indicator%1").arg(QString::fromLatin1(key)));
@@ -334,6 +366,24 @@ void CMainFrame::ShowTabMenu(const QPoint& globalPos)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(globalPos);
 }
+
+void CMainFrame::ShowDropMenu(const QPoint& globalPos)
+{
+    UpdateCommandStates();
+    QMenu* menu = CreateTabMenu(true, m_tabGroups->AllowedMoves());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+}
+
+void CMainFrame::SelectActiveWindowNode()
+{
+    // The tab's title is its window's file name, which is what the window's tree node holds.
+    const QMdiSubWindow* window = m_tabGroups->ActiveSubWindow();
+    if (window)
+        Tree()->SelectWindowNode(window->windowTitle().toStdString());
+}
+
+void CMainFrame::ShowReadOnly(bool readOnly) { m_readOnlyLabel->setVisible(readOnly); }
 
 void CMainFrame::ShowWindowsDialog()
 {

@@ -23,6 +23,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QToolBar;
+class ToolBarCustomizer;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -39,6 +40,8 @@ public:
     CSmartTreeCtrl* Tree() const;
     CTabGroupArea* TabGroups() const { return m_tabGroups; }
     QToolBar* ToolBar() const { return m_wndToolBar; }
+    // Which toolbar buttons are shown, in what order (per user).
+    ToolBarCustomizer* ToolBarLayout() const { return m_toolBarCustomizer; }
 
     // Refills the project tree from a project's node list.
     void LoadProjectTree(const std::vector<TreeNodeData>& nodes);
@@ -46,6 +49,8 @@ public:
     std::string TakeSelectedWindow();
     // A connection's status report: handed to the status pane at once.
     void OnConnectionStatus(const ConnectionStatus& status);
+    // The status bar's "只读" pane: shown while the current project is open read-only.
+    void ShowReadOnly(bool readOnly);
 
     // --- menus -----------------------------------------------------------------------------
     // 128 while no window is open, 129 while one is.
@@ -81,6 +86,10 @@ private:
     void SwitchMenu(int menuId);
     void ShowWindowsDialog();
     void ShowTabMenu(const QPoint& globalPos);
+    void ShowDropMenu(const QPoint& globalPos);
+    void ShowToolBarMenu(const QPoint& pos);
+    void ShowCustomizeDialog();
+    void SelectActiveWindowNode();
 
     QHash<int, QAction*> m_actions;
     QList<QMenu*> m_menu128;
@@ -91,6 +100,8 @@ private:
     COutputBar* m_wndOutput = nullptr;
     CTabGroupArea* m_tabGroups = nullptr;
     QLabel* m_readyLabel = nullptr;
+    QLabel* m_readOnlyLabel = nullptr;
+    ToolBarCustomizer* m_toolBarCustomizer = nullptr;
     std::function<bool()> m_closeGuard;
     bool m_fixingCaption = false;
 };

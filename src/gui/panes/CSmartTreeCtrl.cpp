@@ -168,6 +168,20 @@ std::string CSmartTreeCtrl::TakeSelectedWindow()
     return node.m_strName;
 }
 
+void CSmartTreeCtrl::SelectWindowNode(const std::string& fileName)
+{
+    for (size_t depth = 1; depth < m_levels.size(); ++depth) {
+        for (const TreeNodeData& node : m_levels[depth]) {
+            QTreeWidgetItem* item = ItemOf(node);
+            if (node.m_strValue != fileName || !item || !EndsInShowAnyCase(node.m_strPath))
+                continue;
+            if (currentItem() != item || !item->isSelected())
+                setCurrentItem(item);
+            return;
+        }
+    }
+}
+
 QRect CSmartTreeCtrl::TextRect(const QTreeWidgetItem* item) const
 {
     if (!item)

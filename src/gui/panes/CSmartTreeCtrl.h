@@ -41,6 +41,10 @@ public:
     // it says so in a message box; for a selection that is not a window leaf it returns "".
     std::string TakeSelectedWindow();
 
+    // Selects the item of the window node whose file name is fileName (the active tab's title),
+    // so the tree follows the window in use. Nothing changes when no window node has that name.
+    void SelectWindowNode(const std::string& fileName);
+
     // The rectangle of an item's text, in viewport coordinates: the part of the row a click on
     // which opens the window.
     QRect TextRect(const QTreeWidgetItem* item) const;

@@ -1,7 +1,9 @@
 #include "panes/CTabGroupArea.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMdiArea>
+#include <QMouseEvent>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTabBar>
@@ -37,6 +39,7 @@ QMdiArea* CTabGroupArea::CreateGroup(int position)
         bar->setUsesScrollButtons(true);
         bar->setExpanding(false);
         bar->setContextMenuPolicy(Qt::CustomContextMenu);
+        bar->installEventFilter(this);
         connect(bar, &QTabBar::customContextMenuRequested, this, [this, area, bar](const QPoint& pos) {
             const int tab = bar->tabAt(pos);
             if (tab < 0)
@@ -84,6 +87,13 @@ void CTabGroupArea::ScheduleTidy()
 
 bool CTabGroupArea::eventFilter(QObject* watched, QEvent* event)
 {
+    if (auto* bar = qobject_cast<QTabBar*>(watched)) {
+        const QEvent::Type type = event->type();
+        if (!m_forwarding
+            && (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease))
+            return FilterTabDrag(bar, static_cast<QMouseEvent*>(event));
+        return QSplitter::eventFilter(watched, event);
+    }
     // Close is seen before the window decides; the tidy runs after it, whatever it decided.
     if ((event->type() == QEvent::Hide || event->type() == QEvent::Close)
         && qobject_cast<QMdiSubWindow*>(watched))
@@ -214,4 +224,88 @@ void CTabGroupArea::DropEmptyGroups()
     }
     if (m_groups.size() == 1)
         setOrientation(Qt::Horizontal);
+}
+
+bool CTabGroupArea::FilterTabDrag(QTabBar* bar, QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        m_tabDrag = {};
+        if (event->button() != Qt::LeftButton)
+            return false;
+        const int tab = bar->tabAt(pos);
+        auto* area = qobject_cast<QMdiArea*>(bar->parentWidget());
+        if (tab < 0 || !area)
+            return false;
+        // The area keeps its windows in the order of its tabs.
+        m_tabDrag.window = area->subWindowList(QMdiArea::CreationOrder).value(tab);
+        m_tabDrag.bar = bar;
+        m_tabDrag.pressPos = pos;
+        return false;
+    }
+    case QEvent::MouseMove: {
+        if (bar != m_tabDrag.bar || !m_tabDrag.window || !(event->buttons() & Qt::LeftButton))
+            return false;
+        const int margin = QApplication::startDragDistance();
+        const bool inBar = bar->rect().adjusted(-margin, -margin, margin, margin).contains(pos);
+        if (!inBar && !m_tabDrag.outside) {
+            // Out of the bar: the tab goes back to its place there and the drag becomes ours.
+            m_tabDrag.outside = true;
+            ForwardToBar(bar, QEvent::MouseMove, m_tabDrag.pressPos);
+            bar->setCursor(Qt::DragMoveCursor);
+        } else if (inBar && m_tabDrag.outside) {
+            m_tabDrag.outside = false;  // back in the bar: moving along it again
+            bar->unsetCursor();
+        }
+        return m_tabDrag.outside;
+    }
+    case QEvent::MouseButtonRelease: {
+        const TabDrag drag = m_tabDrag;
+        m_tabDrag = {};
+        if (bar != drag.bar || !drag.outside || event->button() != Qt::LeftButton)
+            return false;
+        bar->unsetCursor();
+        // The bar ends its own drag where it started, then the window goes where it was dropped.
+        ForwardToBar(bar, QEvent::MouseButtonRelease, drag.pressPos);
+        auto* source = qobject_cast<QMdiArea*>(bar->parentWidget());
+        if (drag.window && source && GroupOf(drag.window) >= 0)
+            DropTab(drag.window, source, bar->mapToGlobal(pos));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void CTabGroupArea::ForwardToBar(QTabBar* bar, QEvent::Type type, const QPoint& pos)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseMove ? Qt::MouseButtons(Qt::LeftButton) : Qt::NoButton;
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(pos), QPointF(bar->mapToGlobal(pos)), button, held, Qt::NoModifier);
+    m_forwarding = true;
+    QCoreApplication::sendEvent(bar, &event);
+    m_forwarding = false;
+}
+
+QMdiArea* CTabGroupArea::GroupAt(const QPoint& globalPos) const
+{
+    for (QMdiArea* group : m_groups) {
+        if (group->isVisible() && group->rect().contains(group->mapFromGlobal(globalPos)))
+            return group;
+    }
+    return nullptr;
+}
+
+void CTabGroupArea::DropTab(QMdiSubWindow* window, QMdiArea* source, const QPoint& globalPos)
+{
+    QMdiArea* target = GroupAt(globalPos);
+    if (target && target != source) {
+        MoveWindow(window, target);
+        return;
+    }
+    m_activeGroup = source;
+    source->setActiveSubWindow(window);
+    Q_EMIT windowsChanged();
+    Q_EMIT tabDropped(window, globalPos);
 }

@@ -2,11 +2,18 @@
 // The tabbed MDI area: one or more groups of tabbed windows side by side (or stacked) in a
 // splitter. A window can be moved to a new group or to the next or previous group; a group left
 // empty disappears. All groups share one orientation, fixed when the second group is made.
+//
+// A tab dragged out of its tab bar and dropped on another group moves there; dropped anywhere
+// else it asks where to go (tabDropped, answered by the drop menu).
+#include <QEvent>
 #include <QList>
+#include <QPointer>
 #include <QSplitter>
 
 class QMdiArea;
 class QMdiSubWindow;
+class QMouseEvent;
+class QTabBar;
 
 class CTabGroupArea : public QSplitter {
     Q_OBJECT
@@ -38,6 +45,9 @@ Q_SIGNALS:
     void windowsChanged();
     // The tab of window was right-clicked at globalPos (the window has been activated).
     void tabContextMenuRequested(QMdiSubWindow* window, const QPoint& globalPos);
+    // The tab of window was dragged out of its bar and dropped at globalPos, not on another
+    // group (the window has been activated).
+    void tabDropped(QMdiSubWindow* window, const QPoint& globalPos);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,7 +58,21 @@ private:
     void MoveWindow(QMdiSubWindow* window, QMdiArea* target);
     void DropEmptyGroups();
     void Track(QMdiSubWindow* window);
+    // A tab dragged out of its bar; true when the event is used up.
+    bool FilterTabDrag(QTabBar* bar, QMouseEvent* event);
+    void ForwardToBar(QTabBar* bar, QEvent::Type type, const QPoint& pos);
+    void DropTab(QMdiSubWindow* window, QMdiArea* source, const QPoint& globalPos);
+    QMdiArea* GroupAt(const QPoint& globalPos) const;
 
     QList<QMdiArea*> m_groups;
     QMdiArea* m_activeGroup = nullptr;
+
+    // The tab pressed in a bar: which window, where, and whether it has left the bar.
+    struct TabDrag {
+        QPointer<QTabBar> bar;
+        QPointer<QMdiSubWindow> window;
+        QPoint pressPos;
+        bool outside = false;
+    } m_tabDrag;
+    bool m_forwarding = false;
 };

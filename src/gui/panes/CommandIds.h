@@ -23,6 +23,7 @@ constexpr int QuickSet = 32879;
 constexpr int DefaultSet = 32883;
 constexpr int About = 57664;
 // View and window menus.
+constexpr int Customize = 32770;
 constexpr int ToolbarList = 32771;
 constexpr int StatusBar = 59393;
 constexpr int NewMdiWindow = 57648;  // shown, never enabled

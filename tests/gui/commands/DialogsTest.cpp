@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -21,6 +22,12 @@ protected:
     {
         MessageBox::setTestMode(true);
         MessageBox::clearRecorded();
+        ForgetProjectLocation();
+    }
+    static void ForgetProjectLocation()
+    {
+        QSettings settings(QStringLiteral("Brelvo"), QStringLiteral("Brelvo"));
+        settings.remove(CProjectCreateWnd::LocationKey());
     }
     void TearDown() override { MessageBox::clearRecorded(); }
 };
@@ -104,6 +111,42 @@ TEST_F(SeamOn, ProjectBrowseFillsTheLocationAndCancelEmptiesIt)
     // No path queued: the chooser was cancelled.
     QTest::mouseClick(dlg.BrowseButton(), Qt::LeftButton);
     EXPECT_TRUE(dlg.LocationEdit()->text().isEmpty());
+}
+
+TEST_F(SeamOn, ProjectDialogOffersTheLocationAcceptedLast)
+{
+    QTemporaryDir first;
+    QTemporaryDir second;
+    ASSERT_TRUE(first.isValid() && second.isValid());
+    ASSERT_TRUE(QDir(second.path()).mkdir(QStringLiteral("taken")));
+    const auto fill = [](CProjectCreateWnd& dlg, const QString& location, const QString& name) {
+        dlg.LocationEdit()->setText(location);
+        dlg.NameEdit()->setText(name);
+    };
+    {
+        CProjectCreateWnd dlg;
+        fill(dlg, first.path(), QStringLiteral("a"));
+        QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
+        ASSERT_EQ(dlg.result(), QDialog::Accepted);
+    }
+    {
+        // Offered again; a refused OK and a cancelled dialog leave the remembered one alone.
+        CProjectCreateWnd dlg;
+        EXPECT_EQ(dlg.LocationEdit()->text(), first.path());
+        fill(dlg, second.path(), QStringLiteral("taken"));
+        QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
+        ASSERT_EQ(dlg.result(), QDialog::Rejected);
+        QTest::mouseClick(dlg.CancelButton(), Qt::LeftButton);
+    }
+    {
+        CProjectCreateWnd dlg;
+        EXPECT_EQ(dlg.LocationEdit()->text(), first.path());
+        fill(dlg, second.path(), QStringLiteral("b"));
+        QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
+        ASSERT_EQ(dlg.result(), QDialog::Accepted);
+    }
+    CProjectCreateWnd dlg;
+    EXPECT_EQ(dlg.LocationEdit()->text(), second.path());
 }
 
 // ---- new window ------------------------------------------------------------------------------
