@@ -1,5 +1,6 @@
 #include "channel/CConnection.h"
 
+#include <QDateTime>
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QUdpSocket>
@@ -163,6 +164,19 @@ void CConnection::SetCommands(const CommandStates& states)
     Q_EMIT commandStatesChanged(m_commands);
 }
 
+void CConnection::SetState(const char* text, const QString& detail)
+{
+    m_status.strState = text;
+    RecordEvent(text, detail);
+}
+
+void CConnection::RecordEvent(const char* text, const QString& detail)
+{
+    LinkEvent event {QDateTime::currentMSecsSinceEpoch(), QString::fromUtf8(text), detail};
+    m_events.Add(event);
+    Q_EMIT linkEventAdded(event);
+}
+
 void CConnection::CancelPendingStart()
 {
     m_reconnectTimer.stop();
@@ -191,7 +205,7 @@ void CConnection::StartLink()
         } else {
             m_pSocket->Close();
             cmd.start = true;
-            SetState("启动服务器失败");
+            SetState("启动服务器失败", m_pSocket->ErrorText());
         }
         SetCommands(cmd);
         ReportStatus();
@@ -204,7 +218,7 @@ void CConnection::StartLink()
             m_pSocket->Close();
             cmd.start = true;
             SetCommands(cmd);
-            SetState("创建客户端失败");
+            SetState("创建客户端失败", m_pSocket->ErrorText());
             ReportStatus();
             return;
         }
@@ -229,7 +243,7 @@ void CConnection::StartLink()
         } else {
             m_pSocket->Close();
             cmd.start = true;
-            SetState("创建UDP连接失败");
+            SetState("创建UDP连接失败", m_pSocket->ErrorText());
         }
         SetCommands(cmd);
         ReportStatus();
@@ -617,7 +631,7 @@ void CConnection::OnSocketAccept(CMySocket* socket, int errorCode)
         SetCommands(cmd);
         m_status.strRemoteIp = RemoteIpText().toStdString();
         m_status.nRemotePort = commu.RemotePort;
-        SetState("连接成功");
+        SetState("连接成功", QStringLiteral("%1:%2").arg(RemoteIpText()).arg(commu.RemotePort));
         ReportStatus();
         // Bytes the client sent before it was taken are already waiting.
         if (m_pClient->TcpStream() == incoming && incoming->bytesAvailable() > 0)
@@ -635,11 +649,11 @@ void CConnection::OnSocketConnect(CMySocket* socket, int errorCode)
         cmd.stop = cmd.sendOnce = cmd.autoSend = true;
         m_status.strRemoteIp = RemoteIpText().toStdString();
         m_status.nRemotePort = m_SaveData.m_CommuCtrlData.RemotePort;
-        SetState("连接成功");
+        SetState("连接成功", QStringLiteral("%1:%2").arg(RemoteIpText()).arg(m_status.nRemotePort));
     } else {
         m_pSocket->Close();
         cmd.start = true;
-        SetState("连接失败");
+        SetState("连接失败", m_pSocket->ErrorText());
     }
     SetCommands(cmd);
     ReportStatus();
@@ -663,6 +677,7 @@ void CConnection::OnSocketClose(CMySocket* socket, int errorCode)
         // The server's client left; the listening socket stays open for the next one.
         m_pClient->Close();
         m_byLinkUp = 0;
+        RecordEvent("客户端已断开", m_pClient->ErrorText());
         SetState("等待客户端连接...");
         ReportStatus();
         // A client that came while the last one was read to its end is taken now.
@@ -683,7 +698,7 @@ void CConnection::OnSocketClose(CMySocket* socket, int errorCode)
     cmd.start = true;
     cmd.stop = cmd.sendOnce = cmd.autoSend = false;
     SetCommands(cmd);
-    SetState("连接已断开");
+    SetState("连接已断开", m_pSocket->ErrorText());
     ReportStatus();
     if (socket->m_byMode == kTcpClient)
         ScheduleReconnect(errorCode);

@@ -14,6 +14,7 @@
 #include "channel/ConnectionStatus.h"
 #include "channel/FrameRowStore.h"
 #include "persist/SaveData.h"
+#include "trace/LinkEventLog.h"
 
 class CLoggerEntity;
 class CMySocket;
@@ -112,6 +113,8 @@ public:
     QString DataText() const { return m_dataText; }
     uint32_t SendDirty() const { return m_bySendDirty; }
     bool IsLogging() const { return m_logging; }
+    // Every state change of the link with its time and, for a failure, the system's reason.
+    const LinkEventLog& Events() const { return m_events; }
 
     // The sockets, for inspection: m_pSocket (listening, connecting/connected or UDP) and m_pClient
     // (a TcpServer's accepted client).
@@ -146,6 +149,7 @@ Q_SIGNALS:
     void identifierTextChanged(const QString& text);  // auto-increment wrote the identifier
     void documentModified();                          // a batch change the document must save
     void periodChanged(int periodMs);                 // SetSendPeriod changed the period
+    void linkEventAdded(const LinkEvent& event);      // a state change went into Events()
 
 private:
     // Link members (m_pSocket, m_pClient, m_byLinkUp, m_wAutoSend, m_bySendDirty, m_nPeriod, the
@@ -190,10 +194,13 @@ private:
     CLoggerEntity* m_logQueue = nullptr;  // the logger, for its queue length
     QTimer m_resumeReadTimer;
     QElapsedTimer m_logStall;
+    LinkEventLog m_events;
 
     friend class RowBatch;
     void SetCommands(const CommandStates& states);
-    void SetState(const char* text) { m_status.strState = text; }
+    // The status text of a state change; the change goes into the event list with `detail`.
+    void SetState(const char* text, const QString& detail = QString());
+    void RecordEvent(const char* text, const QString& detail);
     void OnAutoSendTick();
     void OnReconnectTick();
     // Writes whole records: UDP in datagrams of at most kMaxDatagramRecords, TCP as far as the

@@ -5,6 +5,7 @@
 #include <QUdpSocket>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -30,6 +31,11 @@ int CodeOf(QAbstractSocket::SocketError error)
     return 1000 + int(error) + 1;
 }
 
+QString SystemErrorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 }  // namespace
 
 CMySocket::CMySocket(CConnection* owner) : m_pOwner(owner) {}
@@ -42,9 +48,12 @@ CMySocket::~CMySocket()
 bool CMySocket::CreateTcpServer(uint16_t port)
 {
     Close();
+    m_errorText.clear();
     m_server = new QTcpServer(this);
-    if (!m_server->listen(QHostAddress::AnyIPv4, port))
+    if (!m_server->listen(QHostAddress::AnyIPv4, port)) {
+        m_errorText = m_server->errorString();
         return false;
+    }
     connect(m_server, &QTcpServer::newConnection, this, [this] { m_pOwner->OnSocketAccept(this, 0); });
     return true;
 }
@@ -52,10 +61,13 @@ bool CMySocket::CreateTcpServer(uint16_t port)
 bool CMySocket::CreateTcpClient()
 {
     Close();
+    m_errorText.clear();
     m_tcp = new QTcpSocket(this);
     // Binding makes the native socket now, so its options can be set before the connect.
-    if (!m_tcp->bind(QHostAddress::AnyIPv4, 0))
+    if (!m_tcp->bind(QHostAddress::AnyIPv4, 0)) {
+        m_errorText = m_tcp->errorString();
         return false;
+    }
     WireStream(m_tcp);
     return true;
 }
@@ -63,9 +75,12 @@ bool CMySocket::CreateTcpClient()
 bool CMySocket::CreateUdp(uint16_t port)
 {
     Close();
+    m_errorText.clear();
     m_udp = new QUdpSocket(this);
-    if (!m_udp->bind(QHostAddress::AnyIPv4, port, QAbstractSocket::DontShareAddress))
+    if (!m_udp->bind(QHostAddress::AnyIPv4, port, QAbstractSocket::DontShareAddress)) {
+        m_errorText = m_udp->errorString();
         return false;
+    }
     SetIntOption(m_udp->socketDescriptor(), SOL_SOCKET, SO_BROADCAST, 1);
     connect(m_udp, &QUdpSocket::readyRead, this, [this] { m_pOwner->OnSocketReceive(this, 0); });
     return true;
@@ -77,14 +92,20 @@ bool CMySocket::SetKeepAlive()
     // Keep-alive probes only run while nothing sent waits for its acknowledgement, so a link that
     // sends periodically over a dead path would otherwise wait out the retransmissions (many
     // minutes). The user timeout gives up on unacknowledged data after the time keep-alive takes.
-    return m_tcp && SetIntOption(fd, SOL_SOCKET, SO_KEEPALIVE, 1) && SetIntOption(fd, IPPROTO_TCP, TCP_KEEPIDLE, 5) &&
-           SetIntOption(fd, IPPROTO_TCP, TCP_KEEPINTVL, 2) && SetIntOption(fd, IPPROTO_TCP, TCP_KEEPCNT, 10) &&
-           SetIntOption(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, kDeadPathMs);
+    errno = EBADF;  // no TCP socket
+    const bool set = m_tcp && SetIntOption(fd, SOL_SOCKET, SO_KEEPALIVE, 1) &&
+                     SetIntOption(fd, IPPROTO_TCP, TCP_KEEPIDLE, 5) && SetIntOption(fd, IPPROTO_TCP, TCP_KEEPINTVL, 2) &&
+                     SetIntOption(fd, IPPROTO_TCP, TCP_KEEPCNT, 10) &&
+                     SetIntOption(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, kDeadPathMs);
+    if (!set)
+        m_errorText = SystemErrorText(errno);
+    return set;
 }
 
 void CMySocket::WireStream(QTcpSocket* socket)
 {
     m_assembler.Reset();
+    m_errorText.clear();
     m_hadError = false;
     // A bounded read buffer lets TCP flow control hold the sender back while the connection
     // reads slowly, instead of piling the stream up in memory.
@@ -119,6 +140,8 @@ void CMySocket::OnConnected()
 
 void CMySocket::OnStreamError(QAbstractSocket::SocketError error)
 {
+    if (m_tcp)
+        m_errorText = m_tcp->errorString();
     if (m_phase == Phase::Connecting) {
         m_phase = Phase::Idle;
         DeliverConnect(CodeOf(error));
@@ -152,6 +175,8 @@ void CMySocket::OnDisconnected()
     // How the connection ended is asked now, while the kernel still knows. Whole records that
     // arrived before the close are still decoded: the close event waits until they are read.
     m_closeCode = CloseErrorCode();
+    if (m_closeCode == ECONNRESET)
+        m_errorText = SystemErrorText(ECONNRESET);  // Qt took the reset for a normal close
     DropCloseWitness();
     m_phase = Phase::Draining;
     ContinueDrain();

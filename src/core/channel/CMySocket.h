@@ -72,6 +72,9 @@ public:
     QUdpSocket* Udp() const { return m_udp; }
     uint16_t LocalPort() const;
     intptr_t Descriptor() const;  // native descriptor, -1 when none
+    // Why the last open, connect or connection failed or ended, as the system says it (Qt's error
+    // text, or the C library's for a failed socket option or a reset); kept after Close().
+    const QString& ErrorText() const { return m_errorText; }
 
     // Bytes of an incomplete record held back between reads of a TCP stream.
     RecordAssembler m_assembler;
@@ -101,4 +104,5 @@ private:
     // socket outlives Qt's own, so the close handler can still ask the kernel how it ended.
     int m_witnessFd = -1;
     unsigned m_generation = 0;  // drops queued events of a socket closed in the meantime
+    QString m_errorText;
 };

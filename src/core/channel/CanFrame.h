@@ -16,3 +16,10 @@ struct CanFrame {
     uint8_t nLen = 0;       // data bytes, 0 to 8
     uint8_t byData[8] = {};
 };
+
+// The identifier as one number, most significant byte first (the list shows the same 8 digits).
+inline uint32_t IdentifierOf(const CanFrame& frame)
+{
+    return (uint32_t(frame.byId[0]) << 24) | (uint32_t(frame.byId[1]) << 16) | (uint32_t(frame.byId[2]) << 8) |
+           uint32_t(frame.byId[3]);
+}

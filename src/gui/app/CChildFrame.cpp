@@ -9,6 +9,10 @@
 #include "channel/CBrelvoDlg.h"
 #include "panes/COutputBar.h"
 
+namespace {
+constexpr size_t kToolTipEvents = 8;  // the newest link events a status row's tooltip lists
+}
+
 CChildFrame::CChildFrame(CBrelvoDoc* doc, COutputBar* statusPane, QWidget* parent)
     : QMdiSubWindow(parent), m_doc(doc), m_statusPane(statusPane)
 {
@@ -42,6 +46,11 @@ void CChildFrame::ConnectStatus()
     m_statusConnection = connect(&dlg->Connection(), &CConnection::statusReported, pane,
             [pane](const ConnectionStatus& status) { pane->UpdateConnection(status); },
             Qt::DirectConnection);
+    const CConnection* connection = &dlg->Connection();
+    const void* owner = m_statusOwner;
+    m_eventConnection = connect(connection, &CConnection::linkEventAdded, pane, [pane, connection, owner] {
+        pane->SetConnectionToolTip(owner, QStringLiteral("连接事件：\n") + connection->Events().Recent(kToolTipEvents));
+    });
 }
 
 QString CChildFrame::SavePromptText(const QString& title)
@@ -97,6 +106,7 @@ void CChildFrame::RemoveStatusRow()
 {
     // A report made while the window shuts down must not bring the row back.
     disconnect(m_statusConnection);
+    disconnect(m_eventConnection);
     if (m_statusOwner && m_statusPane)
         m_statusPane->RemoveConnectionRow(m_statusOwner);
     m_statusOwner = nullptr;

@@ -50,5 +50,6 @@ private:
     QPointer<COutputBar> m_statusPane;
     const void* m_statusOwner = nullptr;
     QMetaObject::Connection m_statusConnection;
+    QMetaObject::Connection m_eventConnection;  // link events: the status row's tooltip
     bool m_closing = false;
 };

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -19,6 +20,8 @@
 #include "channel/CEditHex.h"
 #include "channel/CEditHexId.h"
 #include "channel/FrameListModel.h"
+#include "channel/FrameListPanel.h"
+#include "channel/SendPreviewLabel.h"
 #include "persist/ProjectFile.h"
 #include "persist/WindowFile.h"
 
@@ -118,9 +121,11 @@ void CBrelvoDlg::BuildControls()
     dataRow->addSpacing(12);
     dataRow->addWidget(m_checkHexSend);
     dataRow->addStretch(1);
+    m_sendPreview = new SendPreviewLabel(this);
     right->addLayout(idRow, 0, 0);
     right->addLayout(dataRow, 1, 0);
     right->addWidget(m_editData, 2, 0);
+    right->addWidget(m_sendPreview, 3, 0);
     right->setRowStretch(2, 1);
 
     auto* top = new QHBoxLayout;
@@ -151,12 +156,13 @@ void CBrelvoDlg::BuildControls()
     m_listFrames->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     for (int c = 0; c < FrameListModel::kColumnCount; ++c)
         m_listFrames->setColumnWidth(c, FrameListModel::ColumnWidth(c));
+    m_listPanel = new FrameListPanel(*m_connection, m_model, m_listFrames, this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 0, 0);
     layout->setSpacing(6);
     layout->addLayout(top);
-    layout->addWidget(m_listFrames, 1);
+    layout->addWidget(m_listPanel, 1);
 }
 
 void CBrelvoDlg::ConnectHandlers()
@@ -184,9 +190,17 @@ void CBrelvoDlg::ConnectHandlers()
     // Auto-increment writes the identifier edit; its change handler then stores the text.
     connect(c, &CConnection::identifierTextChanged, m_editId, &CEditHexId::SetStoredText);
     connect(c, &CConnection::documentModified, this, &CBrelvoDlg::OnBatchModified);
-    connect(m_model, &FrameListModel::newestRowChanged, this, [this](int row) {
-        m_listFrames->scrollTo(m_model->index(row, 0), QAbstractItemView::EnsureVisible);
-    });
+    // The list panel scrolls to the newest row while it follows the list.
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, m_listPanel, &FrameListPanel::OpenFind);
+    connect(c, &CConnection::identifierTextChanged, this, &CBrelvoDlg::UpdateSendPreview);
+}
+
+void CBrelvoDlg::UpdateSendPreview()
+{
+    m_sendPreview->Show(m_editId->text(), m_editData->Text(), m_checkHexSend->isChecked(),
+                        m_comboFrameType->currentIndex() == 1, m_comboFrameFormat->currentIndex() == 1);
 }
 
 void CBrelvoDlg::SetName(const std::string& name)
@@ -233,6 +247,7 @@ void CBrelvoDlg::Initialise()
 
     if (f.FramRecvSave != 0)
         StartLogger();
+    UpdateSendPreview();
     m_initialising = false;
 }
 
@@ -280,6 +295,7 @@ void CBrelvoDlg::ShowPeriod(int period)
 
 void CBrelvoDlg::OnFrameTypeChanged()
 {
+    UpdateSendPreview();
     ExchangeFromControls();
     if (m_comboFrameType->currentIndex() >= 0)
         Record().m_FrameCtrlData.FrameType = uint8_t(m_comboFrameType->currentIndex());
@@ -289,6 +305,7 @@ void CBrelvoDlg::OnFrameTypeChanged()
 
 void CBrelvoDlg::OnFrameFormatChanged()
 {
+    UpdateSendPreview();
     ExchangeFromControls();
     if (m_comboFrameFormat->currentIndex() >= 0)
         Record().m_FrameCtrlData.FrameGeshi = uint8_t(m_comboFrameFormat->currentIndex());
@@ -306,18 +323,21 @@ void CBrelvoDlg::OnPeriodChanged()
 
 void CBrelvoDlg::OnIdTextChanged()
 {
+    UpdateSendPreview();
     // The identifier is a working value: typing it does not make the document need saving.
     m_connection->SetIdText(m_editId->text());
 }
 
 void CBrelvoDlg::OnDataTextChanged()
 {
+    UpdateSendPreview();
     m_connection->SetDataText(m_editData->Text());
     MarkModified();
 }
 
 void CBrelvoDlg::OnHexSendClicked()
 {
+    UpdateSendPreview();
     ExchangeFromControls();
     m_connection->MarkSendDirty();
     const bool hexSend = m_checkHexSend->isChecked();
@@ -416,3 +436,5 @@ QCheckBox* CBrelvoDlg::HexSendCheck() const { return m_checkHexSend; }
 QCheckBox* CBrelvoDlg::SaveRecvCheck() const { return m_checkSaveRecv; }
 QTableView* CBrelvoDlg::FrameList() const { return m_listFrames; }
 FrameListModel* CBrelvoDlg::FrameModel() const { return m_model; }
+FrameListPanel* CBrelvoDlg::ListPanel() const { return m_listPanel; }
+SendPreviewLabel* CBrelvoDlg::SendPreviewLine() const { return m_sendPreview; }

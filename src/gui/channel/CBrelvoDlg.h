@@ -11,12 +11,14 @@
 class CEditHex;
 class CEditHexId;
 class FrameListModel;
+class FrameListPanel;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class SendPreviewLabel;
 
 class CBrelvoDlg : public QWidget {
     Q_OBJECT
@@ -57,6 +59,8 @@ public:
     QCheckBox* SaveRecvCheck() const;
     QTableView* FrameList() const;
     FrameListModel* FrameModel() const;
+    FrameListPanel* ListPanel() const;         // filter, pause, find, details, events
+    SendPreviewLabel* SendPreviewLine() const;  // what the send texts will send
 
     // The settings dialog flow of "设置", without the modal loop: presets a dialog from the record,
     // and on acceptance copies it back and stores the record in the window's file at once.
@@ -79,6 +83,7 @@ private:
     void MarkModified();
     void StartLogger();
     void ShowPeriod(int period);
+    void UpdateSendPreview();
 
     // Handlers of the controls.
     void OnFrameTypeChanged();
@@ -117,4 +122,6 @@ private:
     QCheckBox* m_checkSaveRecv = nullptr;
     QTableView* m_listFrames = nullptr;
     FrameListModel* m_model = nullptr;
+    FrameListPanel* m_listPanel = nullptr;
+    SendPreviewLabel* m_sendPreview = nullptr;
 };

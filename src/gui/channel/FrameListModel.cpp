@@ -7,6 +7,8 @@ const char* const kTitles[FrameListModel::kColumnCount] = {"序号", "方向", "
 constexpr int kWidths[FrameListModel::kColumnCount] = {50, 50, 65, 65, 80, 50, 200};
 } // namespace
 
+static_assert(FrameRowStore::kCapacity <= 65536, "the filter index holds store rows in 16 bits");
+
 FrameListModel::FrameListModel(const CConnection& connection, QObject* parent)
     : QAbstractTableModel(parent), m_connection(connection)
 {
@@ -15,8 +17,9 @@ FrameListModel::FrameListModel(const CConnection& connection, QObject* parent)
     connect(&m_refresh, &QTimer::timeout, this, &FrameListModel::Flush);
     connect(&connection, &CConnection::rowsAppended, this, &FrameListModel::OnRowsAppended);
     connect(&connection, &CConnection::rowsReset, this, &FrameListModel::OnRowsReset);
-    m_shownCount = connection.Rows().Count();
-    m_shownCounter = uint32_t(connection.RowCount());
+    m_syncedCount = connection.Rows().Count();
+    m_syncedCounter = uint32_t(connection.RowCount());
+    m_viewCount = m_shownViewCount = m_syncedCount;
 }
 
 int FrameListModel::rowCount(const QModelIndex& parent) const
@@ -29,6 +32,18 @@ int FrameListModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : kColumnCount;
 }
 
+const FrameRowStore& FrameListModel::Source() const
+{
+    return m_paused ? m_pausedRows : m_connection.Rows();
+}
+
+int FrameListModel::StoreRowOf(int viewRow) const
+{
+    if (viewRow < 0 || viewRow >= m_viewCount)
+        return -1;
+    return m_filtered ? int(m_visible[size_t(viewRow)]) : viewRow;
+}
+
 QVariant FrameListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= kRowCount || index.column() >= kColumnCount)
@@ -37,9 +52,10 @@ QVariant FrameListModel::data(const QModelIndex& index, int role) const
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     if (role != Qt::DisplayRole)
         return {};
-    if (index.row() >= m_connection.Rows().Count())
+    const int row = StoreRowOf(index.row());
+    if (row < 0)
         return QString();
-    return m_connection.Rows().CellText(index.row(), index.column());
+    return Source().CellText(row, index.column());
 }
 
 QVariant FrameListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -58,36 +74,147 @@ int FrameListModel::ColumnWidth(int column)
     return column >= 0 && column < kColumnCount ? kWidths[column] : 0;
 }
 
-void FrameListModel::OnRowsAppended()
+void FrameListModel::ScheduleRefresh()
 {
     if (!m_refresh.isActive())
         m_refresh.start();
 }
 
+void FrameListModel::OnRowsAppended()
+{
+    if (m_paused)
+        return;
+    Sync(false);
+    ScheduleRefresh();
+}
+
 void FrameListModel::OnRowsReset()
 {
-    m_resetPending = true;
-    if (!m_refresh.isActive())
-        m_refresh.start();
+    if (m_paused) {
+        // Clearing the list is the user's own command: the paused view empties too.
+        m_pausedRows.Clear();
+        m_visible.clear();
+        m_viewCount = 0;
+        m_changedFrom = 0;
+    } else {
+        Sync(true);
+    }
+    ScheduleRefresh();
+}
+
+void FrameListModel::Sync(bool rebuild)
+{
+    const FrameRowStore& rows = Source();
+    const int count = rows.Count();
+    const uint32_t counter = uint32_t(m_connection.RowCount());
+    // Rows counted since the last sync. When more were counted than the store grew by, the store
+    // restarted with the newest row (or was cleared): every row shown before may have changed.
+    const uint32_t added = counter - m_syncedCounter;
+    const bool grewInPlace = !rebuild && count >= m_syncedCount && added == uint32_t(count - m_syncedCount);
+    int first = grewInPlace ? m_syncedCount : 0;
+    if (m_filtered) {
+        if (!grewInPlace)
+            m_visible.clear();
+        const size_t before = m_visible.size();
+        CanFrame frame;
+        for (int r = first; r < count; ++r) {
+            frame = rows.FrameAt(r);
+            if (m_filter.Matches(frame))
+                m_visible.push_back(uint16_t(r));
+        }
+        first = int(before);
+        m_rowsAdded = m_rowsAdded || m_visible.size() > before;
+        m_viewCount = int(m_visible.size());
+    } else {
+        m_rowsAdded = m_rowsAdded || (count > first);
+        m_viewCount = count;
+    }
+    m_changedFrom = std::min(m_changedFrom, first);
+    m_syncedCount = count;
+    m_syncedCounter = counter;
 }
 
 void FrameListModel::Flush()
 {
     m_refresh.stop();
-    const int count = m_connection.Rows().Count();
-    const uint32_t counter = uint32_t(m_connection.RowCount());
-    // Rows counted since the last flush. When more were counted than the store grew by, the store
-    // restarted with the newest row (or was cleared): every row shown before may have changed.
-    const uint32_t added = counter - m_shownCounter;
-    const bool grewInPlace = !m_resetPending && count >= m_shownCount && added == uint32_t(count - m_shownCount);
-    const int first = grewInPlace ? m_shownCount : 0;
-    const int last = qMax(count, grewInPlace ? count : m_shownCount) - 1;
-    m_resetPending = false;
-    const bool rowsAdded = added != 0 && count > 0;
-    m_shownCount = count;
-    m_shownCounter = counter;
+    const int last = std::max(m_viewCount, m_shownViewCount) - 1;
+    const int first = m_changedFrom;
+    const bool rowsAdded = m_rowsAdded && m_viewCount > 0;
+    m_changedFrom = INT_MAX;
+    m_rowsAdded = false;
+    m_shownViewCount = m_viewCount;
     if (last >= first)
         Q_EMIT dataChanged(index(first, 0), index(last, kColumnCount - 1), {Qt::DisplayRole});
     if (rowsAdded)
-        Q_EMIT newestRowChanged(count - 1);
+        Q_EMIT newestRowChanged(m_viewCount - 1);
+}
+
+void FrameListModel::SetFilter(const FrameFilter& filter)
+{
+    m_filter = filter;
+    m_filtered = filter.IsActive();
+    m_visible.clear();
+    if (m_filtered)
+        m_visible.reserve(size_t(FrameRowStore::kCapacity));
+    else
+        m_visible.shrink_to_fit();
+    Sync(true);
+    Flush();
+}
+
+void FrameListModel::SetPaused(bool paused)
+{
+    if (paused == m_paused)
+        return;
+    if (paused) {
+        // The store restarts when it is full, so the rows shown are copied, not referred to.
+        m_pausedRows = m_connection.Rows();
+        m_paused = true;
+        return;
+    }
+    m_paused = false;
+    m_pausedRows = FrameRowStore();
+    Sync(true);
+    Flush();
+}
+
+bool FrameListModel::FrameAtRow(int row, CanFrame& frame) const
+{
+    const int stored = StoreRowOf(row);
+    if (stored < 0)
+        return false;
+    frame = Source().FrameAt(stored);
+    return true;
+}
+
+int FrameListModel::FindRow(const FrameFilter& query, int from, bool forward) const
+{
+    const int n = m_viewCount;
+    if (n == 0)
+        return -1;
+    if (from < 0 || from >= n)
+        from = forward ? -1 : n;
+    const FrameRowStore& rows = Source();
+    for (int k = 1; k <= n; ++k) {
+        const int row = ((forward ? from + k : from - k) % n + n) % n;
+        if (query.Matches(rows.FrameAt(StoreRowOf(row))))
+            return row;
+    }
+    return -1;
+}
+
+QStringList FrameListModel::HeaderTexts() const
+{
+    QStringList texts;
+    for (int c = 0; c < columnCount(); ++c)
+        texts << headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    return texts;
+}
+
+QStringList FrameListModel::RowTexts(int row) const
+{
+    QStringList texts;
+    for (int c = 0; c < columnCount(); ++c)
+        texts << data(index(row, c), Qt::DisplayRole).toString();
+    return texts;
 }

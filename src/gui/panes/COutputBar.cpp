@@ -65,6 +65,11 @@ void COutputBar::RemoveAllRows() { m_model->RemoveAll(); }
 
 void COutputBar::ResetCounters() { m_model->ResetCounters(); }
 
+void COutputBar::SetConnectionToolTip(const void* owner, const QString& text)
+{
+    m_model->SetToolTip(owner, text);
+}
+
 int COutputBar::Scaled(int px) const
 {
     const int dpi = logicalDpiX();

@@ -31,6 +31,8 @@ public:
     void RemoveAllRows();
     // Writes 0 into the received and sent columns of every row.
     void ResetCounters();
+    // The tooltip of owner's row: its recent link events.
+    void SetConnectionToolTip(const void* owner, const QString& text);
 
     StatusTableModel* Model() const { return m_model; }
     QTableView* List() const { return m_list; }

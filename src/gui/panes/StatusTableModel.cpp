@@ -42,7 +42,21 @@ QVariant StatusTableModel::data(const QModelIndex& index, int role) const
         return CellText(index.row(), index.column());
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    if (role == Qt::ToolTipRole) {
+        const QString& tip = m_rows[static_cast<size_t>(index.row())].toolTip;
+        return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
     return {};
+}
+
+bool StatusTableModel::SetToolTip(const void* owner, const QString& text)
+{
+    const int row = RowOf(owner);
+    if (row < 0)
+        return false;
+    m_rows[static_cast<size_t>(row)].toolTip = text;
+    Q_EMIT dataChanged(index(row, 0), index(row, kColumnCount - 1), {Qt::ToolTipRole});
+    return true;
 }
 
 QVariant StatusTableModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -41,6 +41,8 @@ public:
     bool RemoveRow(const void* owner);
     void RemoveAll();
     void ResetCounters();
+    // The tooltip of every cell of owner's row (its recent link events); false when it has no row.
+    bool SetToolTip(const void* owner, const QString& text);
 
     // Announces every cell changed since the last flush (one dataChanged per changed row).
     // Returns true when there was something to announce.
@@ -67,6 +69,7 @@ private:
         int32_t recvCount = 0;
         int32_t sendCount = 0;
         std::string state;
+        QString toolTip;
         unsigned dirtyColumns = 0;
     };
 

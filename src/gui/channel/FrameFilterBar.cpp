@@ -1,0 +1,128 @@
+#include "channel/FrameFilterBar.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+const QColor kErrorColor(0xC0, 0x00, 0x00);
+
+QString IdentifierHint()
+{
+    return QStringLiteral("只显示这些帧ID的帧：单个ID、范围“100-1FF”或“值/掩码”，用逗号或空格分开");
+}
+
+QString DataHint()
+{
+    return QStringLiteral("只显示数据中含这些字节（连续、按顺序）的帧");
+}
+}  // namespace
+
+FrameFilterBar::FrameFilterBar(QWidget* parent) : QWidget(parent)
+{
+    m_direction = new QComboBox(this);
+    m_direction->addItems({QStringLiteral("全部"), QStringLiteral("发送"), QStringLiteral("接收")});
+    m_type = new QComboBox(this);
+    m_type->addItems({QStringLiteral("全部"), QStringLiteral("标准帧"), QStringLiteral("扩展帧")});
+    m_identifiers = new QLineEdit(this);
+    m_identifiers->setPlaceholderText(QStringLiteral("如 100-1FF, 18FF0000/FFFF0000"));
+    m_data = new QLineEdit(this);
+    m_data->setPlaceholderText(QStringLiteral("如 11 22"));
+    m_textColor = m_identifiers->palette().color(QPalette::Text);
+    m_error = new QLabel(this);
+    QPalette red = m_error->palette();
+    red.setColor(QPalette::WindowText, kErrorColor);
+    m_error->setPalette(red);
+    m_error->setWordWrap(true);
+    m_error->hide();
+
+    const int digit = m_identifiers->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    m_identifiers->setMinimumWidth(digit * 20);
+    m_data->setMinimumWidth(digit * 12);
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QLabel(QStringLiteral("筛选  方向："), this));
+    row->addWidget(m_direction);
+    row->addSpacing(6);
+    row->addWidget(new QLabel(QStringLiteral("帧类型："), this));
+    row->addWidget(m_type);
+    row->addSpacing(6);
+    row->addWidget(new QLabel(QStringLiteral("帧ID："), this));
+    row->addWidget(m_identifiers, 3);
+    row->addSpacing(6);
+    row->addWidget(new QLabel(QStringLiteral("数据含："), this));
+    row->addWidget(m_data, 2);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addLayout(row);
+    column->addWidget(m_error);
+
+    m_identifiers->setToolTip(IdentifierHint());
+    m_data->setToolTip(DataHint());
+    connect(m_direction, &QComboBox::currentIndexChanged, this, &FrameFilterBar::Rebuild);
+    connect(m_type, &QComboBox::currentIndexChanged, this, &FrameFilterBar::Rebuild);
+    connect(m_identifiers, &QLineEdit::textChanged, this, &FrameFilterBar::Rebuild);
+    connect(m_data, &QLineEdit::textChanged, this, &FrameFilterBar::Rebuild);
+}
+
+FilterTexts FrameFilterBar::Texts() const
+{
+    FilterTexts t;
+    t.direction = DirectionChoice(std::max(0, m_direction->currentIndex()));
+    t.type = FrameTypeChoice(std::max(0, m_type->currentIndex()));
+    t.identifiers = m_identifiers->text();
+    t.data = m_data->text();
+    return t;
+}
+
+void FrameFilterBar::SetTexts(const FilterTexts& texts)
+{
+    m_setting = true;
+    m_direction->setCurrentIndex(int(texts.direction));
+    m_type->setCurrentIndex(int(texts.type));
+    m_identifiers->setText(texts.identifiers);
+    m_data->setText(texts.data);
+    m_setting = false;
+    Rebuild();
+}
+
+void FrameFilterBar::ShowError(QLineEdit* edit, const QString& reason, const QString& hint)
+{
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Text, reason.isEmpty() ? m_textColor : kErrorColor);
+    edit->setPalette(p);
+    edit->setToolTip(reason.isEmpty() ? hint : reason);
+}
+
+void FrameFilterBar::Rebuild()
+{
+    if (m_setting)
+        return;
+    m_build = BuildFilter(Texts());
+    ShowError(m_identifiers, m_build.identifierError, IdentifierHint());
+    ShowError(m_data, m_build.dataError, DataHint());
+    QStringList reasons;
+    if (!m_build.identifierError.isEmpty())
+        reasons << QStringLiteral("帧ID：") + m_build.identifierError;
+    if (!m_build.dataError.isEmpty())
+        reasons << QStringLiteral("数据：") + m_build.dataError;
+    const QString text = reasons.join(QStringLiteral("；"));
+    m_error->setText(text);
+    m_error->setVisible(!text.isEmpty());
+    Q_EMIT filterChanged(m_build.filter);
+}
+
+void FrameFilterBar::keyPressEvent(QKeyEvent* event)
+{
+    // Enter in the bar's controls never reaches the window, where it would send a frame.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

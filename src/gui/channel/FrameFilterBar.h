@@ -1,0 +1,46 @@
+#pragma once
+// The filter bar above the frame list: direction, frame type, identifiers (ranges and masks) and
+// data bytes a frame must contain. Every change gives a new filter at once. A text that cannot be
+// read turns red, says why on a line below the edits, and filters nothing.
+#include <QWidget>
+
+#include "trace/FrameFilter.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+class FrameFilterBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit FrameFilterBar(QWidget* parent = nullptr);
+
+    FilterTexts Texts() const;
+    void SetTexts(const FilterTexts& texts);
+    const FilterBuild& Current() const { return m_build; }
+
+    QComboBox* DirectionCombo() const { return m_direction; }
+    QComboBox* TypeCombo() const { return m_type; }
+    QLineEdit* IdentifierEdit() const { return m_identifiers; }
+    QLineEdit* DataEdit() const { return m_data; }
+    QLabel* ErrorLabel() const { return m_error; }
+
+Q_SIGNALS:
+    void filterChanged(const FrameFilter& filter);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Rebuild();
+    void ShowError(QLineEdit* edit, const QString& reason, const QString& hint);
+
+    QComboBox* m_direction = nullptr;
+    QComboBox* m_type = nullptr;
+    QLineEdit* m_identifiers = nullptr;
+    QLineEdit* m_data = nullptr;
+    QLabel* m_error = nullptr;
+    QColor m_textColor;  // of an edit whose text is good
+    FilterBuild m_build;
+    bool m_setting = false;
+};

@@ -1,0 +1,191 @@
+#include "channel/FrameListPanel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "channel/CConnection.h"
+#include "channel/FrameFilterBar.h"
+#include "channel/FrameFindBar.h"
+#include "channel/FrameListModel.h"
+#include "channel/LinkEventListModel.h"
+#include "trace/FrameDetails.h"
+#include "trace/TabText.h"
+
+namespace {
+constexpr int kMinIndexDigits = 7;  // the number column never elides a number of this many digits
+constexpr int kDetailLines = 6;
+
+QString DetailsPlaceholder()
+{
+    return QStringLiteral("选中列表中的一行，这里显示它的13字节记录和各个字段。");
+}
+}  // namespace
+
+FrameListPanel::FrameListPanel(const CConnection& connection, FrameListModel* model, QTableView* list,
+                               QWidget* parent)
+    : QWidget(parent), m_connection(connection), m_model(model), m_list(list)
+{
+    m_filterBar = new FrameFilterBar(this);
+    m_pause = new QPushButton(QStringLiteral("暂停显示"), this);
+    m_pause->setCheckable(true);
+    m_pause->setAutoDefault(false);
+    m_pause->setToolTip(QStringLiteral("列表停止滚动；帧照常接收、计数、记录"));
+    m_follow = new QCheckBox(QStringLiteral("跟随最新"), this);
+    m_follow->setChecked(true);
+    m_findButton = new QPushButton(QStringLiteral("查找"), this);
+    m_findButton->setAutoDefault(false);
+    m_findButton->setToolTip(QStringLiteral("按帧ID或数据查找 (Ctrl+F)"));
+    m_findBar = new FrameFindBar(model, list, this);
+    m_findBar->hide();
+
+    // Several rows are selected for copying.
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->installEventFilter(this);
+
+    const QFont fixed = m_list->font();
+    m_details = new QPlainTextEdit(this);
+    m_details->setReadOnly(true);
+    m_details->setFont(fixed);
+    m_details->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_details->setPlaceholderText(DetailsPlaceholder());
+
+    m_eventModel = new LinkEventListModel(connection, this);
+    m_events = new QTableView(this);
+    m_events->setModel(m_eventModel);
+    m_events->verticalHeader()->hide();
+    m_events->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_events->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_events->setWordWrap(false);
+    m_events->horizontalHeader()->setStretchLastSection(true);
+    const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    m_events->setColumnWidth(LinkEventListModel::kTime, digit * 14);
+    m_events->setColumnWidth(LinkEventListModel::kEvent, fontMetrics().horizontalAdvance(QStringLiteral("等待客户端连接...")) + 16);
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setDocumentMode(true);
+    m_tabs->addTab(m_details, QStringLiteral("帧详情"));
+    m_tabs->addTab(m_events, QStringLiteral("连接事件"));
+
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->setChildrenCollapsible(true);
+    m_splitter->addWidget(m_list);
+    m_splitter->addWidget(m_tabs);
+    m_splitter->setStretchFactor(0, 1);
+    m_splitter->setStretchFactor(1, 0);
+    const int detailHeight = QFontMetrics(fixed).lineSpacing() * kDetailLines + m_tabs->tabBar()->sizeHint().height();
+    m_splitter->setSizes({detailHeight * 4, detailHeight});
+
+    auto* controls = new QHBoxLayout;
+    controls->setContentsMargins(0, 0, 0, 0);
+    controls->addWidget(m_filterBar, 1, Qt::AlignTop);
+    controls->addSpacing(12);
+    controls->addWidget(m_pause, 0, Qt::AlignTop);
+    controls->addWidget(m_follow, 0, Qt::AlignTop);
+    controls->addWidget(m_findButton, 0, Qt::AlignTop);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addLayout(controls);
+    layout->addWidget(m_findBar);
+    layout->addWidget(m_splitter, 1);
+
+    connect(m_filterBar, &FrameFilterBar::filterChanged, m_model, &FrameListModel::SetFilter);
+    connect(m_pause, &QPushButton::toggled, this, &FrameListPanel::OnPauseToggled);
+    connect(m_follow, &QCheckBox::toggled, this, [this](bool on) {
+        if (on && m_model->ShownRowCount() > 0)
+            OnNewestRow(m_model->ShownRowCount() - 1);
+    });
+    connect(m_findButton, &QPushButton::clicked, this, &FrameListPanel::OpenFind);
+    connect(m_findBar, &FrameFindBar::rowFound, this, [this] { m_follow->setChecked(false); });
+    connect(m_model, &FrameListModel::newestRowChanged, this, &FrameListPanel::OnNewestRow);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { ShowDetailsOf(current.isValid() ? current.row() : -1); });
+    connect(m_eventModel, &QAbstractItemModel::rowsInserted, m_events, &QTableView::scrollToBottom);
+    FitIndexColumn();
+}
+
+void FrameListPanel::OpenFind()
+{
+    m_findBar->Open();
+}
+
+void FrameListPanel::OnNewestRow(int row)
+{
+    FitIndexColumn();
+    if (m_follow->isChecked() && !m_model->IsPaused())
+        m_list->scrollTo(m_model->index(row, 0), QAbstractItemView::EnsureVisible);
+}
+
+void FrameListPanel::OnPauseToggled(bool paused)
+{
+    m_pause->setText(paused ? QStringLiteral("继续显示") : QStringLiteral("暂停显示"));
+    m_model->SetPaused(paused);
+}
+
+void FrameListPanel::ShowDetailsOf(int row)
+{
+    CanFrame frame;
+    if (row < 0 || !m_model->FrameAtRow(row, frame)) {
+        m_details->clear();
+        return;
+    }
+    // The text is taken now: the row may show another frame later, the details stay.
+    m_details->setPlainText(FrameDetailText(frame));
+}
+
+void FrameListPanel::FitIndexColumn()
+{
+    // Numbers go on counting past the list's 10000 rows; the column widens before one would be cut.
+    const int digits = std::max<int>(kMinIndexDigits, int(QString::number(m_connection.RowCount()).size()));
+    if (digits <= m_indexDigits)
+        return;
+    m_indexDigits = digits;
+    const QFontMetrics fm(m_list->font());
+    const int text = fm.horizontalAdvance(QString(digits, QLatin1Char('0')));
+    const int margins = 2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1) + 8;
+    const int header = m_list->horizontalHeader()->sectionSizeHint(0);
+    m_list->setColumnWidth(0, std::max({FrameListModel::ColumnWidth(0), text + margins, header}));
+}
+
+QString FrameListPanel::SelectedRowsText() const
+{
+    QModelIndexList rows = m_list->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QList<QStringList> cells;
+    for (const QModelIndex& index : rows) {
+        if (index.row() < m_model->ShownRowCount())
+            cells << m_model->RowTexts(index.row());
+    }
+    if (cells.isEmpty())
+        return {};
+    return TabSeparatedText(m_model->HeaderTexts(), cells);
+}
+
+void FrameListPanel::CopySelectedRows() const
+{
+    const QString text = SelectedRowsText();
+    if (!text.isEmpty())
+        QApplication::clipboard()->setText(text);
+}
+
+bool FrameListPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        CopySelectedRows();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

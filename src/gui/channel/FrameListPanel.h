@@ -1,0 +1,67 @@
+#pragma once
+// Everything around the connection window's frame list: the filter bar with the pause, follow and
+// find controls above it, the find bar, and below it a pane with two tabs, the selected frame's
+// details and the link's events. Ctrl+C on the list copies the selected rows as tab-separated
+// text with a header line.
+//
+// The list follows the newest row unless "跟随最新" is off or the view is paused; a row found by
+// the find bar turns following off, so the row stays in sight.
+#include <QWidget>
+
+class CConnection;
+class FrameFilterBar;
+class FrameFindBar;
+class FrameListModel;
+class LinkEventListModel;
+class QCheckBox;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QTableView;
+
+class FrameListPanel : public QWidget {
+    Q_OBJECT
+public:
+    // The list view is the window's, already showing the model; the panel takes it in.
+    FrameListPanel(const CConnection& connection, FrameListModel* model, QTableView* list, QWidget* parent = nullptr);
+
+    void OpenFind();
+    // The selected rows that hold a frame, as the clipboard gets them; empty when none.
+    QString SelectedRowsText() const;
+    void CopySelectedRows() const;
+
+    FrameFilterBar* FilterBar() const { return m_filterBar; }
+    QPushButton* PauseButton() const { return m_pause; }
+    QCheckBox* FollowCheck() const { return m_follow; }
+    QPushButton* FindButton() const { return m_findButton; }
+    FrameFindBar* FindBar() const { return m_findBar; }
+    QTabWidget* BottomTabs() const { return m_tabs; }
+    QPlainTextEdit* DetailsView() const { return m_details; }
+    QTableView* EventList() const { return m_events; }
+    LinkEventListModel* EventModel() const { return m_eventModel; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OnNewestRow(int row);
+    void OnPauseToggled(bool paused);
+    void ShowDetailsOf(int row);
+    void FitIndexColumn();
+
+    const CConnection& m_connection;
+    FrameListModel* m_model;
+    QTableView* m_list;
+    FrameFilterBar* m_filterBar = nullptr;
+    QPushButton* m_pause = nullptr;
+    QCheckBox* m_follow = nullptr;
+    QPushButton* m_findButton = nullptr;
+    FrameFindBar* m_findBar = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    QPlainTextEdit* m_details = nullptr;
+    QTableView* m_events = nullptr;
+    LinkEventListModel* m_eventModel = nullptr;
+    int m_indexDigits = 0;  // digits the number column is wide enough for
+};
