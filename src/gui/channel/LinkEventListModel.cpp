@@ -2,8 +2,13 @@
 
 #include "channel/CConnection.h"
 
+#include <algorithm>
+
 LinkEventListModel::LinkEventListModel(const CConnection& connection, QObject* parent)
-    : QAbstractTableModel(parent), m_connection(connection), m_rows(int(connection.Events().Size()))
+    : QAbstractTableModel(parent),
+      m_connection(connection),
+      m_first(connection.Events().TotalAdded() - connection.Events().Size()),
+      m_rows(int(connection.Events().Size()))
 {
     connect(&connection, &CConnection::linkEventAdded, this, &LinkEventListModel::OnEventAdded);
 }
@@ -22,9 +27,10 @@ QVariant LinkEventListModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    if (size_t(index.row()) >= m_connection.Events().Size())
+    const LinkEvent* event = EventAt(index.row());
+    if (!event)
         return {};
-    const LinkEvent& e = m_connection.Events().At(size_t(index.row()));
+    const LinkEvent& e = *event;
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         switch (index.column()) {
         case kTime: return e.TimeText();
@@ -48,17 +54,35 @@ QVariant LinkEventListModel::headerData(int section, Qt::Orientation orientation
     }
 }
 
+const LinkEvent* LinkEventListModel::EventAt(int row) const
+{
+    const LinkEventLog& log = m_connection.Events();
+    const uint64_t oldest = log.TotalAdded() - log.Size();
+    const uint64_t event = m_first + uint64_t(row);
+    if (event < oldest || event >= log.TotalAdded())
+        return nullptr;
+    return &log.At(size_t(event - oldest));
+}
+
 void LinkEventListModel::OnEventAdded()
 {
-    const int size = int(m_connection.Events().Size());
-    // One event was added; the list may have dropped its oldest to make room.
-    const int dropped = m_rows + 1 - size;
-    if (dropped > 0) {
-        beginRemoveRows({}, 0, dropped - 1);
-        m_rows -= dropped;
-        endRemoveRows();
+    const LinkEventLog& log = m_connection.Events();
+    const uint64_t oldest = log.TotalAdded() - log.Size();
+    // The list may have dropped its oldest events to make room for the new one.
+    if (m_first < oldest) {
+        const int dropped = int(std::min<uint64_t>(oldest - m_first, uint64_t(m_rows)));
+        if (dropped > 0) {
+            beginRemoveRows({}, 0, dropped - 1);
+            m_rows -= dropped;
+            m_first = oldest;
+            endRemoveRows();
+        }
+        m_first = oldest;
     }
-    beginInsertRows({}, m_rows, size - 1);
-    m_rows = size;
-    endInsertRows();
+    const int rows = int(log.TotalAdded() - m_first);
+    if (rows > m_rows) {
+        beginInsertRows({}, m_rows, rows - 1);
+        m_rows = rows;
+        endInsertRows();
+    }
 }

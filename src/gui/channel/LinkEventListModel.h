@@ -3,6 +3,7 @@
 // oldest first. Events are rare (state changes), so every one is announced as it comes; when the
 // connection's bounded list drops its oldest event, the first row goes too.
 #include <QAbstractTableModel>
+#include <cstdint>
 
 class CConnection;
 struct LinkEvent;
@@ -21,7 +22,12 @@ public:
 
 private:
     void OnEventAdded();
+    // The event a row stands for, or nullptr when the list no longer holds it.
+    const LinkEvent* EventAt(int row) const;
 
     const CConnection& m_connection;
-    int m_rows = 0;  // the rows the views know of
+    // The views know of m_rows rows, the first being the m_first-th event ever added. Rows follow
+    // events, not list positions, so a row keeps its event while the list drops older ones.
+    uint64_t m_first = 0;
+    int m_rows = 0;
 };

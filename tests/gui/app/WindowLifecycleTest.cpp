@@ -150,6 +150,22 @@ TEST_F(WindowLifecycleTest, StatusPaneFollowsReportsOfEveryWindow)
     EXPECT_EQ(model->rowCount(), 2);
 }
 
+TEST_F(WindowLifecycleTest, StatusRowTooltipListsTheWindowsLinkEvents)
+{
+    StartWithProject(2);
+    StatusTableModel* model = app->MainFrame()->OutputBar()->Model();
+    CBrelvoDlg* second = app->OpenWindows()[1];
+    second->StartButton()->click();
+    second->StopButton()->click();
+    const QString tip = model->index(1, StatusTableModel::kState).data(Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.startsWith(QStringLiteral("连接事件：\n"))) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QStringLiteral("  等待客户端连接...\n"))) << tip.toStdString();
+    EXPECT_TRUE(tip.endsWith(QStringLiteral("  连接关闭"))) << tip.toStdString();
+    EXPECT_EQ(model->index(1, StatusTableModel::kName).data(Qt::ToolTipRole).toString(), tip) << "the whole row";
+    EXPECT_FALSE(model->index(0, StatusTableModel::kState).data(Qt::ToolTipRole).isValid())
+        << "a window without events has no tooltip";
+}
+
 TEST_F(WindowLifecycleTest, TabGroupCommandsMoveRealWindows)
 {
     StartWithProject(3);

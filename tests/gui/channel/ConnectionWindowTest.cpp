@@ -153,10 +153,13 @@ TEST_F(ConnectionWindow, ControlsCarryTheirTexts)
     QTableView* list = dlg->FrameList();
     EXPECT_EQ(list->model()->rowCount(), 10000);
     const int widths[] = {50, 50, 65, 65, 80, 50, 200};
-    for (int c = 0; c < 7; ++c)
+    for (int c = 1; c < 7; ++c)
         EXPECT_EQ(list->columnWidth(c), widths[c]);
+    // The number column is as wide as the list's width for it, or wider for seven digits.
+    EXPECT_GE(list->columnWidth(0), widths[0]);
+    EXPECT_GT(list->columnWidth(0), QFontMetrics(list->font()).horizontalAdvance(QStringLiteral("1234567")));
     EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
-    EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection) << "several rows are copied at once";
     EXPECT_TRUE(list->showGrid());
     for (QWidget* w : {static_cast<QWidget*>(dlg->DataEdit()), static_cast<QWidget*>(list)}) {
         const QFontMetrics fm(w->font());
