@@ -2,8 +2,10 @@
 // with its frame list shown: counts what the simulator sent against what the window counted, and
 // how late a 10 ms timer on the UI thread fires meanwhile (the window's responsiveness).
 //
-//   bench_gui_window_receive [--rate 20000] [--seconds 10]
+//   bench_gui_window_receive [--rate 20000] [--seconds 10] [--filter "100-1FF"]
 //   bench_gui_window_receive --screenshot out.png   (a short exchange, then a picture of the window)
+//   bench_gui_window_receive --screenshot out.png --filter 18FF0000/FFFF0000
+//                                                   (the list filtered, the newest row's details shown)
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include <QPushButton>
@@ -23,8 +25,12 @@
 #include <cstdio>
 #include <vector>
 
+#include <QLineEdit>
+
 #include "channel/CBrelvoDlg.h"
+#include "channel/FrameFilterBar.h"
 #include "channel/FrameListModel.h"
+#include "channel/FrameListPanel.h"
 
 namespace {
 
@@ -51,8 +57,9 @@ bool RunUntil(Pred pred, int timeoutMs)
     return true;
 }
 
-// A window as a TcpServer on a free port, shown, started.
-void OpenServerWindow(CBrelvoDlg& dlg, uint16_t port)
+// A window as a TcpServer on a free port, shown, started; the list filtered by identifiers when
+// `filter` is not empty.
+void OpenServerWindow(CBrelvoDlg& dlg, uint16_t port, const QString& filter)
 {
     SaveData& r = dlg.Record();
     r.m_CommuCtrlData.NetWorkMode = kTcpServer;
@@ -63,8 +70,10 @@ void OpenServerWindow(CBrelvoDlg& dlg, uint16_t port)
     r.m_FrameCtrlData.AutoSendTime = 500;
     dlg.SetName("bench_1.show");
     dlg.Initialise();
-    dlg.resize(900, 560);
+    dlg.resize(900, 600);
     dlg.show();
+    if (!filter.isEmpty())
+        dlg.ListPanel()->FilterBar()->IdentifierEdit()->setText(filter);
     dlg.StartButton()->click();
 }
 
@@ -75,11 +84,11 @@ qint64 SummaryValue(const QString& output, const char* key)
     return m.hasMatch() ? m.captured(1).toLongLong() : -1;
 }
 
-int Screenshot(const QString& path)
+int Screenshot(const QString& path, const QString& filter)
 {
     CBrelvoDlg dlg;
     const uint16_t port = FreeTcpPort();
-    OpenServerWindow(dlg, port);
+    OpenServerWindow(dlg, port, filter);
     QProcess sim;
     sim.start(QStringLiteral(BRELVO_SIM_PATH),
               {QStringLiteral("--connect"), QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--echo"),
@@ -96,6 +105,10 @@ int Screenshot(const QString& path)
     }
     RunUntil([&] { return dlg.Connection().RecvCount() >= 30; }, 10000);
     RunUntil([] { return false; }, 200);  // the list's refresh tick
+    FrameListModel* model = dlg.FrameModel();
+    if (!filter.isEmpty() && model->ShownRowCount() > 0)
+        dlg.FrameList()->setCurrentIndex(model->index(model->ShownRowCount() - 1, 0));
+    RunUntil([] { return false; }, 50);
     const QPixmap picture = dlg.grab();
     sim.terminate();
     sim.waitForFinished(3000);
@@ -108,11 +121,11 @@ int Screenshot(const QString& path)
     return 0;
 }
 
-int Receive(int rate, int seconds)
+int Receive(int rate, int seconds, const QString& filter)
 {
     CBrelvoDlg dlg;
     const uint16_t port = FreeTcpPort();
-    OpenServerWindow(dlg, port);
+    OpenServerWindow(dlg, port, filter);
 
     // Latency probe: how late does a 10 ms timer fire while frames pour in?
     std::vector<qint64> lateUs;
@@ -166,8 +179,8 @@ int Receive(int rate, int seconds)
     std::printf("frames sent by peer  %lld\n", static_cast<long long>(sent));
     std::printf("frames received      %lld (lost %lld)\n", static_cast<long long>(received),
                 static_cast<long long>(sent - received));
-    std::printf("rows in the list     %d (row counter %d)\n", dlg.Connection().Rows().Count(),
-                dlg.Connection().RowCount());
+    std::printf("rows in the list     %d (row counter %d), %d shown\n", dlg.Connection().Rows().Count(),
+                dlg.Connection().RowCount(), dlg.FrameModel()->ShownRowCount());
     std::printf("receive time         %.2f s (%.0f frames/s)\n", elapsed, received / elapsed);
     std::printf("10 ms timer lateness median %.2f ms, p99 %.2f ms, worst %.2f ms over %zu ticks\n", pct(0.5),
                 pct(0.99), pct(1.0), lateUs.size());
@@ -191,9 +204,12 @@ int main(int argc, char** argv)
     const QCommandLineOption shot(QStringLiteral("screenshot"),
                                   QStringLiteral("Instead of measuring, save a picture of the window."),
                                   QStringLiteral("png"));
-    parser.addOptions({rate, seconds, shot});
+    const QCommandLineOption filter(QStringLiteral("filter"),
+                                    QStringLiteral("Identifiers the list shows (ranges, value/mask)."),
+                                    QStringLiteral("text"));
+    parser.addOptions({rate, seconds, shot, filter});
     parser.process(app);
     if (parser.isSet(shot))
-        return Screenshot(parser.value(shot));
-    return Receive(parser.value(rate).toInt(), parser.value(seconds).toInt());
+        return Screenshot(parser.value(shot), parser.value(filter));
+    return Receive(parser.value(rate).toInt(), parser.value(seconds).toInt(), parser.value(filter));
 }

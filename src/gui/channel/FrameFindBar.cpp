@@ -18,7 +18,6 @@ FrameFindBar::FrameFindBar(FrameListModel* model, QTableView* view, QWidget* par
     m_mode = new QComboBox(this);
     m_mode->addItems({QStringLiteral("帧ID"), QStringLiteral("数据")});
     m_edit = new QLineEdit(this);
-    m_edit->setPlaceholderText(QStringLiteral("帧ID如 18FF0102，数据如 11 22"));
     m_edit->setMinimumWidth(m_edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 22);
     m_edit->installEventFilter(this);
     auto button = [this](const char* text) {
@@ -45,7 +44,17 @@ FrameFindBar::FrameFindBar(FrameListModel* model, QTableView* view, QWidget* par
     connect(m_previous, &QPushButton::clicked, this, [this] { Find(false); });
     connect(m_close, &QPushButton::clicked, this, &QWidget::hide);
     connect(m_edit, &QLineEdit::textChanged, this, [this] { ShowResult(QString(), false); });
-    connect(m_mode, &QComboBox::currentIndexChanged, this, [this] { ShowResult(QString(), false); });
+    connect(m_mode, &QComboBox::currentIndexChanged, this, [this] {
+        ShowResult(QString(), false);
+        ShowPlaceholder();
+    });
+    ShowPlaceholder();
+}
+
+void FrameFindBar::ShowPlaceholder()
+{
+    m_edit->setPlaceholderText(m_mode->currentIndex() == kData ? QStringLiteral("数据字节，如 11 22")
+                                                               : QStringLiteral("帧ID，如 18FF0102 或 100-1FF"));
 }
 
 void FrameFindBar::Open()

@@ -38,6 +38,7 @@ protected:
 
 private:
     void ShowResult(const QString& text, bool bad);
+    void ShowPlaceholder();
 
     FrameListModel* m_model;
     QTableView* m_view;

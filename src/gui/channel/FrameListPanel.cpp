@@ -9,7 +9,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -24,7 +26,7 @@
 
 namespace {
 constexpr int kMinIndexDigits = 7;  // the number column never elides a number of this many digits
-constexpr int kDetailLines = 6;
+constexpr int kDetailLines = 5;  // the details text
 
 QString DetailsPlaceholder()
 {
@@ -68,9 +70,11 @@ FrameListPanel::FrameListPanel(const CConnection& connection, FrameListModel* mo
     m_events->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_events->setWordWrap(false);
     m_events->horizontalHeader()->setStretchLastSection(true);
-    const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    m_events->setColumnWidth(LinkEventListModel::kTime, digit * 14);
-    m_events->setColumnWidth(LinkEventListModel::kEvent, fontMetrics().horizontalAdvance(QStringLiteral("等待客户端连接...")) + 16);
+    m_events->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_events->verticalHeader()->setDefaultSectionSize(m_events->fontMetrics().height() + 4);
+    const QFontMetrics eventFont = m_events->fontMetrics();
+    m_events->setColumnWidth(LinkEventListModel::kTime, eventFont.horizontalAdvance(QStringLiteral("00:00:00.000")) + 16);
+    m_events->setColumnWidth(LinkEventListModel::kEvent, eventFont.horizontalAdvance(QStringLiteral("等待客户端连接...")) + 16);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setDocumentMode(true);
@@ -83,11 +87,16 @@ FrameListPanel::FrameListPanel(const CConnection& connection, FrameListModel* mo
     m_splitter->addWidget(m_tabs);
     m_splitter->setStretchFactor(0, 1);
     m_splitter->setStretchFactor(1, 0);
-    const int detailHeight = QFontMetrics(fixed).lineSpacing() * kDetailLines + m_tabs->tabBar()->sizeHint().height();
-    m_splitter->setSizes({detailHeight * 4, detailHeight});
+    // The details' five lines are never cut; the splitter may still fold the pane away.
+    m_details->setMinimumHeight(QFontMetrics(fixed).lineSpacing() * kDetailLines +
+                                2 * (m_details->frameWidth() + int(m_details->document()->documentMargin())) + 4);
+    const int detailHeight = m_details->minimumHeight() + m_tabs->tabBar()->sizeHint().height();
+    // The list takes whatever the details leave (its stretch); the details keep their five lines.
+    m_splitter->setSizes({1, detailHeight});
 
+    // The controls keep the window's right margin; the list and the tabs reach the edge.
     auto* controls = new QHBoxLayout;
-    controls->setContentsMargins(0, 0, 0, 0);
+    controls->setContentsMargins(0, 0, 6, 0);
     controls->addWidget(m_filterBar, 1, Qt::AlignTop);
     controls->addSpacing(12);
     controls->addWidget(m_pause, 0, Qt::AlignTop);
@@ -98,6 +107,7 @@ FrameListPanel::FrameListPanel(const CConnection& connection, FrameListModel* mo
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addLayout(controls);
+    m_findBar->setContentsMargins(0, 0, 6, 0);
     layout->addWidget(m_findBar);
     layout->addWidget(m_splitter, 1);
 
