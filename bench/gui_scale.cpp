@@ -6,6 +6,7 @@
 // worst lateness of a 10 ms timer on the UI thread, CPU time and peak memory.
 //
 //   bench_gui_scale [--windows 32] [--rate 20000] [--seconds 60] [--rss-every 0] [--work DIR]
+//                   [--filter "100-1FF"] [--filter-data "00 00"]   (every window's list filtered)
 //
 // Timings are reported, never judged here; bench/scale.sh drives it.
 #include <QAction>
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -33,6 +35,8 @@
 #include "app/CChildFrame.h"
 #include "app/MessageBox.h"
 #include "channel/CBrelvoDlg.h"
+#include "channel/FrameFilterBar.h"
+#include "channel/FrameListPanel.h"
 #include "log/CLoggerEntity.h"
 #include "panes/CMainFrame.h"
 #include "panes/CommandIds.h"
@@ -49,6 +53,8 @@ struct Options {
     int rssEverySec = 0; // print a memory sample this often (0: never)
     int peerNice = 0; // the simulators run at this nice value, so they yield to the program
     QString work; // keep the project here instead of a temporary folder
+    QString filterIds; // identifiers every window's list shows (empty: no filter)
+    QString filterData; // data bytes every window's list rows must contain
 };
 
 struct Window {
@@ -318,8 +324,12 @@ int Run(const Options& o)
             std::fprintf(stderr, "message: %s\n", qPrintable(text));
         return 1;
     }
-    for (int i = 0; i < o.windows; ++i)
+    for (int i = 0; i < o.windows; ++i) {
         windows[size_t(i)].dlg = dlgs[i];
+        FrameFilterBar* filter = dlgs[i]->ListPanel()->FilterBar();
+        filter->IdentifierEdit()->setText(o.filterIds);
+        filter->DataEdit()->setText(o.filterData);
+    }
     const qint64 rssOpenKb = ProcStatusKb("VmRSS");
 
     clock.restart();
@@ -404,6 +414,7 @@ int Run(const Options& o)
         qlonglong(counted[2]), qlonglong(logged[2]), qlonglong(sent[2] - counted[2]));
     std::printf("windows=%d rate=%d seconds=%d peer_nice=%d peers_ended=%s run_ms=%lld not_started=%d\n",
         o.windows, o.rate, o.seconds, o.peerNice, peersEnded ? "yes" : "no", qlonglong(runMs), notStarted);
+    std::printf("filter ids=\"%s\" data=\"%s\"\n", qPrintable(o.filterIds), qPrintable(o.filterData));
     std::printf("open_ms=%lld (init %lld) start_all_ms=%lld stop_all_ms=%lld\n", qlonglong(openMs),
         qlonglong(initMs), qlonglong(startAllMs), qlonglong(stopAllMs));
     std::printf(
@@ -446,7 +457,11 @@ int main(int argc, char** argv)
         QStringLiteral("work"), QStringLiteral("Keep the project in this folder."), QStringLiteral("dir"));
     const QCommandLineOption peerNice(QStringLiteral("peer-nice"),
         QStringLiteral("Nice value of the simulators."), QStringLiteral("n"), QStringLiteral("0"));
-    parser.addOptions({ windows, rate, seconds, rssEvery, work, peerNice });
+    const QCommandLineOption filterIds(QStringLiteral("filter"),
+        QStringLiteral("Identifiers every window's list shows (ranges, value/mask)."), QStringLiteral("text"));
+    const QCommandLineOption filterData(QStringLiteral("filter-data"),
+        QStringLiteral("Data bytes every window's list rows must contain."), QStringLiteral("hex"));
+    parser.addOptions({ windows, rate, seconds, rssEvery, work, peerNice, filterIds, filterData });
     parser.process(qapp);
 
     Options o;
@@ -456,5 +471,7 @@ int main(int argc, char** argv)
     o.rssEverySec = std::max(0, parser.value(rssEvery).toInt());
     o.work = parser.value(work);
     o.peerNice = std::clamp(parser.value(peerNice).toInt(), 0, 19);
+    o.filterIds = parser.value(filterIds);
+    o.filterData = parser.value(filterData);
     return Run(o);
 }
