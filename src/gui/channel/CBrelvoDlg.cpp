@@ -190,11 +190,11 @@ void CBrelvoDlg::ConnectHandlers()
     // Auto-increment writes the identifier edit; its change handler then stores the text.
     connect(c, &CConnection::identifierTextChanged, m_editId, &CEditHexId::SetStoredText);
     connect(c, &CConnection::documentModified, this, &CBrelvoDlg::OnBatchModified);
-    // The list panel scrolls to the newest row while it follows the list.
+    // The list panel scrolls to the newest row while it follows the list; Ctrl+F anywhere in the
+    // window opens its find bar.
     auto* find = new QShortcut(QKeySequence::Find, this);
     find->setContext(Qt::WidgetWithChildrenShortcut);
     connect(find, &QShortcut::activated, m_listPanel, &FrameListPanel::OpenFind);
-    connect(c, &CConnection::identifierTextChanged, this, &CBrelvoDlg::UpdateSendPreview);
 }
 
 void CBrelvoDlg::UpdateSendPreview()
