@@ -6,12 +6,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QPlainTextEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTextDocument>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -48,38 +47,34 @@ FrameListPanel::FrameListPanel(const CConnection& connection, FrameListModel* mo
     m_findButton = new QPushButton(QStringLiteral("查找"), this);
     m_findButton->setAutoDefault(false);
     m_findButton->setToolTip(QStringLiteral("按帧ID或数据查找 (Ctrl+F)"));
-    m_findBar = new FrameFindBar(model, list, this);
-    m_findBar->hide();
 
     // Several rows are selected for copying.
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->installEventFilter(this);
 
     const QFont fixed = m_list->font();
-    m_details = new QPlainTextEdit(this);
-    m_details->setReadOnly(true);
+    // A label, not a text edit: light enough for a window that opens with 200 others.
+    m_details = new QLabel(this);
     m_details->setFont(fixed);
-    m_details->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_details->setPlaceholderText(DetailsPlaceholder());
+    m_details->setTextFormat(Qt::PlainText);
+    m_details->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_details->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_details->setContentsMargins(6, 4, 6, 4);
+    m_details->setBackgroundRole(QPalette::Base);
+    m_details->setAutoFillBackground(true);
+    m_placeholderColor = m_details->palette().color(QPalette::PlaceholderText);
+    ShowDetailsOf(-1);
 
+    // The events table is made when its tab is first shown: a window opens with 200 others.
     m_eventModel = new LinkEventListModel(connection, this);
-    m_events = new QTableView(this);
-    m_events->setModel(m_eventModel);
-    m_events->verticalHeader()->hide();
-    m_events->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_events->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_events->setWordWrap(false);
-    m_events->horizontalHeader()->setStretchLastSection(true);
-    m_events->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_events->verticalHeader()->setDefaultSectionSize(m_events->fontMetrics().height() + 4);
-    const QFontMetrics eventFont = m_events->fontMetrics();
-    m_events->setColumnWidth(LinkEventListModel::kTime, eventFont.horizontalAdvance(QStringLiteral("00:00:00.000")) + 16);
-    m_events->setColumnWidth(LinkEventListModel::kEvent, eventFont.horizontalAdvance(QStringLiteral("等待客户端连接...")) + 16);
+    m_eventsPage = new QWidget(this);
+    auto* eventsLayout = new QVBoxLayout(m_eventsPage);
+    eventsLayout->setContentsMargins(0, 0, 0, 0);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setDocumentMode(true);
     m_tabs->addTab(m_details, QStringLiteral("帧详情"));
-    m_tabs->addTab(m_events, QStringLiteral("连接事件"));
+    m_tabs->addTab(m_eventsPage, QStringLiteral("连接事件"));
 
     m_splitter = new QSplitter(Qt::Vertical, this);
     m_splitter->setChildrenCollapsible(true);
@@ -88,8 +83,7 @@ FrameListPanel::FrameListPanel(const CConnection& connection, FrameListModel* mo
     m_splitter->setStretchFactor(0, 1);
     m_splitter->setStretchFactor(1, 0);
     // The details' five lines are never cut; the splitter may still fold the pane away.
-    m_details->setMinimumHeight(QFontMetrics(fixed).lineSpacing() * kDetailLines +
-                                2 * (m_details->frameWidth() + int(m_details->document()->documentMargin())) + 4);
+    m_details->setMinimumHeight(QFontMetrics(fixed).lineSpacing() * kDetailLines + 8 + 4);
     const int detailHeight = m_details->minimumHeight() + m_tabs->tabBar()->sizeHint().height();
     // The list takes whatever the details leave (its stretch); the details keep their five lines.
     m_splitter->setSizes({1, detailHeight});
@@ -107,8 +101,6 @@ FrameListPanel::FrameListPanel(const CConnection& connection, FrameListModel* mo
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addLayout(controls);
-    m_findBar->setContentsMargins(0, 0, 6, 0);
-    layout->addWidget(m_findBar);
     layout->addWidget(m_splitter, 1);
 
     connect(m_filterBar, &FrameFilterBar::filterChanged, m_model, &FrameListModel::SetFilter);
@@ -118,17 +110,54 @@ FrameListPanel::FrameListPanel(const CConnection& connection, FrameListModel* mo
             OnNewestRow(m_model->ShownRowCount() - 1);
     });
     connect(m_findButton, &QPushButton::clicked, this, &FrameListPanel::OpenFind);
-    connect(m_findBar, &FrameFindBar::rowFound, this, [this] { m_follow->setChecked(false); });
     connect(m_model, &FrameListModel::newestRowChanged, this, &FrameListPanel::OnNewestRow);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { ShowDetailsOf(current.isValid() ? current.row() : -1); });
-    connect(m_eventModel, &QAbstractItemModel::rowsInserted, m_events, &QTableView::scrollToBottom);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (m_tabs->widget(tab) == m_eventsPage)
+            EventList();
+    });
     FitIndexColumn();
+}
+
+FrameFindBar* FrameListPanel::FindBar()
+{
+    if (!m_findBar) {
+        // Made on first use, below the filter bar.
+        m_findBar = new FrameFindBar(m_model, m_list, this);
+        m_findBar->setContentsMargins(0, 0, 6, 0);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(1, m_findBar);
+        connect(m_findBar, &FrameFindBar::rowFound, this, [this] { m_follow->setChecked(false); });
+    }
+    return m_findBar;
+}
+
+QTableView* FrameListPanel::EventList()
+{
+    if (!m_events) {
+        m_events = new QTableView(m_eventsPage);
+        m_events->setModel(m_eventModel);
+        m_events->verticalHeader()->hide();
+        m_events->setSelectionBehavior(QAbstractItemView::SelectRows);
+        m_events->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_events->setWordWrap(false);
+        m_events->horizontalHeader()->setStretchLastSection(true);
+        m_events->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        const QFontMetrics font = m_events->fontMetrics();
+        m_events->verticalHeader()->setDefaultSectionSize(font.height() + 4);
+        m_events->setColumnWidth(LinkEventListModel::kTime, font.horizontalAdvance(QStringLiteral("00:00:00.000")) + 16);
+        m_events->setColumnWidth(LinkEventListModel::kEvent,
+                                 font.horizontalAdvance(QStringLiteral("等待客户端连接...")) + 16);
+        m_eventsPage->layout()->addWidget(m_events);
+        connect(m_eventModel, &QAbstractItemModel::rowsInserted, m_events, &QTableView::scrollToBottom);
+        m_events->scrollToBottom();
+    }
+    return m_events;
 }
 
 void FrameListPanel::OpenFind()
 {
-    m_findBar->Open();
+    FindBar()->Open();
 }
 
 void FrameListPanel::OnNewestRow(int row)
@@ -147,12 +176,17 @@ void FrameListPanel::OnPauseToggled(bool paused)
 void FrameListPanel::ShowDetailsOf(int row)
 {
     CanFrame frame;
-    if (row < 0 || !m_model->FrameAtRow(row, frame)) {
-        m_details->clear();
-        return;
-    }
+    const bool shown = row >= 0 && m_model->FrameAtRow(row, frame);
+    QPalette p = m_details->palette();
+    p.setColor(QPalette::WindowText, shown ? p.color(QPalette::Text) : m_placeholderColor);
+    m_details->setPalette(p);
     // The text is taken now: the row may show another frame later, the details stay.
-    m_details->setPlainText(FrameDetailText(frame));
+    m_details->setText(shown ? FrameDetailText(frame) : DetailsPlaceholder());
+}
+
+QString FrameListPanel::DetailsText() const
+{
+    return m_details->text() == DetailsPlaceholder() ? QString() : m_details->text();
 }
 
 void FrameListPanel::FitIndexColumn()

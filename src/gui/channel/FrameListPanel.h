@@ -6,6 +6,7 @@
 //
 // The list follows the newest row unless "跟随最新" is off or the view is paused; a row found by
 // the find bar turns following off, so the row stays in sight.
+#include <QColor>
 #include <QWidget>
 
 class CConnection;
@@ -14,7 +15,7 @@ class FrameFindBar;
 class FrameListModel;
 class LinkEventListModel;
 class QCheckBox;
-class QPlainTextEdit;
+class QLabel;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
@@ -35,10 +36,12 @@ public:
     QPushButton* PauseButton() const { return m_pause; }
     QCheckBox* FollowCheck() const { return m_follow; }
     QPushButton* FindButton() const { return m_findButton; }
-    FrameFindBar* FindBar() const { return m_findBar; }
+    FrameFindBar* FindBar();  // made on first use
     QTabWidget* BottomTabs() const { return m_tabs; }
-    QPlainTextEdit* DetailsView() const { return m_details; }
-    QTableView* EventList() const { return m_events; }
+    QLabel* DetailsView() const { return m_details; }
+    // The selected frame's details as shown; empty while no frame is selected.
+    QString DetailsText() const;
+    QTableView* EventList();  // made on first use, or when its tab is first shown
     LinkEventListModel* EventModel() const { return m_eventModel; }
 
 protected:
@@ -60,7 +63,9 @@ private:
     FrameFindBar* m_findBar = nullptr;
     QSplitter* m_splitter = nullptr;
     QTabWidget* m_tabs = nullptr;
-    QPlainTextEdit* m_details = nullptr;
+    QLabel* m_details = nullptr;
+    QColor m_placeholderColor;
+    QWidget* m_eventsPage = nullptr;
     QTableView* m_events = nullptr;
     LinkEventListModel* m_eventModel = nullptr;
     int m_indexDigits = 0;  // digits the number column is wide enough for

@@ -9,7 +9,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -153,8 +152,8 @@ TEST_F(WindowListTools, FindSelectsNextAndPreviousAndStopsFollowing)
             Record13(false, false, 2, {0x22, 0x11}) + Record13(false, false, 5, {}) +
             Record13(false, false, 3, {0x33, 0x11, 0x22}));
     ASSERT_TRUE(Panel()->FollowCheck()->isChecked());
-    FrameFindBar* find = Panel()->FindBar();
     QTest::keyClick(dlg->FrameList(), Qt::Key_F, Qt::ControlModifier);
+    FrameFindBar* find = Panel()->FindBar();
     ASSERT_TRUE(find->isVisible()) << "Ctrl+F opens the find bar";
     EXPECT_TRUE(find->Edit()->hasFocus());
 
@@ -208,16 +207,16 @@ TEST_F(WindowListTools, CtrlCCopiesTheSelectedRowsWithAHeader)
 TEST_F(WindowListTools, SelectingARowShowsItsRecordAndFields)
 {
     Receive(Record13(true, false, 0x18FF0102, {0x41, 0x42}));
-    EXPECT_TRUE(Panel()->DetailsView()->toPlainText().isEmpty());
+    EXPECT_TRUE(Panel()->DetailsText().isEmpty());
     dlg->FrameList()->setCurrentIndex(Model()->index(0, 2));
-    EXPECT_EQ(Panel()->DetailsView()->toPlainText(),
+    EXPECT_EQ(Panel()->DetailsText(),
               QStringLiteral("序号 1 · 接收 · 扩展帧 · 数据帧\n"
                              "记录 13 字节：82 18 FF 01 02 41 42 00 00 00 00 00 00\n"
                              "字节0：82 = 扩展 1，远程 0，长度 2\n"
                              "帧ID：18FF0102（十进制 419365122）\n"
                              "数据：41 42    字符：AB"));
     dlg->FrameList()->setCurrentIndex(Model()->index(7, 0));
-    EXPECT_TRUE(Panel()->DetailsView()->toPlainText().isEmpty()) << "an empty row has no details";
+    EXPECT_TRUE(Panel()->DetailsText().isEmpty()) << "an empty row has no details";
 }
 
 TEST_F(WindowListTools, NumberColumnFitsSevenDigits)
@@ -245,6 +244,13 @@ TEST_F(WindowListTools, EventsPaneListsLinkEventsAndStaysBounded)
     for (size_t i = 0; i < LinkEventLog::kCapacity + 10; ++i)
         dlg->Connection().StartLink();
     EXPECT_EQ(events->rowCount(), int(LinkEventLog::kCapacity));
+
+    // The table is made when its tab is first shown.
+    EXPECT_EQ(Panel()->BottomTabs()->widget(1)->findChild<QTableView*>(), nullptr);
+    Panel()->BottomTabs()->setCurrentIndex(1);
+    QTableView* table = Panel()->BottomTabs()->widget(1)->findChild<QTableView*>();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->model(), events);
 }
 
 TEST_F(WindowListTools, SendPreviewFollowsTheEditsAndTurnsAmber)
