@@ -22,7 +22,7 @@ QByteArray Read()
 {
     QByteArray bytes;
     for (int i = 0; i < kRecordsPerRead; ++i) {
-        const char record[13] = {8, 0, 0, 1, char(i), char(i), 0, 0, char(i * 7), 0x11, 0x22, 0x33, 0x44};
+        const char record[13] = { 8, 0, 0, 1, char(i), char(i), 0, 0, char(i * 7), 0x11, 0x22, 0x33, 0x44 };
         bytes.append(record, 13);
     }
     return bytes;
@@ -52,17 +52,29 @@ void Run(benchmark::State& state, Setup setup)
         state.counters["shown"] = model->ShownRowCount();
 }
 
-void BM_NoListModel(benchmark::State& state) { Run(state, Setup::kNoModel); }
-void BM_ListUnfiltered(benchmark::State& state) { Run(state, Setup::kModel); }
-void BM_ListFilteredByIdentifiers(benchmark::State& state) { Run(state, Setup::kFilterIds); }
-void BM_ListFilteredByData(benchmark::State& state) { Run(state, Setup::kFilterData); }
+void BM_NoListModel(benchmark::State& state)
+{
+    Run(state, Setup::kNoModel);
+}
+void BM_ListUnfiltered(benchmark::State& state)
+{
+    Run(state, Setup::kModel);
+}
+void BM_ListFilteredByIdentifiers(benchmark::State& state)
+{
+    Run(state, Setup::kFilterIds);
+}
+void BM_ListFilteredByData(benchmark::State& state)
+{
+    Run(state, Setup::kFilterData);
+}
 
 BENCHMARK(BM_NoListModel);
 BENCHMARK(BM_ListUnfiltered);
 BENCHMARK(BM_ListFilteredByIdentifiers);
 BENCHMARK(BM_ListFilteredByData);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

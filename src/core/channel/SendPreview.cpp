@@ -56,7 +56,7 @@ QString LengthsText(const std::vector<int>& lengths)
     return text;
 }
 
-}  // namespace
+} // namespace
 
 QString SendPreview::Line() const
 {
@@ -65,7 +65,8 @@ QString SendPreview::Line() const
     return summary + QStringLiteral("  注意：") + warnings.join(QStringLiteral("；"));
 }
 
-SendPreview PreviewSend(const QString& idText, const QString& dataText, bool hexSend, bool extended, bool remote)
+SendPreview PreviewSend(
+    const QString& idText, const QString& dataText, bool hexSend, bool extended, bool remote)
 {
     SendPreview preview;
     FrameCtrlData fields;
@@ -83,15 +84,15 @@ SendPreview PreviewSend(const QString& idText, const QString& dataText, bool hex
         // No data, no record: the identifier is still the one a send with data would carry.
         FrameCtrlData probe = fields;
         probe.nFrameDataLen = 1;
-        EncodeSendFields(probe, false, buffer, [&preview](const CanFrame& frame) {
-            preview.identifier = IdentifierOf(frame);
-        });
+        EncodeSendFields(probe, false, buffer,
+            [&preview](const CanFrame& frame) { preview.identifier = IdentifierOf(frame); });
     }
 
     const QString id = QStringLiteral("%1").arg(preview.identifier, 8, 16, QLatin1Char('0')).toUpper();
     const int records = int(preview.lengths.size());
-    preview.summary = records == 0 ? QStringLiteral("→ ID %1 · 0 帧").arg(id)
-                                   : QStringLiteral("→ ID %1 · %2 字节 · %3 帧").arg(id, LengthsText(preview.lengths)).arg(records);
+    preview.summary = records == 0
+        ? QStringLiteral("→ ID %1 · 0 帧").arg(id)
+        : QStringLiteral("→ ID %1 · %2 字节 · %3 帧").arg(id, LengthsText(preview.lengths)).arg(records);
 
     QStringList& w = preview.warnings;
     const QString idDigits = DigitsOf(idText);

@@ -14,14 +14,15 @@
 #include <vector>
 
 struct SendPreview {
-    uint32_t identifier = 0;   // of the first record
-    std::vector<int> lengths;  // data length of each record, in order
-    QString summary;           // "→ ID 00007FF0 · 8+1 字节 · 2 帧"
-    QStringList warnings;      // empty when the result is likely what was meant
+    uint32_t identifier = 0; // of the first record
+    std::vector<int> lengths; // data length of each record, in order
+    QString summary; // "→ ID 00007FF0 · 8+1 字节 · 2 帧"
+    QStringList warnings; // empty when the result is likely what was meant
 
     bool Warns() const { return !warnings.isEmpty(); }
     // The line as the window shows it: the summary, then the reasons.
     QString Line() const;
 };
 
-SendPreview PreviewSend(const QString& idText, const QString& dataText, bool hexSend, bool extended, bool remote);
+SendPreview PreviewSend(
+    const QString& idText, const QString& dataText, bool hexSend, bool extended, bool remote);

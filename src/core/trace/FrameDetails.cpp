@@ -22,7 +22,7 @@ QString Printable(const uint8_t* bytes, int count)
     return text;
 }
 
-}  // namespace
+} // namespace
 
 QString FrameDetailText(const CanFrame& frame)
 {
@@ -35,8 +35,8 @@ QString FrameDetailText(const CanFrame& frame)
     lines << QStringLiteral("序号 %1 · %2 · %3 · %4")
                  .arg(int32_t(uint32_t(frame.nIndex) + 1u))
                  .arg(frame.bSend ? QStringLiteral("发送") : QStringLiteral("接收"),
-                      frame.bExtended ? QStringLiteral("扩展帧") : QStringLiteral("标准帧"),
-                      frame.bRemote ? QStringLiteral("远程帧") : QStringLiteral("数据帧"));
+                     frame.bExtended ? QStringLiteral("扩展帧") : QStringLiteral("标准帧"),
+                     frame.bRemote ? QStringLiteral("远程帧") : QStringLiteral("数据帧"));
     lines << QStringLiteral("记录 13 字节：%1").arg(HexBytes(record, kRecordSize));
     lines << QStringLiteral("字节0：%1 = 扩展 %2，远程 %3，长度 %4")
                  .arg(HexBytes(record, 1))
@@ -47,6 +47,7 @@ QString FrameDetailText(const CanFrame& frame)
     if (frame.bRemote)
         lines << QStringLiteral("数据：无（远程帧请求 %1 字节）").arg(len);
     else
-        lines << QStringLiteral("数据：%1    字符：%2").arg(HexBytes(record + 5, len), Printable(record + 5, len));
+        lines << QStringLiteral("数据：%1    字符：%2")
+                     .arg(HexBytes(record + 5, len), Printable(record + 5, len));
     return lines.join(u'\n');
 }

@@ -46,7 +46,7 @@ QString ReadNumber(const QString& text, qsizetype& at, Number& out)
     out.digits = text.mid(digitsStart, at - digitsStart);
     if (out.digits.isEmpty())
         return at < text.size() && !text.at(at).isSpace() ? BadCharacter(text, at)
-                                                            : QStringLiteral("“%1”后缺少数字").arg(out.spelled);
+                                                          : QStringLiteral("“%1”后缺少数字").arg(out.spelled);
     return {};
 }
 
@@ -66,7 +66,7 @@ bool IdentifierValue(const Number& n, uint32_t& value)
 
 struct Token {
     enum Kind { kNumber, kRange, kMask, kSeparator } kind;
-    Number number;  // kNumber
+    Number number; // kNumber
 };
 
 QString Tokenise(const QString& text, std::vector<Token>& tokens)
@@ -77,22 +77,22 @@ QString Tokenise(const QString& text, std::vector<Token>& tokens)
         if (c.isSpace()) {
             ++at;
         } else if (IsSeparator(c)) {
-            tokens.push_back({Token::kSeparator, {}});
+            tokens.push_back({ Token::kSeparator, {} });
             ++at;
         } else if (c == u'-') {
-            tokens.push_back({Token::kRange, {}});
+            tokens.push_back({ Token::kRange, {} });
             ++at;
         } else if (c == u'/') {
-            tokens.push_back({Token::kMask, {}});
+            tokens.push_back({ Token::kMask, {} });
             ++at;
         } else if (HexValue(c) >= 0) {
-            Token t {Token::kNumber, {}};
+            Token t { Token::kNumber, {} };
             const QString error = ReadNumber(text, at, t.number);
             if (!error.isEmpty())
                 return error;
             // "12G" is one bad word, not the number 12 followed by a stray letter.
-            if (at < text.size() && !text.at(at).isSpace() && !IsSeparator(text.at(at)) && text.at(at) != u'-' &&
-                text.at(at) != u'/')
+            if (at < text.size() && !text.at(at).isSpace() && !IsSeparator(text.at(at)) && text.at(at) != u'-'
+                && text.at(at) != u'/')
                 return BadCharacter(text, at);
             tokens.push_back(t);
         } else {
@@ -107,7 +107,7 @@ QString OperatorText(Token::Kind kind)
     return kind == Token::kRange ? QStringLiteral("-") : QStringLiteral("/");
 }
 
-}  // namespace
+} // namespace
 
 IdentifierListResult ParseIdentifierList(const QString& text)
 {
@@ -128,7 +128,7 @@ IdentifierListResult ParseIdentifierList(const QString& text)
     while (i < tokens.size()) {
         const Token& t = tokens[i];
         if (t.kind == Token::kSeparator) {
-            ++i;  // empty items (a comma typed twice, or last) are left out
+            ++i; // empty items (a comma typed twice, or last) are left out
             continue;
         }
         if (t.kind != Token::kNumber)
@@ -150,12 +150,12 @@ IdentifierListResult ParseIdentifierList(const QString& text)
                 return fail(tooLong.arg(right.spelled));
             ++i;
             if (op == Token::kRange && term.first > term.second)
-                return fail(
-                    QStringLiteral("范围“%1-%2”的起点大于终点").arg(t.number.spelled, right.spelled));
+                return fail(QStringLiteral("范围“%1-%2”的起点大于终点").arg(t.number.spelled, right.spelled));
             term.kind = op == Token::kRange ? IdentifierTerm::kRange : IdentifierTerm::kMask;
             if (i < tokens.size() && (tokens[i].kind == Token::kRange || tokens[i].kind == Token::kMask))
                 return fail(QStringLiteral("“%1%2%3”后多了“%4”")
-                                .arg(t.number.spelled, OperatorText(op), right.spelled, OperatorText(tokens[i].kind)));
+                                .arg(t.number.spelled, OperatorText(op), right.spelled,
+                                    OperatorText(tokens[i].kind)));
         }
         result.terms.push_back(term);
     }
@@ -164,7 +164,7 @@ IdentifierListResult ParseIdentifierList(const QString& text)
 
 DataBytesResult ParseDataBytes(const QString& text)
 {
-    constexpr size_t kMaxBytes = 8;  // a frame carries at most eight
+    constexpr size_t kMaxBytes = 8; // a frame carries at most eight
     DataBytesResult result;
     qsizetype at = 0;
     while (at < text.size()) {
@@ -206,7 +206,8 @@ bool FrameFilter::Matches(const CanFrame& frame) const
         return false;
     if (!identifiers.empty()) {
         const uint32_t id = IdentifierOf(frame);
-        if (std::none_of(identifiers.begin(), identifiers.end(), [id](const IdentifierTerm& t) { return t.Matches(id); }))
+        if (std::none_of(identifiers.begin(), identifiers.end(),
+                [id](const IdentifierTerm& t) { return t.Matches(id); }))
             return false;
     }
     if (!dataContains.empty()) {

@@ -21,8 +21,8 @@ enum class FrameTypeChoice : uint8_t { kAny, kStandard, kExtended };
 struct IdentifierTerm {
     enum Kind : uint8_t { kRange, kMask };
     Kind kind = kRange;
-    uint32_t first = 0;   // low end, or the value
-    uint32_t second = 0;  // high end, or the mask
+    uint32_t first = 0; // low end, or the value
+    uint32_t second = 0; // high end, or the mask
 
     bool Matches(uint32_t id) const
     {
@@ -32,8 +32,8 @@ struct IdentifierTerm {
 };
 
 struct IdentifierListResult {
-    std::vector<IdentifierTerm> terms;  // empty text: no terms
-    QString error;                      // empty when the text was read
+    std::vector<IdentifierTerm> terms; // empty text: no terms
+    QString error; // empty when the text was read
     bool Ok() const { return error.isEmpty(); }
 };
 
@@ -50,14 +50,14 @@ class FrameFilter {
 public:
     DirectionChoice direction = DirectionChoice::kAny;
     FrameTypeChoice type = FrameTypeChoice::kAny;
-    std::vector<IdentifierTerm> identifiers;  // empty: every identifier; else any term matches
-    std::vector<uint8_t> dataContains;        // empty: any data; else these bytes in a row
+    std::vector<IdentifierTerm> identifiers; // empty: every identifier; else any term matches
+    std::vector<uint8_t> dataContains; // empty: any data; else these bytes in a row
 
     // False when every frame passes: the list then needs no index of its own.
     bool IsActive() const
     {
-        return direction != DirectionChoice::kAny || type != FrameTypeChoice::kAny || !identifiers.empty() ||
-               !dataContains.empty();
+        return direction != DirectionChoice::kAny || type != FrameTypeChoice::kAny || !identifiers.empty()
+            || !dataContains.empty();
     }
     bool Matches(const CanFrame& frame) const;
 };

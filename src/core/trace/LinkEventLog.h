@@ -8,8 +8,8 @@
 #include <deque>
 
 struct LinkEvent {
-    int64_t wallMs = 0;  // milliseconds since 1970-01-01 00:00 UTC
-    QString state;       // the status text, as the status pane shows it
+    int64_t wallMs = 0; // milliseconds since 1970-01-01 00:00 UTC
+    QString state; // the status text, as the status pane shows it
     // Why it failed, as the system said ("Connection refused"), or what else is worth knowing (the
     // address of an accepted client); may be empty.
     QString detail;
@@ -26,7 +26,7 @@ public:
 
     void Add(LinkEvent event);
     size_t Size() const { return m_events.size(); }
-    const LinkEvent& At(size_t i) const { return m_events[i]; }  // 0 is the oldest kept
+    const LinkEvent& At(size_t i) const { return m_events[i]; } // 0 is the oldest kept
     uint64_t TotalAdded() const { return m_total; }
     // The newest `count` events, oldest first, one "time  text" line each.
     QString Recent(size_t count) const;

@@ -13,7 +13,7 @@ void AppendLine(QString& out, const QStringList& cells)
     out += u'\n';
 }
 
-}  // namespace
+} // namespace
 
 QString TabSeparatedText(const QStringList& header, const QList<QStringList>& rows)
 {

@@ -19,14 +19,15 @@ QString DataHint()
 {
     return QStringLiteral("只显示数据中含这些字节（连续、按顺序）的帧");
 }
-}  // namespace
+} // namespace
 
-FrameFilterBar::FrameFilterBar(QWidget* parent) : QWidget(parent)
+FrameFilterBar::FrameFilterBar(QWidget* parent)
+    : QWidget(parent)
 {
     m_direction = new QComboBox(this);
-    m_direction->addItems({QStringLiteral("全部"), QStringLiteral("发送"), QStringLiteral("接收")});
+    m_direction->addItems({ QStringLiteral("全部"), QStringLiteral("发送"), QStringLiteral("接收") });
     m_type = new QComboBox(this);
-    m_type->addItems({QStringLiteral("全部"), QStringLiteral("标准帧"), QStringLiteral("扩展帧")});
+    m_type->addItems({ QStringLiteral("全部"), QStringLiteral("标准帧"), QStringLiteral("扩展帧") });
     m_identifiers = new QLineEdit(this);
     m_identifiers->setPlaceholderText(QStringLiteral("如 100-1FF, 18FF0000/FFFF0000"));
     m_data = new QLineEdit(this);

@@ -40,7 +40,7 @@ private:
     QLineEdit* m_identifiers = nullptr;
     QLineEdit* m_data = nullptr;
     QLabel* m_error = nullptr;
-    QColor m_textColor;  // of an edit whose text is good
+    QColor m_textColor; // of an edit whose text is good
     FilterBuild m_build;
     bool m_setting = false;
 };

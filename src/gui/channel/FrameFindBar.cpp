@@ -13,10 +13,12 @@
 #include "trace/FrameFilter.h"
 
 FrameFindBar::FrameFindBar(FrameListModel* model, QTableView* view, QWidget* parent)
-    : QWidget(parent), m_model(model), m_view(view)
+    : QWidget(parent)
+    , m_model(model)
+    , m_view(view)
 {
     m_mode = new QComboBox(this);
-    m_mode->addItems({QStringLiteral("帧ID"), QStringLiteral("数据")});
+    m_mode->addItems({ QStringLiteral("帧ID"), QStringLiteral("数据") });
     m_edit = new QLineEdit(this);
     m_edit->setMinimumWidth(m_edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 22);
     m_edit->installEventFilter(this);
@@ -53,8 +55,9 @@ FrameFindBar::FrameFindBar(FrameListModel* model, QTableView* view, QWidget* par
 
 void FrameFindBar::ShowPlaceholder()
 {
-    m_edit->setPlaceholderText(m_mode->currentIndex() == kData ? QStringLiteral("数据字节，如 11 22")
-                                                               : QStringLiteral("帧ID，如 18FF0102 或 100-1FF"));
+    m_edit->setPlaceholderText(m_mode->currentIndex() == kData
+            ? QStringLiteral("数据字节，如 11 22")
+            : QStringLiteral("帧ID，如 18FF0102 或 100-1FF"));
 }
 
 void FrameFindBar::Open()
@@ -94,7 +97,8 @@ bool FrameFindBar::Find(bool forward)
         return false;
     }
     const QModelIndex found = m_model->index(row, 0);
-    m_view->selectionModel()->setCurrentIndex(found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->selectionModel()->setCurrentIndex(
+        found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_view->scrollTo(found, QAbstractItemView::PositionAtCenter);
     ShowResult(QStringLiteral("第 %1 行").arg(row + 1), false);
     Q_EMIT rowFound(row);
@@ -116,7 +120,7 @@ bool FrameFindBar::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             Find(!(key->modifiers() & Qt::ShiftModifier));
-            return true;  // not the window's "send once"
+            return true; // not the window's "send once"
         }
         if (key->key() == Qt::Key_Escape) {
             hide();

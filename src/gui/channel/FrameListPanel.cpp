@@ -24,18 +24,21 @@
 #include "trace/TabText.h"
 
 namespace {
-constexpr int kMinIndexDigits = 7;  // the number column never elides a number of this many digits
-constexpr int kDetailLines = 5;  // the details text
+constexpr int kMinIndexDigits = 7; // the number column never elides a number of this many digits
+constexpr int kDetailLines = 5; // the details text
 
 QString DetailsPlaceholder()
 {
     return QStringLiteral("选中列表中的一行，这里显示它的13字节记录和各个字段。");
 }
-}  // namespace
+} // namespace
 
-FrameListPanel::FrameListPanel(const CConnection& connection, FrameListModel* model, QTableView* list,
-                               QWidget* parent)
-    : QWidget(parent), m_connection(connection), m_model(model), m_list(list)
+FrameListPanel::FrameListPanel(
+    const CConnection& connection, FrameListModel* model, QTableView* list, QWidget* parent)
+    : QWidget(parent)
+    , m_connection(connection)
+    , m_model(model)
+    , m_list(list)
 {
     m_filterBar = new FrameFilterBar(this);
     m_pause = new QPushButton(QStringLiteral("暂停显示"), this);
@@ -86,7 +89,7 @@ FrameListPanel::FrameListPanel(const CConnection& connection, FrameListModel* mo
     m_details->setMinimumHeight(QFontMetrics(fixed).lineSpacing() * kDetailLines + 8 + 4);
     const int detailHeight = m_details->minimumHeight() + m_tabs->tabBar()->sizeHint().height();
     // The list takes whatever the details leave (its stretch); the details keep their five lines.
-    m_splitter->setSizes({1, detailHeight});
+    m_splitter->setSizes({ 1, detailHeight });
 
     // The controls keep the window's right margin; the list and the tabs reach the edge.
     auto* controls = new QHBoxLayout;
@@ -112,7 +115,7 @@ FrameListPanel::FrameListPanel(const CConnection& connection, FrameListModel* mo
     connect(m_findButton, &QPushButton::clicked, this, &FrameListPanel::OpenFind);
     connect(m_model, &FrameListModel::newestRowChanged, this, &FrameListPanel::OnNewestRow);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { ShowDetailsOf(current.isValid() ? current.row() : -1); });
+        [this](const QModelIndex& current) { ShowDetailsOf(current.isValid() ? current.row() : -1); });
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tab) {
         if (m_tabs->widget(tab) == m_eventsPage)
             EventList();
@@ -145,9 +148,10 @@ QTableView* FrameListPanel::EventList()
         m_events->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         const QFontMetrics font = m_events->fontMetrics();
         m_events->verticalHeader()->setDefaultSectionSize(font.height() + 4);
-        m_events->setColumnWidth(LinkEventListModel::kTime, font.horizontalAdvance(QStringLiteral("00:00:00.000")) + 16);
-        m_events->setColumnWidth(LinkEventListModel::kEvent,
-                                 font.horizontalAdvance(QStringLiteral("等待客户端连接...")) + 16);
+        m_events->setColumnWidth(
+            LinkEventListModel::kTime, font.horizontalAdvance(QStringLiteral("00:00:00.000")) + 16);
+        m_events->setColumnWidth(
+            LinkEventListModel::kEvent, font.horizontalAdvance(QStringLiteral("等待客户端连接...")) + 16);
         m_eventsPage->layout()->addWidget(m_events);
         connect(m_eventModel, &QAbstractItemModel::rowsInserted, m_events, &QTableView::scrollToBottom);
         m_events->scrollToBottom();
@@ -198,15 +202,17 @@ void FrameListPanel::FitIndexColumn()
     m_indexDigits = digits;
     const QFontMetrics fm(m_list->font());
     const int text = fm.horizontalAdvance(QString(digits, QLatin1Char('0')));
-    const int margins = 2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1) + 8;
+    const int margins
+        = 2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1) + 8;
     const int header = m_list->horizontalHeader()->sectionSizeHint(0);
-    m_list->setColumnWidth(0, std::max({FrameListModel::ColumnWidth(0), text + margins, header}));
+    m_list->setColumnWidth(0, std::max({ FrameListModel::ColumnWidth(0), text + margins, header }));
 }
 
 QString FrameListPanel::SelectedRowsText() const
 {
     QModelIndexList rows = m_list->selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::sort(rows.begin(), rows.end(),
+        [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     QList<QStringList> cells;
     for (const QModelIndex& index : rows) {
         if (index.row() < m_model->ShownRowCount())
@@ -226,8 +232,8 @@ void FrameListPanel::CopySelectedRows() const
 
 bool FrameListPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_list && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+    if (watched == m_list && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
         CopySelectedRows();
         return true;
     }

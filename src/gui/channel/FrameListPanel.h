@@ -25,7 +25,8 @@ class FrameListPanel : public QWidget {
     Q_OBJECT
 public:
     // The list view is the window's, already showing the model; the panel takes it in.
-    FrameListPanel(const CConnection& connection, FrameListModel* model, QTableView* list, QWidget* parent = nullptr);
+    FrameListPanel(
+        const CConnection& connection, FrameListModel* model, QTableView* list, QWidget* parent = nullptr);
 
     void OpenFind();
     // The selected rows that hold a frame, as the clipboard gets them; empty when none.
@@ -36,12 +37,12 @@ public:
     QPushButton* PauseButton() const { return m_pause; }
     QCheckBox* FollowCheck() const { return m_follow; }
     QPushButton* FindButton() const { return m_findButton; }
-    FrameFindBar* FindBar();  // made on first use
+    FrameFindBar* FindBar(); // made on first use
     QTabWidget* BottomTabs() const { return m_tabs; }
     QLabel* DetailsView() const { return m_details; }
     // The selected frame's details as shown; empty while no frame is selected.
     QString DetailsText() const;
-    QTableView* EventList();  // made on first use, or when its tab is first shown
+    QTableView* EventList(); // made on first use, or when its tab is first shown
     LinkEventListModel* EventModel() const { return m_eventModel; }
 
 protected:
@@ -68,5 +69,5 @@ private:
     QWidget* m_eventsPage = nullptr;
     QTableView* m_events = nullptr;
     LinkEventListModel* m_eventModel = nullptr;
-    int m_indexDigits = 0;  // digits the number column is wide enough for
+    int m_indexDigits = 0; // digits the number column is wide enough for
 };

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 LinkEventListModel::LinkEventListModel(const CConnection& connection, QObject* parent)
-    : QAbstractTableModel(parent),
-      m_connection(connection),
-      m_first(connection.Events().TotalAdded() - connection.Events().Size()),
-      m_rows(int(connection.Events().Size()))
+    : QAbstractTableModel(parent)
+    , m_connection(connection)
+    , m_first(connection.Events().TotalAdded() - connection.Events().Size())
+    , m_rows(int(connection.Events().Size()))
 {
     connect(&connection, &CConnection::linkEventAdded, this, &LinkEventListModel::OnEventAdded);
 }
@@ -33,10 +33,14 @@ QVariant LinkEventListModel::data(const QModelIndex& index, int role) const
     const LinkEvent& e = *event;
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         switch (index.column()) {
-        case kTime: return e.TimeText();
-        case kEvent: return e.state;
-        case kDetail: return e.detail;
-        default: return {};
+        case kTime:
+            return e.TimeText();
+        case kEvent:
+            return e.state;
+        case kDetail:
+            return e.detail;
+        default:
+            return {};
         }
     }
     return {};
@@ -47,10 +51,14 @@ QVariant LinkEventListModel::headerData(int section, Qt::Orientation orientation
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
-    case kTime: return QStringLiteral("时间");
-    case kEvent: return QStringLiteral("事件");
-    case kDetail: return QStringLiteral("原因 / 详情");
-    default: return {};
+    case kTime:
+        return QStringLiteral("时间");
+    case kEvent:
+        return QStringLiteral("事件");
+    case kDetail:
+        return QStringLiteral("原因 / 详情");
+    default:
+        return {};
     }
 }
 

@@ -5,9 +5,10 @@
 namespace {
 const QColor kAmber(0xFF, 0xD8, 0x70);
 const QColor kAmberText(0x40, 0x2C, 0x00);
-}  // namespace
+} // namespace
 
-SendPreviewLabel::SendPreviewLabel(QWidget* parent) : QLabel(parent)
+SendPreviewLabel::SendPreviewLabel(QWidget* parent)
+    : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
@@ -16,7 +17,8 @@ SendPreviewLabel::SendPreviewLabel(QWidget* parent) : QLabel(parent)
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
-void SendPreviewLabel::Show(const QString& idText, const QString& dataText, bool hexSend, bool extended, bool remote)
+void SendPreviewLabel::Show(
+    const QString& idText, const QString& dataText, bool hexSend, bool extended, bool remote)
 {
     const SendPreview preview = PreviewSend(idText, dataText, hexSend, extended, remote);
     setText(preview.Line());

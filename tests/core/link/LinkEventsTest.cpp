@@ -48,7 +48,7 @@ TEST_F(LinkEventsTest, TcpServerPortInUseSaysWhy)
     conn->StartLink();
     const qint64 after = QDateTime::currentMSecsSinceEpoch();
 
-    EXPECT_EQ(EventTexts(*conn), (Texts {"启动服务器失败: " + reason.toStdString()}));
+    EXPECT_EQ(EventTexts(*conn), (Texts { "启动服务器失败: " + reason.toStdString() }));
     EXPECT_EQ(conn->Status().strState, "启动服务器失败") << "the status text stays as it was";
     const LinkEvent& e = conn->Events().At(0);
     EXPECT_GE(e.wallMs, before);
@@ -66,7 +66,8 @@ TEST_F(LinkEventsTest, UdpPortInUseSaysWhy)
     Configure(kUdp, blocker.localPort(), 1);
     Initialise();
     conn->StartLink();
-    EXPECT_EQ(EventTexts(*conn), (Texts {"就绪", "创建UDP连接失败: " + second.errorString().toStdString()}));
+    EXPECT_EQ(
+        EventTexts(*conn), (Texts { "就绪", "创建UDP连接失败: " + second.errorString().toStdString() }));
 }
 
 TEST_F(LinkEventsTest, RefusedConnectSaysWhyEveryTime)
@@ -84,8 +85,9 @@ TEST_F(LinkEventsTest, RefusedConnectSaysWhyEveryTime)
     ASSERT_TRUE(WaitForState("连接失败", 2));
     Texts texts = EventTexts(*conn);
     texts.resize(6);
-    EXPECT_EQ(texts, (Texts {"正在创建客户端", "正在连接服务器...", "连接失败: " + refused, "正在创建客户端",
-                             "正在连接服务器...", "连接失败: " + refused}));
+    EXPECT_EQ(texts,
+        (Texts { "正在创建客户端", "正在连接服务器...", "连接失败: " + refused, "正在创建客户端",
+            "正在连接服务器...", "连接失败: " + refused }));
     conn->StopLink();
 }
 
@@ -98,15 +100,15 @@ TEST_F(LinkEventsTest, AcceptedClientAndItsResetAreRecorded)
     ASSERT_TRUE(WaitForState("连接成功"));
     const std::string peer = "127.0.0.1:" + std::to_string(client->localPort());
 
-    const linger l {1, 0};
+    const linger l { 1, 0 };
     ASSERT_EQ(::setsockopt(int(client->socketDescriptor()), SOL_SOCKET, SO_LINGER, &l, sizeof l), 0);
     client->abort();
     ASSERT_TRUE(WaitForState("等待客户端连接...", 2));
     EXPECT_EQ(EventTexts(*conn),
-              (Texts {"等待客户端连接...", "连接成功: " + peer,
-                      "客户端已断开: " + QString::fromLocal8Bit(std::strerror(ECONNRESET)).toStdString(),
-                      "等待客户端连接..."}));
+        (Texts { "等待客户端连接...", "连接成功: " + peer,
+            "客户端已断开: " + QString::fromLocal8Bit(std::strerror(ECONNRESET)).toStdString(),
+            "等待客户端连接..." }));
     EXPECT_EQ(spy->count(), 4);
 }
 
-}  // namespace
+} // namespace

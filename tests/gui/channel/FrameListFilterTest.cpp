@@ -36,7 +36,7 @@ protected:
     {
         QByteArray chunk;
         for (size_t i = 0; i < ids.size(); ++i) {
-            chunk += Record13(false, false, ids[i], {uint8_t(ids[i])});
+            chunk += Record13(false, false, ids[i], { uint8_t(ids[i]) });
             if ((i + 1) % 50 == 0 || i + 1 == ids.size()) {
                 Receive(chunk);
                 chunk.clear();
@@ -60,15 +60,15 @@ protected:
     }
 
     CConnection connection;
-    FrameListModel model{connection};
-    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
+    FrameListModel model { connection };
+    QAbstractItemModelTester tester { &model, QAbstractItemModelTester::FailureReportingMode::Fatal };
 };
 
 TEST_F(FilteredList, ShowsTheMatchingRowsWithTheirOwnNumbers)
 {
     ReceiveCounting(10);
     model.SetFilter(Filter("2-3, 8"));
-    EXPECT_EQ(Numbers(), (QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("8")}));
+    EXPECT_EQ(Numbers(), (QStringList { QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("8") }));
     EXPECT_EQ(Cell(2, 4), QStringLiteral("00000008"));
     EXPECT_EQ(Cell(3, 0), QString()) << "the rows past the matches are empty";
     EXPECT_EQ(model.rowCount(), 10000) << "the item count never changes";
@@ -90,20 +90,20 @@ TEST_F(FilteredList, NewRowsAreAddedToTheIndexAsTheyArriveAndAnnouncedAlone)
     model.SetFilter(Filter("100-1FF"));
     changed.clear();
     newest.clear();
-    ReceiveIds({0x150, 0x300, 0x1FF});
-    EXPECT_EQ(Numbers(), (QStringList{QStringLiteral("6"), QStringLiteral("8")}));
+    ReceiveIds({ 0x150, 0x300, 0x1FF });
+    EXPECT_EQ(Numbers(), (QStringList { QStringLiteral("6"), QStringLiteral("8") }));
     ASSERT_TRUE(WaitFor([&] { return changed.count() > 0; }));
     EXPECT_EQ(changed.last().at(0).toModelIndex(), model.index(0, 0));
     EXPECT_EQ(changed.last().at(1).toModelIndex(), model.index(1, 6));
     ASSERT_EQ(newest.count(), 1);
     EXPECT_EQ(newest.first().at(0).toInt(), 1);
 
-    ReceiveIds({0x120});
+    ReceiveIds({ 0x120 });
     ASSERT_TRUE(WaitFor([&] { return changed.count() == 2; }));
     EXPECT_EQ(changed.last().at(0).toModelIndex(), model.index(2, 0)) << "only the new view row";
     EXPECT_EQ(changed.last().at(1).toModelIndex(), model.index(2, 6));
 
-    ReceiveIds({0x999});
+    ReceiveIds({ 0x999 });
     QCoreApplication::processEvents();
     EXPECT_EQ(newest.count(), 2) << "a hidden frame does not move the list";
 }
@@ -116,14 +116,15 @@ TEST_F(FilteredList, AStoreRestartRebuildsTheIndex)
     QCoreApplication::processEvents();
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
 
-    ReceiveIds({0x5});  // the store restarts with this row alone
-    EXPECT_EQ(Numbers(), QStringList{QStringLiteral("10001")});
+    ReceiveIds({ 0x5 }); // the store restarts with this row alone
+    EXPECT_EQ(Numbers(), QStringList { QStringLiteral("10001") });
     ASSERT_TRUE(WaitFor([&] { return changed.count() > 0; }));
     EXPECT_EQ(changed.last().at(0).toModelIndex(), model.index(0, 0));
-    EXPECT_EQ(changed.last().at(1).toModelIndex(), model.index(9, 6)) << "the rows shown before are repainted";
+    EXPECT_EQ(changed.last().at(1).toModelIndex(), model.index(9, 6))
+        << "the rows shown before are repainted";
 
-    ReceiveIds({0x500, 0x6});
-    EXPECT_EQ(Numbers(), (QStringList{QStringLiteral("10001"), QStringLiteral("10003")}));
+    ReceiveIds({ 0x500, 0x6 });
+    EXPECT_EQ(Numbers(), (QStringList { QStringLiteral("10001"), QStringLiteral("10003") }));
 }
 
 TEST_F(FilteredList, ClearingEmptiesTheFilteredView)
@@ -132,8 +133,8 @@ TEST_F(FilteredList, ClearingEmptiesTheFilteredView)
     ReceiveCounting(5);
     connection.ClearFrameList();
     EXPECT_EQ(model.ShownRowCount(), 0);
-    ReceiveIds({2});
-    EXPECT_EQ(Numbers(), QStringList{QStringLiteral("1")});
+    ReceiveIds({ 2 });
+    EXPECT_EQ(Numbers(), QStringList { QStringLiteral("1") });
 }
 
 TEST_F(FilteredList, APausedListStandsWhileFramesAreStoredAndCounted)
@@ -142,7 +143,7 @@ TEST_F(FilteredList, APausedListStandsWhileFramesAreStoredAndCounted)
     QCoreApplication::processEvents();
     model.SetPaused(true);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-    ReceiveCounting(10010, 100);  // fills the store, which restarts
+    ReceiveCounting(10010, 100); // fills the store, which restarts
     QCoreApplication::processEvents();
     EXPECT_EQ(connection.RecvCount(), 10015) << "every frame is counted";
     EXPECT_EQ(connection.Rows().Count(), 15);
@@ -152,7 +153,8 @@ TEST_F(FilteredList, APausedListStandsWhileFramesAreStoredAndCounted)
     EXPECT_EQ(Cell(4, 4), QStringLiteral("00000005"));
 
     model.SetFilter(Filter("2, 4"));
-    EXPECT_EQ(Numbers(), (QStringList{QStringLiteral("2"), QStringLiteral("4")})) << "filtering the paused rows";
+    EXPECT_EQ(Numbers(), (QStringList { QStringLiteral("2"), QStringLiteral("4") }))
+        << "filtering the paused rows";
     model.SetFilter(FrameFilter {});
 
     model.SetPaused(false);
@@ -164,14 +166,15 @@ TEST_F(FilteredList, APausedListStandsWhileFramesAreStoredAndCounted)
 
 TEST_F(FilteredList, FindGoesRoundTheShownRowsBothWays)
 {
-    ReceiveIds({1, 5, 2, 5, 3, 0x105});
+    ReceiveIds({ 1, 5, 2, 5, 3, 0x105 });
     const FrameFilter five = Filter("5");
     struct Step {
         int from;
         bool forward;
         int found;
     };
-    const Step steps[] = {{-1, true, 1}, {1, true, 3}, {3, true, 1}, {-1, false, 3}, {3, false, 1}, {1, false, 3}};
+    const Step steps[] = { { -1, true, 1 }, { 1, true, 3 }, { 3, true, 1 }, { -1, false, 3 }, { 3, false, 1 },
+        { 1, false, 3 } };
     for (const Step& s : steps) {
         SCOPED_TRACE(testing::Message() << "from " << s.from << (s.forward ? " next" : " previous"));
         EXPECT_EQ(model.FindRow(five, s.from, s.forward), s.found);
@@ -180,9 +183,9 @@ TEST_F(FilteredList, FindGoesRoundTheShownRowsBothWays)
 
     // Among the rows a filter shows, found by their view row.
     model.SetFilter(Filter("100-1FF, 5"));
-    EXPECT_EQ(Numbers(), (QStringList{QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("6")}));
+    EXPECT_EQ(Numbers(), (QStringList { QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("6") }));
     EXPECT_EQ(model.FindRow(Filter("105"), -1, true), 2);
     EXPECT_EQ(model.FindRow(Filter("1"), -1, true), -1) << "hidden rows are not found";
 }
 
-}  // namespace
+} // namespace

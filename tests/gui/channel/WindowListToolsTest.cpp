@@ -46,7 +46,7 @@ protected:
         dlg->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
         dlg->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));  // window shortcuts need an active window
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get())); // window shortcuts need an active window
         dlg->FrameModel()->SetRefreshInterval(0);
     }
     void TearDown() override
@@ -59,7 +59,8 @@ protected:
     FrameListModel* Model() const { return dlg->FrameModel(); }
     void Receive(const QByteArray& records)
     {
-        dlg->Connection().DecodeReceived(reinterpret_cast<const uint8_t*>(records.constData()), int(records.size()));
+        dlg->Connection().DecodeReceived(
+            reinterpret_cast<const uint8_t*>(records.constData()), int(records.size()));
         QCoreApplication::processEvents();
     }
     QString Cell(int row, int column) const { return Model()->index(row, column).data().toString(); }
@@ -79,7 +80,8 @@ protected:
 
 TEST_F(WindowListTools, BadFilterTextIsRedWithItsReasonAndFiltersNothing)
 {
-    Receive(Record13(false, false, 0x100, {1}) + Record13(false, false, 0x250, {2}) + Record13(false, false, 0x1FF, {3}));
+    Receive(Record13(false, false, 0x100, { 1 }) + Record13(false, false, 0x250, { 2 })
+        + Record13(false, false, 0x1FF, { 3 }));
     FrameFilterBar* bar = Panel()->FilterBar();
     const QColor normal = bar->IdentifierEdit()->palette().color(QPalette::Text);
 
@@ -96,7 +98,7 @@ TEST_F(WindowListTools, BadFilterTextIsRedWithItsReasonAndFiltersNothing)
     EXPECT_EQ(Model()->ShownRowCount(), 2);
     EXPECT_EQ(Cell(1, 0), QStringLiteral("3")) << "the list shows the gap in the numbers";
 
-    bar->DirectionCombo()->setCurrentIndex(1);  // 发送
+    bar->DirectionCombo()->setCurrentIndex(1); // 发送
     EXPECT_EQ(Model()->ShownRowCount(), 0);
     bar->DirectionCombo()->setCurrentIndex(0);
     Type(bar->DataEdit(), QStringLiteral("0"));
@@ -109,13 +111,13 @@ TEST_F(WindowListTools, EnterInTheFilterOrFindBarSendsNothing)
     UdpPeer peer;
     dlg->Record().m_CommuCtrlData.NetWorkMode = kUdp;
     dlg->Record().m_CommuCtrlData.LocalPort = FreeUdpPort();
-    const uint8_t ip[4] = {127, 0, 0, 1};
+    const uint8_t ip[4] = { 127, 0, 0, 1 };
     std::copy(ip, ip + 4, dlg->Record().m_CommuCtrlData.RemoteIp);
     dlg->Record().m_CommuCtrlData.RemotePort = peer.Port();
     QTest::mouseClick(dlg->StartButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return dlg->SendButton()->isEnabled(); }));
 
-    for (QLineEdit* edit : {Panel()->FilterBar()->IdentifierEdit(), Panel()->FilterBar()->DataEdit()}) {
+    for (QLineEdit* edit : { Panel()->FilterBar()->IdentifierEdit(), Panel()->FilterBar()->DataEdit() }) {
         edit->setFocus();
         QTest::keyClick(edit, Qt::Key_Return);
     }
@@ -131,11 +133,11 @@ TEST_F(WindowListTools, EnterInTheFilterOrFindBarSendsNothing)
 
 TEST_F(WindowListTools, PauseStopsTheListButNotTheCounting)
 {
-    Receive(Record13(false, false, 1, {1}));
+    Receive(Record13(false, false, 1, { 1 }));
     QTest::mouseClick(Panel()->PauseButton(), Qt::LeftButton);
     EXPECT_TRUE(Model()->IsPaused());
     EXPECT_EQ(Panel()->PauseButton()->text(), QStringLiteral("继续显示"));
-    Receive(Record13(false, false, 2, {2}) + Record13(false, false, 3, {3}));
+    Receive(Record13(false, false, 2, { 2 }) + Record13(false, false, 3, { 3 }));
     EXPECT_EQ(dlg->Connection().RecvCount(), 3);
     EXPECT_EQ(dlg->Connection().Status().nRecvCount, 3) << "the status row goes on counting";
     EXPECT_EQ(Model()->ShownRowCount(), 1);
@@ -148,9 +150,9 @@ TEST_F(WindowListTools, PauseStopsTheListButNotTheCounting)
 
 TEST_F(WindowListTools, FindSelectsNextAndPreviousAndStopsFollowing)
 {
-    Receive(Record13(false, false, 1, {0xAA}) + Record13(false, false, 5, {0x11, 0x22}) +
-            Record13(false, false, 2, {0x22, 0x11}) + Record13(false, false, 5, {}) +
-            Record13(false, false, 3, {0x33, 0x11, 0x22}));
+    Receive(Record13(false, false, 1, { 0xAA }) + Record13(false, false, 5, { 0x11, 0x22 })
+        + Record13(false, false, 2, { 0x22, 0x11 }) + Record13(false, false, 5, {})
+        + Record13(false, false, 3, { 0x33, 0x11, 0x22 }));
     ASSERT_TRUE(Panel()->FollowCheck()->isChecked());
     QTest::keyClick(dlg->FrameList(), Qt::Key_F, Qt::ControlModifier);
     FrameFindBar* find = Panel()->FindBar();
@@ -189,32 +191,35 @@ TEST_F(WindowListTools, FindSelectsNextAndPreviousAndStopsFollowing)
 
 TEST_F(WindowListTools, CtrlCCopiesTheSelectedRowsWithAHeader)
 {
-    Receive(Record13(false, false, 0x7FF, {0x11, 0x22}) + Record13(true, false, 0x18FF0102, {}) +
-            Record13(false, true, 0x10, {1, 2}));
+    Receive(Record13(false, false, 0x7FF, { 0x11, 0x22 }) + Record13(true, false, 0x18FF0102, {})
+        + Record13(false, true, 0x10, { 1, 2 }));
     QTableView* list = dlg->FrameList();
     list->setFocus();
-    list->selectionModel()->select(Model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    list->selectionModel()->select(Model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    list->selectionModel()->select(Model()->index(5, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list->selectionModel()->select(
+        Model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list->selectionModel()->select(
+        Model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list->selectionModel()->select(
+        Model()->index(5, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     QApplication::clipboard()->clear();
     QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(),
-              QStringLiteral("序号\t方向\t帧类型\t帧格式\t帧ID\t长度\t数据\n"
-                             "1\t接收\t标准帧\t数据帧\t000007ff\t2\t11 22\n"
-                             "3\t接收\t标准帧\t远程帧\t00000010\t2\t------------------\n"));
+        QStringLiteral("序号\t方向\t帧类型\t帧格式\t帧ID\t长度\t数据\n"
+                       "1\t接收\t标准帧\t数据帧\t000007ff\t2\t11 22\n"
+                       "3\t接收\t标准帧\t远程帧\t00000010\t2\t------------------\n"));
 }
 
 TEST_F(WindowListTools, SelectingARowShowsItsRecordAndFields)
 {
-    Receive(Record13(true, false, 0x18FF0102, {0x41, 0x42}));
+    Receive(Record13(true, false, 0x18FF0102, { 0x41, 0x42 }));
     EXPECT_TRUE(Panel()->DetailsText().isEmpty());
     dlg->FrameList()->setCurrentIndex(Model()->index(0, 2));
     EXPECT_EQ(Panel()->DetailsText(),
-              QStringLiteral("序号 1 · 接收 · 扩展帧 · 数据帧\n"
-                             "记录 13 字节：82 18 FF 01 02 41 42 00 00 00 00 00 00\n"
-                             "字节0：82 = 扩展 1，远程 0，长度 2\n"
-                             "帧ID：18FF0102（十进制 419365122）\n"
-                             "数据：41 42    字符：AB"));
+        QStringLiteral("序号 1 · 接收 · 扩展帧 · 数据帧\n"
+                       "记录 13 字节：82 18 FF 01 02 41 42 00 00 00 00 00 00\n"
+                       "字节0：82 = 扩展 1，远程 0，长度 2\n"
+                       "帧ID：18FF0102（十进制 419365122）\n"
+                       "数据：41 42    字符：AB"));
     dlg->FrameList()->setCurrentIndex(Model()->index(7, 0));
     EXPECT_TRUE(Panel()->DetailsText().isEmpty()) << "an empty row has no details";
 }
@@ -227,7 +232,8 @@ TEST_F(WindowListTools, NumberColumnFitsSevenDigits)
 
 TEST_F(WindowListTools, EventsPaneListsLinkEventsAndStaysBounded)
 {
-    QAbstractItemModelTester tester(Panel()->EventModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester tester(
+        Panel()->EventModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     QTcpServer blocker;
     ASSERT_TRUE(blocker.listen(QHostAddress::AnyIPv4, 0));
     dlg->Record().m_CommuCtrlData.NetWorkMode = kTcpServer;
@@ -235,9 +241,10 @@ TEST_F(WindowListTools, EventsPaneListsLinkEventsAndStaysBounded)
     QTest::mouseClick(dlg->StartButton(), Qt::LeftButton);
     LinkEventListModel* events = Panel()->EventModel();
     ASSERT_EQ(events->rowCount(), 1);
-    EXPECT_EQ(events->index(0, LinkEventListModel::kEvent).data().toString(), QStringLiteral("启动服务器失败"));
+    EXPECT_EQ(
+        events->index(0, LinkEventListModel::kEvent).data().toString(), QStringLiteral("启动服务器失败"));
     EXPECT_EQ(events->index(0, LinkEventListModel::kDetail).data().toString(),
-              dlg->Connection().Events().At(0).detail);
+        dlg->Connection().Events().At(0).detail);
     EXPECT_FALSE(events->index(0, LinkEventListModel::kDetail).data().toString().isEmpty());
 
     // A start that keeps failing fills the list to its bound and no further.
@@ -264,16 +271,18 @@ TEST_F(WindowListTools, SendPreviewFollowsTheEditsAndTurnsAmber)
     dlg->DataEdit()->setFocus();
     dlg->DataEdit()->selectAll();
     QTest::keyClicks(dlg->DataEdit(), QStringLiteral("11 22 33 44 55 66 77 88 99"));
-    EXPECT_EQ(preview->text(), QStringLiteral("→ ID 00007FF0 · 8+1 字节 · 2 帧  注意：帧ID位数为奇数，末尾补0：7FF → 7F F0；"
-                                              "标准帧ID大于7FF；数据超过8字节，分为2帧"));
+    EXPECT_EQ(preview->text(),
+        QStringLiteral("→ ID 00007FF0 · 8+1 字节 · 2 帧  注意：帧ID位数为奇数，末尾补0：7FF → 7F F0；"
+                       "标准帧ID大于7FF；数据超过8字节，分为2帧"));
     EXPECT_TRUE(preview->IsWarning());
     EXPECT_TRUE(preview->autoFillBackground());
     EXPECT_NE(preview->palette().color(QPalette::Window), plain);
 
     dlg->FrameTypeCombo()->setCurrentIndex(1);
     Q_EMIT dlg->FrameTypeCombo()->activated(1);
-    EXPECT_EQ(preview->text(), QStringLiteral("→ ID 00007FF0 · 8+1 字节 · 2 帧  注意：帧ID位数为奇数，末尾补0：7FF → 7F F0；"
-                                              "数据超过8字节，分为2帧"))
+    EXPECT_EQ(preview->text(),
+        QStringLiteral("→ ID 00007FF0 · 8+1 字节 · 2 帧  注意：帧ID位数为奇数，末尾补0：7FF → 7F F0；"
+                       "数据超过8字节，分为2帧"))
         << "an extended frame may carry 7FF0";
 
     Type(dlg->IdEdit(), QStringLiteral("07FF"));
@@ -284,4 +293,4 @@ TEST_F(WindowListTools, SendPreviewFollowsTheEditsAndTurnsAmber)
     EXPECT_FALSE(preview->autoFillBackground());
 }
 
-}  // namespace
+} // namespace
