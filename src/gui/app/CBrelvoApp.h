@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+#include "persist/ProjectSidecar.h"
+
 class BatchCommands;
 class CAboutDlg;
 class CBrelvoDlg;
@@ -41,7 +43,8 @@ public:
     // --- current project ---------------------------------------------------------------------
     // Full path of the current project file, empty while no project is open.
     QString ProjectPath() const { return m_strProjectPath; }
-    void SetProjectPath(const QString& path) { m_strProjectPath = path; }
+    // Also reads the new project's sidecar document.
+    void SetProjectPath(const QString& path);
 
     // Makes the project file at path current. Nothing changes (and false is returned) unless the
     // path ends in ".bp" (any letter case) and the file reads as a project. Otherwise: the path
@@ -113,11 +116,17 @@ private:
     // The save prompt for every modified window; false at Cancel or a failed save.
     bool AskToSaveModifiedWindows();
     QString ReadRememberedProject() const;
+    // The current project's sidecar document: read when the project becomes current (a damaged one
+    // is reported in the status bar and ignored), a window's part written when the window is saved.
+    void LoadSidecar();
+    // project: the project the window was opened in (the current one may have changed since).
+    void SaveWindowSidecar(CChildFrame* frame, const QString& windowPath, const QString& project);
     void WriteRememberedProject() const;
 
     CAboutDlg* m_pAboutDlg = nullptr;
     CMainFrame* m_pMainFrame = nullptr;
     QString m_strProjectPath;
+    ProjectSidecar m_sidecar;
     QList<QPointer<CChildFrame>> m_frames;  // open order
     std::function<bool()> m_socketProbe;
     std::function<bool(QSessionManager&)> m_sessionInteraction;
