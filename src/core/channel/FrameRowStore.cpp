@@ -1,27 +1,26 @@
 #include "channel/FrameRowStore.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "channel/FrameText.h"
 
 namespace {
 
-constexpr int64_t kMin48 = -(int64_t(1) << 47);
-constexpr int64_t kMax48 = (int64_t(1) << 47) - 1;
+constexpr int64_t kMin48 = -(int64_t(1) << 47);  // stands for "no previous frame"
+static_assert(std::endian::native == std::endian::little, "a row keeps the low six bytes of a time");
 
+// Times are stored in their low 48 bits: about 4.4 years either side of the clock's start.
 void Put48(uint8_t* out, int64_t value)
 {
-    const uint64_t v = uint64_t(std::clamp(value, kMin48, kMax48));
-    for (int i = 0; i < 6; ++i)
-        out[i] = uint8_t(v >> (8 * i));
+    std::memcpy(out, &value, 6);
 }
 
 int64_t Get48(const uint8_t* in)
 {
     uint64_t v = 0;
-    for (int i = 0; i < 6; ++i)
-        v |= uint64_t(in[i]) << (8 * i);
+    std::memcpy(&v, in, 6);
     return int64_t(v << 16) >> 16;  // sign-extended
 }
 
@@ -46,7 +45,7 @@ bool FrameRowStore::Append(const CanFrame& frame, bool hexMode, int64_t timeUs, 
     std::memcpy(row.id, frame.byId, 4);
     std::memcpy(row.data, frame.byData, 8);
     Put48(row.time, timeUs);
-    Put48(row.delta, deltaUs == kNoDelta ? kMin48 : std::max(deltaUs, kMin48 + 1));
+    Put48(row.delta, deltaUs == kNoDelta ? kMin48 : deltaUs);
     row.base = uint16_t(m_wallStarts.size() - 1);
     m_rows.push_back(row);
     return restarted;

@@ -48,19 +48,10 @@ constexpr auto kRemoteFrameBits = BitsTable(true);
 
 } // namespace
 
-uint64_t IdStatistics::KeyOf(const CanFrame& frame)
-{
-    const uint32_t id = (uint32_t(frame.byId[0]) << 24) | (uint32_t(frame.byId[1]) << 16) |
-                        (uint32_t(frame.byId[2]) << 8) | uint32_t(frame.byId[3]);
-    return uint64_t(id) | (uint64_t(frame.bExtended ? 1 : 0) << 32) | (uint64_t(frame.bRemote ? 1 : 0) << 33) |
-           (uint64_t(frame.bSend ? 1 : 0) << 34);
-}
-
-IdStatistics::IdStatistics() = default;
+IdStatistics::IdStatistics() : m_recent(size_t(1) << kSlotBits, UINT32_MAX) {}
 
 int64_t IdStatistics::Add(const CanFrame& frame, int64_t timeUs)
 {
-    ++m_changes;
     const int len = std::min<int>(frame.nLen, 8);
     if (frame.bSend)
         ++m_sent;
@@ -73,24 +64,27 @@ int64_t IdStatistics::Add(const CanFrame& frame, int64_t timeUs)
     std::memcpy(&data, frame.byData, 8);
     data &= kLengthMask[size_t(len)];
 
-    Entry* e;
-    if (key == m_lastKey) {
-        e = &m_entries[m_lastEntry];
-    } else {
-        const auto it = m_index.constFind(key);
-        if (it == m_index.constEnd()) {
-            if (m_entries.size() >= size_t(kMaxIdentifiers)) {
-                ++m_others.count;
-                m_others.lastUs = timeUs;
+    if (key != m_lastKey) {
+        uint32_t& slot = m_recent[SlotOf(key)];
+        if (slot < m_entries.size() && m_entries[slot].key == key) {
+            m_lastEntry = slot;
+        } else {
+            const auto it = m_index.constFind(key);
+            if (it == m_index.constEnd()) {
+                if (m_entries.size() >= size_t(kMaxIdentifiers)) {
+                    ++m_others.count;
+                    m_others.lastUs = timeUs;
+                    return kNoTime;
+                }
+                NewEntry(key, timeUs, frame, data);
+                slot = m_lastEntry;
                 return kNoTime;
             }
-            NewEntry(key, timeUs, frame, data);
-            return kNoTime;
+            m_lastEntry = slot = it.value();
         }
         m_lastKey = key;
-        m_lastEntry = it.value();
-        e = &m_entries[m_lastEntry];
     }
+    Entry* e = &m_entries[m_lastEntry];
 
     const int64_t period = timeUs - e->lastUs;
     if (e->count == 1) {
@@ -186,13 +180,14 @@ void IdStatistics::Clear()
 {
     m_entries.clear();
     m_index.clear();
+    std::fill(m_recent.begin(), m_recent.end(), UINT32_MAX);
     m_lastKey = ~uint64_t(0);
     m_others = Others {};
+    m_changes += 1 + m_received + m_sent;  // Changes() keeps growing across the clear
     m_received = m_sent = m_bits = 0;
     m_receivedAtMark = m_bitsAtMark = 0;
     m_receiveRate = 0;
     m_windowBits = 0;
-    ++m_changes;
 }
 
 void IdStatistics::ShiftTimes(int64_t deltaUs)

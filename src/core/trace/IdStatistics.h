@@ -53,7 +53,13 @@ public:
         int64_t lastUs = 0;
     };
 
-    static uint64_t KeyOf(const CanFrame& frame);
+    static uint64_t KeyOf(const CanFrame& frame)
+    {
+        const uint32_t id = (uint32_t(frame.byId[0]) << 24) | (uint32_t(frame.byId[1]) << 16) |
+                            (uint32_t(frame.byId[2]) << 8) | uint32_t(frame.byId[3]);
+        return uint64_t(id) | (uint64_t(frame.bExtended ? 1 : 0) << 32) | (uint64_t(frame.bRemote ? 1 : 0) << 33) |
+               (uint64_t(frame.bSend ? 1 : 0) << 34);
+    }
 
     IdStatistics();
 
@@ -89,14 +95,20 @@ public:
     double ReceiveRate() const { return m_receiveRate; }
     double BusLoadPercent(int bitRate) const;
     // Grows with every frame counted, Clear and time shift: a view repaints when it changed.
-    uint64_t Changes() const { return m_changes; }
+    uint64_t Changes() const { return m_received + m_sent + m_changes; }
 
 private:
     Entry& NewEntry(uint64_t key, int64_t timeUs, const CanFrame& frame, uint64_t maskedData);
     void UpdateRates(int64_t elapsedUs);
 
+    static size_t SlotOf(uint64_t key) { return size_t((key * 0x9E3779B97F4A7C15ULL) >> (64 - kSlotBits)); }
+
     std::vector<Entry> m_entries;
     QHash<uint64_t, uint32_t> m_index;  // key -> entry
+    // Entries found lately, by a hash of their key: most traffic is a few identifiers interleaved,
+    // which are found here without a look into the index.
+    static constexpr int kSlotBits = 10;
+    std::vector<uint32_t> m_recent;
     uint64_t m_lastKey = ~uint64_t(0);  // never a real key: bits 35-63 of a key are 0
     uint32_t m_lastEntry = 0;
     Others m_others;
@@ -110,5 +122,5 @@ private:
     double m_receiveRate = 0;
     uint64_t m_windowBits = 0;
     int64_t m_windowUs = 0;
-    uint64_t m_changes = 0;
+    uint64_t m_changes = 0;  // with the frame counts: what Changes() says
 };
