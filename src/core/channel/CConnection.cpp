@@ -532,7 +532,8 @@ void CConnection::AppendFrameRow(const CanFrame& frame, int64_t timeUs)
     if (m_framesTimedWanted)
         m_timedBatch.append(TimedFrame {frame, timeUs});
 
-    if (!frame.bSend) {
+    // A stopped logger drops every line, so a line is only formatted while frames are logged.
+    if (!frame.bSend && m_logging) {
         char line[kLogLineTextMax + 1];
         const int n = FormatLogLineUtf8(frame, m_bHexSend, line);
         line[n] = '\0';
