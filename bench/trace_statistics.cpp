@@ -13,6 +13,14 @@
 
 namespace {
 
+// Heap in use: small blocks plus the large ones malloc maps by themselves (a full list's storage
+// is one of those, depending on malloc's adaptive threshold).
+size_t HeapBytes()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
 std::vector<CanFrame> Frames(int identifiers)
 {
     std::vector<CanFrame> frames(4096);
@@ -43,7 +51,7 @@ void BM_StatisticsAdd(benchmark::State& state)
 void BM_FullIdentifierTableMemory(benchmark::State& state)
 {
     for (auto _ : state) {
-        const size_t before = mallinfo2().uordblks;
+        const size_t before = HeapBytes();
         auto stats = std::make_unique<IdStatistics>();
         CanFrame f;
         f.bExtended = 1;
@@ -54,7 +62,7 @@ void BM_FullIdentifierTableMemory(benchmark::State& state)
             f.byId[3] = uint8_t(id);
             stats->Add(f, id);
         }
-        const size_t full = mallinfo2().uordblks;
+        const size_t full = HeapBytes();
         state.counters["identifiers"] = stats->Size();
         state.counters["others"] = double(stats->OtherIdentifiers().count);
         state.counters["table_bytes"] = double(full - before);
