@@ -19,15 +19,16 @@ void BM_DecodeReceived(benchmark::State& state)
     std::vector<uint8_t> read(size_t(kRecords) * 13);
     for (int i = 0; i < kRecords; ++i) {
         uint8_t* r = &read[size_t(i) * 13];
-        r[0] = 0x88;  // extended, 8 data bytes
+        r[0] = 0x88; // extended, 8 data bytes
         r[3] = uint8_t((i % identifiers) >> 8);
         r[4] = uint8_t(i % identifiers);
         r[5] = uint8_t(i);
     }
     CConnection conn;
     int64_t reports = 0;
-    QObject::connect(&conn, &CConnection::statusReported, &conn, [&](const ConnectionStatus&) { ++reports; },
-                     Qt::DirectConnection);
+    QObject::connect(
+        &conn, &CConnection::statusReported, &conn, [&](const ConnectionStatus&) { ++reports; },
+        Qt::DirectConnection);
     conn.SetHexSend(true);
     conn.Initialise(QString(), QString());
     for (auto _ : state)

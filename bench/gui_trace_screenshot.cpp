@@ -5,14 +5,14 @@
 //   bench_gui_trace_screenshot out.png   (runs on the offscreen platform unless told otherwise)
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QProcess>
-#include <QSettings>
 #include <QPushButton>
+#include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QElapsedTimer>
 #include <QUdpSocket>
 #include <cstdio>
 #include <memory>
@@ -64,7 +64,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;  // the program's settings stay out of the user's profile
+    QTemporaryDir home; // the program's settings stay out of the user's profile
     qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
     QApplication qapp(argc, argv);
     if (argc < 2) {
@@ -73,9 +73,11 @@ int main(int argc, char** argv)
     }
 
     const std::vector<Window> windows = {
-        {250000, "byId", {{"100", false, 8, 600}, {"18FF0102", true, 8, 500}, {"7FF", false, 4, 200}, {"C0", false, 2, 200}}},
-        {125000, "list", {{"321", false, 8, 720}}},
-        {250000, "list", {{"18DAF110", true, 8, 3500}}},
+        { 250000, "byId",
+            { { "100", false, 8, 600 }, { "18FF0102", true, 8, 500 }, { "7FF", false, 4, 200 },
+                { "C0", false, 2, 200 } } },
+        { 125000, "list", { { "321", false, 8, 720 } } },
+        { 250000, "list", { { "18DAF110", true, 8, 3500 } } },
     };
 
     // The project: one UDP window per entry, and its sidecar with the bit rates and views.
@@ -113,7 +115,8 @@ int main(int argc, char** argv)
     const QString project = folder + QStringLiteral("/demo.bp");
     SaveProjectFile(project, nodes);
     sidecar.Save(project);
-    QSettings(QStringLiteral("Brelvo"), QStringLiteral("Brelvo")).setValue(CBrelvoApp::ProjectPathKey(), project);
+    QSettings(QStringLiteral("Brelvo"), QStringLiteral("Brelvo"))
+        .setValue(CBrelvoApp::ProjectPathKey(), project);
 
     CBrelvoApp app;
     if (!app.InitInstance())
@@ -127,11 +130,11 @@ int main(int argc, char** argv)
     for (size_t i = 0; i < windows.size(); ++i) {
         for (const Stream& s : windows[i].streams) {
             auto sim = std::make_unique<QProcess>();
-            QStringList args = {QStringLiteral("--udp"), QStringLiteral("0"), QStringLiteral("--to"),
-                                QStringLiteral("127.0.0.1:%1").arg(ports[i]), QStringLiteral("--rate"),
-                                QString::number(s.rate), QStringLiteral("--id"), QString::fromLatin1(s.id),
-                                QStringLiteral("--len"), QString::number(s.length), QStringLiteral("--stats"),
-                                QStringLiteral("0"), QStringLiteral("--timeout"), QStringLiteral("30")};
+            QStringList args = { QStringLiteral("--udp"), QStringLiteral("0"), QStringLiteral("--to"),
+                QStringLiteral("127.0.0.1:%1").arg(ports[i]), QStringLiteral("--rate"),
+                QString::number(s.rate), QStringLiteral("--id"), QString::fromLatin1(s.id),
+                QStringLiteral("--len"), QString::number(s.length), QStringLiteral("--stats"),
+                QStringLiteral("0"), QStringLiteral("--timeout"), QStringLiteral("30") };
             if (s.extended)
                 args << QStringLiteral("--extended");
             sim->start(QStringLiteral(BRELVO_SIM_PATH), args);
@@ -147,7 +150,8 @@ int main(int argc, char** argv)
         sim->waitForFinished(3000);
     }
     const bool saved = picture.save(QString::fromLocal8Bit(argv[1]));
-    std::printf("%s %s (%dx%d)\n", saved ? "wrote" : "cannot write", argv[1], picture.width(), picture.height());
+    std::printf(
+        "%s %s (%dx%d)\n", saved ? "wrote" : "cannot write", argv[1], picture.width(), picture.height());
     app.ExitInstance();
     return saved ? 0 : 1;
 }

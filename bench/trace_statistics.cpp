@@ -31,7 +31,7 @@ std::vector<CanFrame> Frames(int identifiers)
         f.byId[2] = uint8_t(id >> 8);
         f.byId[3] = uint8_t(id);
         f.nLen = 8;
-        f.byData[0] = uint8_t(i);  // a counter byte that changes every frame
+        f.byData[0] = uint8_t(i); // a counter byte that changes every frame
     }
     return frames;
 }

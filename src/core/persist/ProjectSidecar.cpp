@@ -9,7 +9,7 @@ namespace {
 
 const QString kVersionKey = QStringLiteral("version");
 const QString kWindowsKey = QStringLiteral("windows");
-constexpr qint64 kMaxBytes = 16 * 1024 * 1024;  // far more than any project's settings
+constexpr qint64 kMaxBytes = 16 * 1024 * 1024; // far more than any project's settings
 
 } // namespace
 
@@ -52,7 +52,8 @@ ProjectSidecar::LoadResult ProjectSidecar::Load(const QString& projectFile)
     QJsonParseError error {};
     const QJsonDocument doc = QJsonDocument::fromJson(file.read(kMaxBytes), &error);
     if (error.error != QJsonParseError::NoError)
-        return damaged(QStringLiteral("JSON 格式错误（位置 %1）：%2").arg(error.offset).arg(error.errorString()));
+        return damaged(
+            QStringLiteral("JSON 格式错误（位置 %1）：%2").arg(error.offset).arg(error.errorString()));
     if (!doc.isObject())
         return damaged(QStringLiteral("顶层不是对象"));
     const QJsonObject root = doc.object();

@@ -33,6 +33,6 @@ public:
     QString ErrorText() const { return m_error; }
 
 private:
-    QJsonObject m_root;  // "version", "windows" and any other top-level key, as read
+    QJsonObject m_root; // "version", "windows" and any other top-level key, as read
     QString m_error;
 };

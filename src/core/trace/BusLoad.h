@@ -13,7 +13,7 @@
 namespace BusLoad {
 
 constexpr int kDefaultBitRate = 500000;
-constexpr std::array<int, 5> kBitRates = {125000, 250000, 500000, 800000, 1000000};
+constexpr std::array<int, 5> kBitRates = { 125000, 250000, 500000, 800000, 1000000 };
 
 constexpr int FrameBits(bool extended, bool remote, int dataLength)
 {

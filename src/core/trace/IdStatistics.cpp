@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kEpochShift = 18;  // 2^18 us: a quarter second, a little more
+constexpr int kEpochShift = 18; // 2^18 us: a quarter second, a little more
 constexpr unsigned kHighlightEpochs = 4;
 
 uint32_t EpochOf(int64_t timeUs)
@@ -17,8 +17,8 @@ uint32_t EpochOf(int64_t timeUs)
 }
 
 // Masks keeping the first n data bytes of a little-endian 64-bit load of the data.
-constexpr std::array<uint64_t, 9> kLengthMask = {
-    0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFFULL, 0xFFFFFFFFFFFFULL, 0xFFFFFFFFFFFFFFULL, ~0ULL};
+constexpr std::array<uint64_t, 9> kLengthMask = { 0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFFULL,
+    0xFFFFFFFFFFFFULL, 0xFFFFFFFFFFFFFFULL, ~0ULL };
 
 // One bit per byte of x that is not zero (bit i for byte i).
 uint8_t NonZeroBytes(uint64_t x)
@@ -48,7 +48,10 @@ constexpr auto kRemoteFrameBits = BitsTable(true);
 
 } // namespace
 
-IdStatistics::IdStatistics() : m_recent(size_t(1) << kSlotBits, UINT32_MAX) {}
+IdStatistics::IdStatistics()
+    : m_recent(size_t(1) << kSlotBits, UINT32_MAX)
+{
+}
 
 int64_t IdStatistics::Add(const CanFrame& frame, int64_t timeUs)
 {
@@ -109,7 +112,8 @@ int64_t IdStatistics::Add(const CanFrame& frame, int64_t timeUs)
     return period;
 }
 
-IdStatistics::Entry& IdStatistics::NewEntry(uint64_t key, int64_t timeUs, const CanFrame& frame, uint64_t maskedData)
+IdStatistics::Entry& IdStatistics::NewEntry(
+    uint64_t key, int64_t timeUs, const CanFrame& frame, uint64_t maskedData)
 {
     const uint32_t at = uint32_t(m_entries.size());
     Entry& e = m_entries.emplace_back();
@@ -183,7 +187,7 @@ void IdStatistics::Clear()
     std::fill(m_recent.begin(), m_recent.end(), UINT32_MAX);
     m_lastKey = ~uint64_t(0);
     m_others = Others {};
-    m_changes += 1 + m_received + m_sent;  // Changes() keeps growing across the clear
+    m_changes += 1 + m_received + m_sent; // Changes() keeps growing across the clear
     m_received = m_sent = m_bits = 0;
     m_receivedAtMark = m_bitsAtMark = 0;
     m_receiveRate = 0;

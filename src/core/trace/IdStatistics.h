@@ -22,20 +22,20 @@ public:
     static constexpr int64_t kRateWindowUs = 1000000;
 
     struct Entry {
-        uint64_t key = 0;  // KeyOf: identifier, frame type, frame format, direction
+        uint64_t key = 0; // KeyOf: identifier, frame type, frame format, direction
         uint64_t count = 0;
         int64_t firstUs = 0;
         int64_t lastUs = 0;
-        int64_t minPeriodUs = 0;  // meaningful when count > 1
+        int64_t minPeriodUs = 0; // meaningful when count > 1
         int64_t maxPeriodUs = 0;
         // Data bytes that changed, one byte of masks per quarter-second epoch: byte 0 for the epoch
         // of changeEpoch, byte 1 for the one before, and so on.
         uint32_t recentChanges = 0;
         uint32_t changeEpoch = 0;
-        uint32_t countAtMark = 0;  // low bits of count when the rate window opened
-        float rate = 0;            // frames/s in the last closed window
+        uint32_t countAtMark = 0; // low bits of count when the rate window opened
+        float rate = 0; // frames/s in the last closed window
         uint8_t length = 0;
-        uint8_t data[8] = {};  // bytes past the length are 0
+        uint8_t data[8] = {}; // bytes past the length are 0
 
         uint32_t Identifier() const { return uint32_t(key); }
         bool IsExtended() const { return (key >> 32) & 1; }
@@ -55,10 +55,10 @@ public:
 
     static uint64_t KeyOf(const CanFrame& frame)
     {
-        const uint32_t id = (uint32_t(frame.byId[0]) << 24) | (uint32_t(frame.byId[1]) << 16) |
-                            (uint32_t(frame.byId[2]) << 8) | uint32_t(frame.byId[3]);
-        return uint64_t(id) | (uint64_t(frame.bExtended ? 1 : 0) << 32) | (uint64_t(frame.bRemote ? 1 : 0) << 33) |
-               (uint64_t(frame.bSend ? 1 : 0) << 34);
+        const uint32_t id = (uint32_t(frame.byId[0]) << 24) | (uint32_t(frame.byId[1]) << 16)
+            | (uint32_t(frame.byId[2]) << 8) | uint32_t(frame.byId[3]);
+        return uint64_t(id) | (uint64_t(frame.bExtended ? 1 : 0) << 32)
+            | (uint64_t(frame.bRemote ? 1 : 0) << 33) | (uint64_t(frame.bSend ? 1 : 0) << 34);
     }
 
     IdStatistics();
@@ -104,12 +104,12 @@ private:
     static size_t SlotOf(uint64_t key) { return size_t((key * 0x9E3779B97F4A7C15ULL) >> (64 - kSlotBits)); }
 
     std::vector<Entry> m_entries;
-    QHash<uint64_t, uint32_t> m_index;  // key -> entry
+    QHash<uint64_t, uint32_t> m_index; // key -> entry
     // Entries found lately, by a hash of their key: most traffic is a few identifiers interleaved,
     // which are found here without a look into the index.
     static constexpr int kSlotBits = 10;
     std::vector<uint32_t> m_recent;
-    uint64_t m_lastKey = ~uint64_t(0);  // never a real key: bits 35-63 of a key are 0
+    uint64_t m_lastKey = ~uint64_t(0); // never a real key: bits 35-63 of a key are 0
     uint32_t m_lastEntry = 0;
     Others m_others;
 
@@ -122,5 +122,5 @@ private:
     double m_receiveRate = 0;
     uint64_t m_windowBits = 0;
     int64_t m_windowUs = 0;
-    uint64_t m_changes = 0;  // with the frame counts: what Changes() says
+    uint64_t m_changes = 0; // with the frame counts: what Changes() says
 };

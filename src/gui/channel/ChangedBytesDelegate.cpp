@@ -4,16 +4,18 @@
 #include <QPainter>
 
 ChangedBytesDelegate::ChangedBytesDelegate(int changedBytesRole, QObject* parent)
-    : QStyledItemDelegate(parent), m_role(changedBytesRole)
+    : QStyledItemDelegate(parent)
+    , m_role(changedBytesRole)
 {
 }
 
 QColor ChangedBytesDelegate::HighlightColor()
 {
-    return QColor(255, 214, 102);  // amber, readable under black text
+    return QColor(255, 214, 102); // amber, readable under black text
 }
 
-void ChangedBytesDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void ChangedBytesDelegate::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const uint changed = index.data(m_role).toUInt();
     if (changed == 0) {
@@ -36,9 +38,11 @@ void ChangedBytesDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->save();
     painter->setFont(opt.font);
     const bool selected = opt.state & QStyle::State_Selected;
-    const QColor normal = opt.palette.color(QPalette::Normal, selected ? QPalette::HighlightedText : QPalette::Text);
+    const QColor normal
+        = opt.palette.color(QPalette::Normal, selected ? QPalette::HighlightedText : QPalette::Text);
     painter->setPen(normal);
-    painter->drawText(QRect(left, textRect.top(), width + 1, textRect.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+    painter->drawText(
+        QRect(left, textRect.top(), width + 1, textRect.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
     for (int i = 0; i < 8; ++i) {
         if (!(changed & (1u << i)) || 3 * i + 2 > text.size())
             continue;
@@ -47,7 +51,8 @@ void ChangedBytesDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         const int w = fm.horizontalAdvance(byte);
         painter->fillRect(QRect(x - 1, textRect.top() + 1, w + 2, textRect.height() - 2), HighlightColor());
         painter->setPen(Qt::black);
-        painter->drawText(QRect(x, textRect.top(), w + 1, textRect.height()), Qt::AlignLeft | Qt::AlignVCenter, byte);
+        painter->drawText(
+            QRect(x, textRect.top(), w + 1, textRect.height()), Qt::AlignLeft | Qt::AlignVCenter, byte);
     }
     painter->restore();
 }

@@ -7,7 +7,8 @@ class ChangedBytesDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     explicit ChangedBytesDelegate(int changedBytesRole, QObject* parent = nullptr);
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(
+        QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     static QColor HighlightColor();
 

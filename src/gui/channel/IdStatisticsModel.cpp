@@ -9,10 +9,9 @@
 
 namespace {
 
-const char* const kTitles[IdStatisticsModel::kColumnCount] = {
-    "方向", "帧类型", "帧格式", "帧ID", "帧数", "速率(帧/秒)", "最小周期(ms)", "平均周期(ms)", "最大周期(ms)",
-    "长度", "数据", "最后时间"};
-constexpr int kWidths[IdStatisticsModel::kColumnCount] = {50, 65, 65, 80, 90, 90, 95, 95, 95, 50, 200, 115};
+const char* const kTitles[IdStatisticsModel::kColumnCount] = { "方向", "帧类型", "帧格式", "帧ID", "帧数",
+    "速率(帧/秒)", "最小周期(ms)", "平均周期(ms)", "最大周期(ms)", "长度", "数据", "最后时间" };
+constexpr int kWidths[IdStatisticsModel::kColumnCount] = { 50, 65, 65, 80, 90, 90, 95, 95, 95, 50, 200, 115 };
 
 QString Milliseconds(int64_t us)
 {
@@ -34,7 +33,8 @@ QString HexBytes(const uint8_t* data, int length)
 } // namespace
 
 IdStatisticsModel::IdStatisticsModel(const CConnection& connection, QObject* parent)
-    : QAbstractTableModel(parent), m_connection(connection)
+    : QAbstractTableModel(parent)
+    , m_connection(connection)
 {
     m_timer.setInterval(kDefaultRefreshMs);
     connect(&m_timer, &QTimer::timeout, this, &IdStatisticsModel::Refresh);
@@ -60,13 +60,18 @@ QVariant IdStatisticsModel::headerData(int section, Qt::Orientation orientation,
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     if (role == Qt::ToolTipRole) {
         switch (section) {
-        case kRate: return QStringLiteral("最近一秒内每秒的帧数");
+        case kRate:
+            return QStringLiteral("最近一秒内每秒的帧数");
         case kMinPeriod:
         case kMeanPeriod:
-        case kMaxPeriod: return QStringLiteral("同一方向、同一帧ID相邻两帧的时间间隔");
-        case kData: return QStringLiteral("最后一帧的数据；与上一帧相比变化的字节高亮约一秒");
-        case kLastTime: return QStringLiteral("最后一帧自链路启动起的秒数");
-        default: return {};
+        case kMaxPeriod:
+            return QStringLiteral("同一方向、同一帧ID相邻两帧的时间间隔");
+        case kData:
+            return QStringLiteral("最后一帧的数据；与上一帧相比变化的字节高亮约一秒");
+        case kLastTime:
+            return QStringLiteral("最后一帧自链路启动起的秒数");
+        default:
+            return {};
         }
     }
     return {};
@@ -85,28 +90,46 @@ QString IdStatisticsModel::CellText(int row, int column) const
     if (m_rows[size_t(row)] == kOthers) {
         const IdStatistics::Others& o = stats.OtherIdentifiers();
         switch (column) {
-        case kIdentifier: return QStringLiteral("其他");
-        case kCount: return QString::number(o.count);
-        case kRate: return QString::number(double(o.rate), 'f', 1);
-        case kLastTime: return SecondsText(o.lastUs);
-        default: return QString();
+        case kIdentifier:
+            return QStringLiteral("其他");
+        case kCount:
+            return QString::number(o.count);
+        case kRate:
+            return QString::number(double(o.rate), 'f', 1);
+        case kLastTime:
+            return SecondsText(o.lastUs);
+        default:
+            return QString();
         }
     }
     const IdStatistics::Entry& e = stats.At(m_rows[size_t(row)]);
     switch (column) {
-    case kDirection: return e.IsSend() ? QStringLiteral("发送") : QStringLiteral("接收");
-    case kFrameType: return e.IsExtended() ? QStringLiteral("扩展帧") : QStringLiteral("标准帧");
-    case kFrameFormat: return e.IsRemote() ? QStringLiteral("远程帧") : QStringLiteral("数据帧");
-    case kIdentifier: return QStringLiteral("%1").arg(e.Identifier(), 8, 16, QLatin1Char('0'));
-    case kCount: return QString::number(e.count);
-    case kRate: return QString::number(double(e.rate), 'f', 1);
-    case kMinPeriod: return e.HasPeriod() ? Milliseconds(e.minPeriodUs) : QString();
-    case kMeanPeriod: return e.HasPeriod() ? Milliseconds(e.MeanPeriodUs()) : QString();
-    case kMaxPeriod: return e.HasPeriod() ? Milliseconds(e.maxPeriodUs) : QString();
-    case kLength: return QString::number(e.length);
-    case kData: return e.IsRemote() ? QString() : HexBytes(e.data, e.length);
-    case kLastTime: return SecondsText(e.lastUs);
-    default: return QString();
+    case kDirection:
+        return e.IsSend() ? QStringLiteral("发送") : QStringLiteral("接收");
+    case kFrameType:
+        return e.IsExtended() ? QStringLiteral("扩展帧") : QStringLiteral("标准帧");
+    case kFrameFormat:
+        return e.IsRemote() ? QStringLiteral("远程帧") : QStringLiteral("数据帧");
+    case kIdentifier:
+        return QStringLiteral("%1").arg(e.Identifier(), 8, 16, QLatin1Char('0'));
+    case kCount:
+        return QString::number(e.count);
+    case kRate:
+        return QString::number(double(e.rate), 'f', 1);
+    case kMinPeriod:
+        return e.HasPeriod() ? Milliseconds(e.minPeriodUs) : QString();
+    case kMeanPeriod:
+        return e.HasPeriod() ? Milliseconds(e.MeanPeriodUs()) : QString();
+    case kMaxPeriod:
+        return e.HasPeriod() ? Milliseconds(e.maxPeriodUs) : QString();
+    case kLength:
+        return QString::number(e.length);
+    case kData:
+        return e.IsRemote() ? QString() : HexBytes(e.data, e.length);
+    case kLastTime:
+        return SecondsText(e.lastUs);
+    default:
+        return QString();
     }
 }
 
@@ -181,7 +204,7 @@ void IdStatisticsModel::Refresh()
     const bool fading = sinceChange >= 0 && sinceChange <= kHighlightEndUs;
     if ((changed || fading) && !m_rows.empty())
         Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, kColumnCount - 1),
-                           {Qt::DisplayRole, ChangedBytesRole});
+            { Qt::DisplayRole, ChangedBytesRole });
 }
 
 void IdStatisticsModel::sort(int column, Qt::SortOrder order)
@@ -197,21 +220,35 @@ bool IdStatisticsModel::Less(int a, int b) const
     const IdStatistics& stats = m_connection.Statistics();
     const IdStatistics::Entry& x = stats.At(a);
     const IdStatistics::Entry& y = stats.At(b);
-    auto period = [](const IdStatistics::Entry& e, int64_t value) { return e.HasPeriod() ? value : INT64_MIN; };
+    auto period
+        = [](const IdStatistics::Entry& e, int64_t value) { return e.HasPeriod() ? value : INT64_MIN; };
     switch (m_sortColumn) {
-    case kDirection: return x.IsSend() < y.IsSend();
-    case kFrameType: return x.IsExtended() < y.IsExtended();
-    case kFrameFormat: return x.IsRemote() < y.IsRemote();
-    case kIdentifier: return x.Identifier() < y.Identifier();
-    case kCount: return x.count < y.count;
-    case kRate: return x.rate < y.rate;
-    case kMinPeriod: return period(x, x.minPeriodUs) < period(y, y.minPeriodUs);
-    case kMeanPeriod: return period(x, x.MeanPeriodUs()) < period(y, y.MeanPeriodUs());
-    case kMaxPeriod: return period(x, x.maxPeriodUs) < period(y, y.maxPeriodUs);
-    case kLength: return x.length < y.length;
-    case kData: return std::lexicographical_compare(x.data, x.data + x.length, y.data, y.data + y.length);
-    case kLastTime: return x.lastUs < y.lastUs;
-    default: return a < b;
+    case kDirection:
+        return x.IsSend() < y.IsSend();
+    case kFrameType:
+        return x.IsExtended() < y.IsExtended();
+    case kFrameFormat:
+        return x.IsRemote() < y.IsRemote();
+    case kIdentifier:
+        return x.Identifier() < y.Identifier();
+    case kCount:
+        return x.count < y.count;
+    case kRate:
+        return x.rate < y.rate;
+    case kMinPeriod:
+        return period(x, x.minPeriodUs) < period(y, y.minPeriodUs);
+    case kMeanPeriod:
+        return period(x, x.MeanPeriodUs()) < period(y, y.MeanPeriodUs());
+    case kMaxPeriod:
+        return period(x, x.maxPeriodUs) < period(y, y.maxPeriodUs);
+    case kLength:
+        return x.length < y.length;
+    case kData:
+        return std::lexicographical_compare(x.data, x.data + x.length, y.data, y.data + y.length);
+    case kLastTime:
+        return x.lastUs < y.lastUs;
+    default:
+        return a < b;
     }
 }
 

@@ -43,7 +43,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-    static int ColumnWidth(int column);  // pixels
+    static int ColumnWidth(int column); // pixels
 
     // Refreshing runs while on: the tick adds new rows, sorts again and repaints.
     void SetRefreshing(bool on);
@@ -56,18 +56,18 @@ public:
     QString CellText(int row, int column) const;
 
 private:
-    static constexpr int kOthers = -1;  // the row of identifiers past the bound
+    static constexpr int kOthers = -1; // the row of identifiers past the bound
     void SortRows();
     bool Less(int a, int b) const;
 
     const CConnection& m_connection;
     QTimer m_timer;
-    std::vector<int> m_rows;  // statistics entry of each row, or kOthers
+    std::vector<int> m_rows; // statistics entry of each row, or kOthers
     int m_shownEntries = 0;
     bool m_othersShown = false;
     uint64_t m_seenChanges = 0;
     int64_t m_lastChangeUs = 0;
-    static constexpr int64_t kHighlightEndUs = 1200000;  // past the longest highlight
+    static constexpr int64_t kHighlightEndUs = 1200000; // past the longest highlight
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

@@ -27,8 +27,12 @@ QString BitRateText(int bitRate)
 
 } // namespace
 
-TraceView::TraceView(CConnection& connection, QTableView* frameList, FrameListModel* frameModel, QWidget* parent)
-    : QWidget(parent), m_connection(connection), m_frameList(frameList), m_frameModel(frameModel)
+TraceView::TraceView(
+    CConnection& connection, QTableView* frameList, FrameListModel* frameModel, QWidget* parent)
+    : QWidget(parent)
+    , m_connection(connection)
+    , m_frameList(frameList)
+    , m_frameModel(frameModel)
 {
     auto toggle = [this](const char* text, const char* tip) {
         auto* b = new QToolButton(this);
@@ -74,8 +78,8 @@ TraceView::TraceView(CConnection& connection, QTableView* frameList, FrameListMo
     m_idList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_idList->verticalHeader()->setDefaultSectionSize(frameList->verticalHeader()->defaultSectionSize());
     m_idList->setModel(m_idModel);
-    m_idList->setItemDelegateForColumn(IdStatisticsModel::kData,
-                                       new ChangedBytesDelegate(IdStatisticsModel::ChangedBytesRole, m_idList));
+    m_idList->setItemDelegateForColumn(
+        IdStatisticsModel::kData, new ChangedBytesDelegate(IdStatisticsModel::ChangedBytesRole, m_idList));
     m_idList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_idList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_idList->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -116,7 +120,8 @@ TraceViewSettings TraceView::Settings() const
 {
     TraceViewSettings s;
     s.busBitRate = m_connection.BusBitRate();
-    s.view = m_stack->currentWidget() == m_idList ? TraceViewSettings::View::ById : TraceViewSettings::View::List;
+    s.view = m_stack->currentWidget() == m_idList ? TraceViewSettings::View::ById
+                                                  : TraceViewSettings::View::List;
     s.timeColumn = m_frameModel->TimeMode();
     return s;
 }

@@ -19,7 +19,8 @@ class TraceView : public QWidget {
     Q_OBJECT
 public:
     // Takes the frame list into its stack.
-    TraceView(CConnection& connection, QTableView* frameList, FrameListModel* frameModel, QWidget* parent = nullptr);
+    TraceView(CConnection& connection, QTableView* frameList, FrameListModel* frameModel,
+        QWidget* parent = nullptr);
 
     TraceViewSettings Settings() const;
     // Shows the settings; settingsEdited is not emitted for them.
@@ -34,7 +35,7 @@ public:
     void SetTimeColumn(TraceViewSettings::TimeColumn mode);
 
 Q_SIGNALS:
-    void settingsEdited();  // the user changed a setting
+    void settingsEdited(); // the user changed a setting
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -56,7 +56,8 @@ TEST_F(ProjectSidecarTest, RoundTripKeepsUnknownKeys)
     settings.busBitRate = 1000000;
     settings.WriteTo(one);
     sidecar.SetWindow(QStringLiteral("demo_1.show"), one);
-    sidecar.SetWindow(QStringLiteral("demo_3.show"), QJsonObject {{QStringLiteral("view"), QStringLiteral("list")}});
+    sidecar.SetWindow(
+        QStringLiteral("demo_3.show"), QJsonObject { { QStringLiteral("view"), QStringLiteral("list") } });
     sidecar.RemoveWindow(QStringLiteral("demo_2.show"));
     ASSERT_TRUE(sidecar.Save(Project()));
 
@@ -64,21 +65,24 @@ TEST_F(ProjectSidecarTest, RoundTripKeepsUnknownKeys)
     ASSERT_EQ(again.Load(Project()), ProjectSidecar::LoadResult::Loaded);
     const QJsonObject reread = again.Window(QStringLiteral("demo_1.show"));
     EXPECT_EQ(TraceViewSettings::FromJson(reread).busBitRate, 1000000);
-    EXPECT_EQ(reread.value(QStringLiteral("filters")).toArray().first().toString(), QStringLiteral("100-1FF"));
+    EXPECT_EQ(
+        reread.value(QStringLiteral("filters")).toArray().first().toString(), QStringLiteral("100-1FF"));
     EXPECT_TRUE(again.Window(QStringLiteral("demo_2.show")).isEmpty());
-    EXPECT_EQ(again.Window(QStringLiteral("demo_3.show")).value(QStringLiteral("view")).toString(), QStringLiteral("list"));
+    EXPECT_EQ(again.Window(QStringLiteral("demo_3.show")).value(QStringLiteral("view")).toString(),
+        QStringLiteral("list"));
     const QJsonObject root = QJsonDocument::fromJson(Read()).object();
     EXPECT_EQ(root.value(QStringLiteral("version")).toInt(), 1);
     EXPECT_EQ(root.value(QStringLiteral("note")).toString(), QStringLiteral("kept"));
     // Nothing but the document was written: no temporary file is left beside it.
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList {QStringLiteral("demo.brelvo.json")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("demo.brelvo.json") });
 }
 
 TEST_F(ProjectSidecarTest, MissingDocumentMeansDefaults)
 {
     ProjectSidecar sidecar;
     EXPECT_EQ(sidecar.Load(Project()), ProjectSidecar::LoadResult::Missing);
-    EXPECT_EQ(TraceViewSettings::FromJson(sidecar.Window(QStringLiteral("demo_1.show"))), TraceViewSettings {});
+    EXPECT_EQ(
+        TraceViewSettings::FromJson(sidecar.Window(QStringLiteral("demo_1.show"))), TraceViewSettings {});
     // The first save writes a document of version 1.
     ASSERT_TRUE(sidecar.Save(Project()));
     EXPECT_EQ(QJsonDocument::fromJson(Read()).object().value(QStringLiteral("version")).toInt(), 1);
@@ -89,7 +93,7 @@ struct DamagedCase {
     QByteArray bytes;
 };
 
-class DamagedSidecarTest : public ProjectSidecarTest, public ::testing::WithParamInterface<DamagedCase> {};
+class DamagedSidecarTest : public ProjectSidecarTest, public ::testing::WithParamInterface<DamagedCase> { };
 
 TEST_P(DamagedSidecarTest, IsIgnoredWithAReasonAndReplacedOnSave)
 {
@@ -107,24 +111,22 @@ TEST_P(DamagedSidecarTest, IsIgnoredWithAReasonAndReplacedOnSave)
     EXPECT_EQ(again.Window(QStringLiteral("demo_1.show")), window);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DamagedSidecarTest,
-    ::testing::Values(DamagedCase {"NotJson", "not json at all"},
-                      DamagedCase {"CutShort", R"({"version": 1, "windows": {"demo_1.show": {"vi)"},
-                      DamagedCase {"Empty", ""},
-                      DamagedCase {"ArrayAtTheTop", "[1, 2]"},
-                      DamagedCase {"NoVersion", R"({"windows": {}})"},
-                      DamagedCase {"LaterVersion", R"({"version": 2, "windows": {}})"},
-                      DamagedCase {"VersionAsText", R"({"version": "1", "windows": {}})"},
-                      DamagedCase {"WindowsNotAnObject", R"({"version": 1, "windows": []})"},
-                      DamagedCase {"BinaryBytes", QByteArray("\xff\xfe\x00{", 4)}),
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedSidecarTest,
+    ::testing::Values(DamagedCase { "NotJson", "not json at all" },
+        DamagedCase { "CutShort", R"({"version": 1, "windows": {"demo_1.show": {"vi)" },
+        DamagedCase { "Empty", "" }, DamagedCase { "ArrayAtTheTop", "[1, 2]" },
+        DamagedCase { "NoVersion", R"({"windows": {}})" },
+        DamagedCase { "LaterVersion", R"({"version": 2, "windows": {}})" },
+        DamagedCase { "VersionAsText", R"({"version": "1", "windows": {}})" },
+        DamagedCase { "WindowsNotAnObject", R"({"version": 1, "windows": []})" },
+        DamagedCase { "BinaryBytes", QByteArray("\xff\xfe\x00{", 4) }),
     [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ProjectSidecarTest, APipeOfThatNameIsNotOpened)
 {
     ASSERT_EQ(::mkfifo(Sidecar().toLocal8Bit().constData(), 0600), 0);
     ProjectSidecar sidecar;
-    EXPECT_EQ(sidecar.Load(Project()), ProjectSidecar::LoadResult::Damaged);  // returns at once
+    EXPECT_EQ(sidecar.Load(Project()), ProjectSidecar::LoadResult::Damaged); // returns at once
 }
 
 TEST_F(ProjectSidecarTest, AFolderThatCannotBeWrittenIsReported)
@@ -136,11 +138,11 @@ TEST_F(ProjectSidecarTest, AFolderThatCannotBeWrittenIsReported)
 
 struct SettingsCase {
     const char* name;
-    const char* window;  // JSON of a window's object
+    const char* window; // JSON of a window's object
     TraceViewSettings expected;
 };
 
-class TraceViewSettingsTest : public ::testing::TestWithParam<SettingsCase> {};
+class TraceViewSettingsTest : public ::testing::TestWithParam<SettingsCase> { };
 
 TEST_P(TraceViewSettingsTest, ValuesNotListedMeanTheDefault)
 {
@@ -150,16 +152,15 @@ TEST_P(TraceViewSettingsTest, ValuesNotListedMeanTheDefault)
 
 using V = TraceViewSettings::View;
 using T = TraceViewSettings::TimeColumn;
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TraceViewSettingsTest,
-    ::testing::Values(SettingsCase {"Empty", "{}", {500000, V::List, T::SinceStart}},
-                      SettingsCase {"AllSet", R"({"busBitRate": 125000, "view": "byId", "timeColumn": "wallClock"})",
-                                    {125000, V::ById, T::WallClock}},
-                      SettingsCase {"RateNotOffered", R"({"busBitRate": 300000})", {500000, V::List, T::SinceStart}},
-                      SettingsCase {"RateFraction", R"({"busBitRate": 500000.5})", {500000, V::List, T::SinceStart}},
-                      SettingsCase {"RateAsText", R"({"busBitRate": "1000000"})", {500000, V::List, T::SinceStart}},
-                      SettingsCase {"UnknownView", R"({"view": "chart", "timeColumn": "utc"})",
-                                    {500000, V::List, T::SinceStart}}),
+INSTANTIATE_TEST_SUITE_P(Cases, TraceViewSettingsTest,
+    ::testing::Values(SettingsCase { "Empty", "{}", { 500000, V::List, T::SinceStart } },
+        SettingsCase { "AllSet", R"({"busBitRate": 125000, "view": "byId", "timeColumn": "wallClock"})",
+            { 125000, V::ById, T::WallClock } },
+        SettingsCase { "RateNotOffered", R"({"busBitRate": 300000})", { 500000, V::List, T::SinceStart } },
+        SettingsCase { "RateFraction", R"({"busBitRate": 500000.5})", { 500000, V::List, T::SinceStart } },
+        SettingsCase { "RateAsText", R"({"busBitRate": "1000000"})", { 500000, V::List, T::SinceStart } },
+        SettingsCase {
+            "UnknownView", R"({"view": "chart", "timeColumn": "utc"})", { 500000, V::List, T::SinceStart } }),
     [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });
 
 } // namespace

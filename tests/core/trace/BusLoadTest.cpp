@@ -16,7 +16,7 @@ struct BitsCase {
     int bits;
 };
 
-class FrameBitsTest : public ::testing::TestWithParam<BitsCase> {};
+class FrameBitsTest : public ::testing::TestWithParam<BitsCase> { };
 
 TEST_P(FrameBitsTest, WorstCaseStuffedLength)
 {
@@ -24,24 +24,23 @@ TEST_P(FrameBitsTest, WorstCaseStuffedLength)
     EXPECT_EQ(BusLoad::FrameBits(c.extended, c.remote, c.length), c.bits);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HandComputed, FrameBitsTest,
+INSTANTIATE_TEST_SUITE_P(HandComputed, FrameBitsTest,
     ::testing::Values(
         // 34 + 0 + 13 + floor(33 / 4) = 47 + 8
-        BitsCase {"StandardEmpty", false, false, 0, 55},
+        BitsCase { "StandardEmpty", false, false, 0, 55 },
         // 34 + 8 + 13 + floor(41 / 4) = 55 + 10
-        BitsCase {"StandardOneByte", false, false, 1, 65},
+        BitsCase { "StandardOneByte", false, false, 1, 65 },
         // 34 + 64 + 13 + floor(97 / 4) = 111 + 24
-        BitsCase {"StandardEightBytes", false, false, 8, 135},
+        BitsCase { "StandardEightBytes", false, false, 8, 135 },
         // 54 + 0 + 13 + floor(53 / 4) = 67 + 13
-        BitsCase {"ExtendedEmpty", true, false, 0, 80},
+        BitsCase { "ExtendedEmpty", true, false, 0, 80 },
         // 54 + 64 + 13 + floor(117 / 4) = 131 + 29
-        BitsCase {"ExtendedEightBytes", true, false, 8, 160},
+        BitsCase { "ExtendedEightBytes", true, false, 8, 160 },
         // A remote frame carries no data field, whatever its length code says.
-        BitsCase {"StandardRemoteLengthEight", false, true, 8, 55},
-        BitsCase {"ExtendedRemoteLengthEight", true, true, 8, 80},
+        BitsCase { "StandardRemoteLengthEight", false, true, 8, 55 },
+        BitsCase { "ExtendedRemoteLengthEight", true, true, 8, 80 },
         // A length code above 8 still means 8 bytes.
-        BitsCase {"LengthFifteenIsEight", false, false, 15, 135}),
+        BitsCase { "LengthFifteenIsEight", false, false, 15, 135 }),
     [](const ::testing::TestParamInfo<BitsCase>& info) { return std::string(info.param.name); });
 
 TEST(BusLoad, PercentOfTheBitRate)
@@ -70,9 +69,9 @@ TEST(BusLoad, StatisticsCountBothDirectionsOverTheClosedWindow)
     IdStatistics stats;
     stats.Advance(0);
     for (int i = 0; i < 100; ++i) {
-        stats.Add(Frame(false, false, false, 8), 1000 * i);  // 135 bits each
-        stats.Add(Frame(true, true, false, 0), 1000 * i);    // 80 bits each
-        stats.Add(Frame(false, true, true, 4), 1000 * i);    // 80 bits each
+        stats.Add(Frame(false, false, false, 8), 1000 * i); // 135 bits each
+        stats.Add(Frame(true, true, false, 0), 1000 * i); // 80 bits each
+        stats.Add(Frame(false, true, true, 4), 1000 * i); // 80 bits each
     }
     ASSERT_TRUE(stats.Advance(1000000));
     // 100 * (135 + 80 + 80) = 29,500 bits in one second.

@@ -27,7 +27,8 @@ void ExpectDeltasPerIdentifier(const FrameRowStore& rows)
         const CanFrame f = rows.FrameAt(r);
         const auto key = std::make_pair(int(f.bSend), IdOf(f));
         const auto it = last.find(key);
-        EXPECT_EQ(rows.DeltaUsAt(r), it == last.end() ? FrameRowStore::kNoDelta : rows.TimeUsAt(r) - it->second);
+        EXPECT_EQ(
+            rows.DeltaUsAt(r), it == last.end() ? FrameRowStore::kNoDelta : rows.TimeUsAt(r) - it->second);
         last[key] = rows.TimeUsAt(r);
     }
 }
@@ -38,7 +39,7 @@ TEST_F(FrameTimesTest, ReceivedAndSentFramesAreTimedWithinTheirReadOrWrite)
     Initialise(QStringLiteral("00000001"), QStringLiteral("55"));
     QList<TimedFrame> handedOut;
     QObject::connect(conn.get(), &CConnection::framesTimed, conn.get(),
-                     [&](const QList<TimedFrame>& frames) { handedOut += frames; });
+        [&](const QList<TimedFrame>& frames) { handedOut += frames; });
     conn->StartLink();
     ASSERT_NE(conn->BoundPort(), 0);
     auto client = ConnectedClient(conn->BoundPort());
@@ -54,14 +55,14 @@ TEST_F(FrameTimesTest, ReceivedAndSentFramesAreTimedWithinTheirReadOrWrite)
         const int first = conn->Rows().Count();
         const int64_t before = conn->Clock().NowUs();
         if (k % 4 == 3) {
-            conn->SendOnce();  // identifier 00000001, like the received frames of k % 3 == 1
+            conn->SendOnce(); // identifier 00000001, like the received frames of k % 3 == 1
         } else {
-            client->write(Record(uint8_t(k % 3), uint8_t(k)) + Record(uint8_t(k % 3 + 1), uint8_t(k)) +
-                          Record(uint8_t(k % 3), uint8_t(k + 1)));
+            client->write(Record(uint8_t(k % 3), uint8_t(k)) + Record(uint8_t(k % 3 + 1), uint8_t(k))
+                + Record(uint8_t(k % 3), uint8_t(k + 1)));
             ASSERT_TRUE(client->waitForBytesWritten(kWaitMs));
             ASSERT_TRUE(WaitFor([&] { return conn->Rows().Count() == first + 3; }, kWaitMs));
         }
-        windows.push_back({first, conn->Rows().Count() - 1, before, conn->Clock().NowUs(), k % 4 == 3});
+        windows.push_back({ first, conn->Rows().Count() - 1, before, conn->Clock().NowUs(), k % 4 == 3 });
     }
 
     const FrameRowStore& rows = conn->Rows();

@@ -9,12 +9,9 @@ namespace {
 TEST(RowTimes, TimesAndDeltasRoundTrip)
 {
     const std::vector<std::pair<int64_t, int64_t>> cases = {
-        {0, FrameRowStore::kNoDelta},
-        {0, 0},
-        {1, 1},
-        {123456789012LL, 987654321LL},
-        {-5300000, 300000},                                 // before the latest start
-        {(int64_t(1) << 47) - 1, (int64_t(1) << 47) - 1},  // the largest: about 4.4 years
+        { 0, FrameRowStore::kNoDelta }, { 0, 0 }, { 1, 1 }, { 123456789012LL, 987654321LL },
+        { -5300000, 300000 }, // before the latest start
+        { (int64_t(1) << 47) - 1, (int64_t(1) << 47) - 1 }, // the largest: about 4.4 years
     };
     FrameRowStore store;
     for (const auto& [time, delta] : cases)

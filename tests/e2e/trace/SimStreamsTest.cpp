@@ -12,9 +12,9 @@
 namespace {
 
 struct Generated {
-    const char* id;  // as brelvo-sim takes it
+    const char* id; // as brelvo-sim takes it
     bool extended;
-    int rate;  // frames/s
+    int rate; // frames/s
     uint32_t value;
 };
 
@@ -22,9 +22,9 @@ TEST(SimStreams, EachIdentifierHasTheCountPeriodAndRateItWasGeneratedWith)
 {
     // Three seconds of each stream, so a whole rate window lies inside all of them.
     const std::vector<Generated> streams = {
-        {"100", false, 100, 0x100},
-        {"18FF0102", true, 50, 0x18FF0102},
-        {"7FF", false, 20, 0x7FF},
+        { "100", false, 100, 0x100 },
+        { "18FF0102", true, 50, 0x18FF0102 },
+        { "7FF", false, 20, 0x7FF },
     };
     constexpr int kSeconds = 3;
 
@@ -44,11 +44,11 @@ TEST(SimStreams, EachIdentifierHasTheCountPeriodAndRateItWasGeneratedWith)
 
     std::vector<std::unique_ptr<SimProcess>> sims;
     for (const Generated& g : streams) {
-        QStringList args = {QStringLiteral("--udp"), QStringLiteral("0"), QStringLiteral("--to"), to,
-                            QStringLiteral("--rate"), QString::number(g.rate), QStringLiteral("--count"),
-                            QString::number(g.rate * kSeconds), QStringLiteral("--id"), QString::fromLatin1(g.id),
-                            QStringLiteral("--batch"), QStringLiteral("1"), QStringLiteral("--stats"),
-                            QStringLiteral("0"), QStringLiteral("--timeout"), QStringLiteral("30")};
+        QStringList args = { QStringLiteral("--udp"), QStringLiteral("0"), QStringLiteral("--to"), to,
+            QStringLiteral("--rate"), QString::number(g.rate), QStringLiteral("--count"),
+            QString::number(g.rate * kSeconds), QStringLiteral("--id"), QString::fromLatin1(g.id),
+            QStringLiteral("--batch"), QStringLiteral("1"), QStringLiteral("--stats"), QStringLiteral("0"),
+            QStringLiteral("--timeout"), QStringLiteral("30") };
         if (g.extended)
             args << QStringLiteral("--extended");
         sims.push_back(std::make_unique<SimProcess>(args));

@@ -38,7 +38,7 @@ protected:
 
 TEST_F(SidecarAppTest, SettingsReachTheirWindowsWhenTheProjectOpens)
 {
-    project = MakeProject(QStringLiteral("demo"), {0, 0});
+    project = MakeProject(QStringLiteral("demo"), { 0, 0 });
     WriteSidecar(R"({"version": 1, "windows": {"demo_1.show":
                      {"busBitRate": 250000, "view": "byId", "timeColumn": "wallClock", "later": true}}})");
     Remember(project);
@@ -54,7 +54,7 @@ TEST_F(SidecarAppTest, SettingsReachTheirWindowsWhenTheProjectOpens)
 
 TEST_F(SidecarAppTest, ADamagedDocumentIsIgnoredAndSaidSo)
 {
-    project = MakeProject(QStringLiteral("demo"), {0});
+    project = MakeProject(QStringLiteral("demo"), { 0 });
     WriteSidecar("{\"version\": 1, \"windows\": {\"demo_1.show\": {\"busBitRate\": 2500");
     Remember(project);
     Start();
@@ -63,12 +63,12 @@ TEST_F(SidecarAppTest, ADamagedDocumentIsIgnoredAndSaidSo)
     const QString message = app->MainFrame()->statusBar()->currentMessage();
     EXPECT_TRUE(message.contains(QStringLiteral("demo.brelvo.json"))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("已忽略"))) << message.toStdString();
-    EXPECT_TRUE(MessageBox::shownTexts().isEmpty());  // no dialog stops the opening
+    EXPECT_TRUE(MessageBox::shownTexts().isEmpty()); // no dialog stops the opening
 }
 
 TEST_F(SidecarAppTest, SavingAWindowWritesItsPartAndLeavesTheWindowFileAsItWas)
 {
-    project = MakeProject(QStringLiteral("demo"), {0, 0});
+    project = MakeProject(QStringLiteral("demo"), { 0, 0 });
     WriteSidecar(R"({"version": 1, "windows": {"demo_2.show": {"view": "byId", "later": [1, 2]}}})");
     Remember(project);
     Start();
@@ -87,10 +87,18 @@ TEST_F(SidecarAppTest, SavingAWindowWritesItsPartAndLeavesTheWindowFileAsItWas)
     const QJsonObject root = QJsonDocument::fromJson(ReadFile(ProjectSidecar::PathFor(project))).object();
     EXPECT_EQ(root.value(QStringLiteral("version")).toInt(), 1);
     const QJsonObject windows = root.value(QStringLiteral("windows")).toObject();
-    EXPECT_EQ(windows.value(QStringLiteral("demo_1.show")).toObject().value(QStringLiteral("busBitRate")).toInt(), 1000000);
+    EXPECT_EQ(
+        windows.value(QStringLiteral("demo_1.show")).toObject().value(QStringLiteral("busBitRate")).toInt(),
+        1000000);
     // The other window's part, with the key this program does not know, is untouched.
-    EXPECT_EQ(windows.value(QStringLiteral("demo_2.show")).toObject().value(QStringLiteral("later")).toArray().size(), 2);
-    EXPECT_FALSE(windows.value(QStringLiteral("demo_2.show")).toObject().contains(QStringLiteral("busBitRate")));
+    EXPECT_EQ(windows.value(QStringLiteral("demo_2.show"))
+                  .toObject()
+                  .value(QStringLiteral("later"))
+                  .toArray()
+                  .size(),
+        2);
+    EXPECT_FALSE(
+        windows.value(QStringLiteral("demo_2.show")).toObject().contains(QStringLiteral("busBitRate")));
 
     // Opened again, the window has its bit rate back.
     app->ExitInstance();

@@ -13,10 +13,10 @@ struct LoadCase {
     const char* name;
     int32_t permille;
     const char* text;
-    QColor background;  // invalid: none
+    QColor background; // invalid: none
 };
 
-class BusLoadCellTest : public ::testing::TestWithParam<LoadCase> {};
+class BusLoadCellTest : public ::testing::TestWithParam<LoadCase> { };
 
 TEST_P(BusLoadCellTest, TextAndColour)
 {
@@ -40,13 +40,11 @@ const QColor kAmber(255, 192, 0);
 const QColor kRed(240, 90, 80);
 
 INSTANTIATE_TEST_SUITE_P(Cases, BusLoadCellTest,
-                         ::testing::Values(LoadCase {"Idle", 0, "0.0 %", QColor()},
-                                           LoadCase {"Seventy", 700, "70.0 %", QColor()},
-                                           LoadCase {"AboveSeventy", 701, "70.1 %", kAmber},
-                                           LoadCase {"Ninety", 900, "90.0 %", kAmber},
-                                           LoadCase {"AboveNinety", 901, "90.1 %", kRed},
-                                           LoadCase {"Overloaded", 1234, "123.4 %", kRed}),
-                         [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(LoadCase { "Idle", 0, "0.0 %", QColor() },
+        LoadCase { "Seventy", 700, "70.0 %", QColor() }, LoadCase { "AboveSeventy", 701, "70.1 %", kAmber },
+        LoadCase { "Ninety", 900, "90.0 %", kAmber }, LoadCase { "AboveNinety", 901, "90.1 %", kRed },
+        LoadCase { "Overloaded", 1234, "123.4 %", kRed }),
+    [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
 
 TEST(StatusRateColumns, OnlyAChangedFigureIsMarked)
 {
@@ -62,9 +60,9 @@ TEST(StatusRateColumns, OnlyAChangedFigureIsMarked)
     EXPECT_EQ(model.Update(s), 1u << StatusTableModel::kBusLoad);
     EXPECT_EQ(model.Update(s), 0u);
     EXPECT_EQ(model.headerData(StatusTableModel::kBusLoad, Qt::Horizontal, Qt::DisplayRole).toString(),
-              QStringLiteral("总线负载"));
+        QStringLiteral("总线负载"));
     EXPECT_EQ(model.headerData(StatusTableModel::kState, Qt::Horizontal, Qt::DisplayRole).toString(),
-              QStringLiteral("连接状态"));
+        QStringLiteral("连接状态"));
 }
 
 } // namespace
