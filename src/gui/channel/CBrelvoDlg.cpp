@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include "channel/CEditHex.h"
 #include "channel/CEditHexId.h"
 #include "channel/FrameListModel.h"
+#include "channel/TraceView.h"
 #include "persist/ProjectFile.h"
 #include "persist/WindowFile.h"
 
@@ -152,11 +154,14 @@ void CBrelvoDlg::BuildControls()
     for (int c = 0; c < FrameListModel::kColumnCount; ++c)
         m_listFrames->setColumnWidth(c, FrameListModel::ColumnWidth(c));
 
+    // The list, or the table per identifier, below the bar that switches between them.
+    m_trace = new TraceView(*m_connection, m_listFrames, m_model, this);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 0, 0);
     layout->setSpacing(6);
     layout->addLayout(top);
-    layout->addWidget(m_listFrames, 1);
+    layout->addWidget(m_trace, 1);
 }
 
 void CBrelvoDlg::ConnectHandlers()
@@ -184,6 +189,7 @@ void CBrelvoDlg::ConnectHandlers()
     // Auto-increment writes the identifier edit; its change handler then stores the text.
     connect(c, &CConnection::identifierTextChanged, m_editId, &CEditHexId::SetStoredText);
     connect(c, &CConnection::documentModified, this, &CBrelvoDlg::OnBatchModified);
+    connect(m_trace, &TraceView::settingsEdited, this, &CBrelvoDlg::MarkModified);
     connect(m_model, &FrameListModel::newestRowChanged, this, [this](int row) {
         m_listFrames->scrollTo(m_model->index(row, 0), QAbstractItemView::EnsureVisible);
     });
@@ -234,6 +240,16 @@ void CBrelvoDlg::Initialise()
     if (f.FramRecvSave != 0)
         StartLogger();
     m_initialising = false;
+}
+
+void CBrelvoDlg::LoadSidecarSettings(const QJsonObject& window)
+{
+    m_trace->ApplySettings(TraceViewSettings::FromJson(window));
+}
+
+void CBrelvoDlg::StoreSidecarSettings(QJsonObject& window) const
+{
+    m_trace->Settings().WriteTo(window);
 }
 
 void CBrelvoDlg::ApplyCommandStates(const CommandStates& states)

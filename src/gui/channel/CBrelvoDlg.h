@@ -16,7 +16,9 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QJsonObject;
 class QTableView;
+class TraceView;
 
 class CBrelvoDlg : public QWidget {
     Q_OBJECT
@@ -57,6 +59,12 @@ public:
     QCheckBox* SaveRecvCheck() const;
     QTableView* FrameList() const;
     FrameListModel* FrameModel() const;
+    TraceView* Trace() const { return m_trace; }
+
+    // This window's keys of the project's sidecar document: read when the window opens (missing
+    // or unusable values mean defaults), written into the window's object when it is saved.
+    void LoadSidecarSettings(const QJsonObject& window);
+    void StoreSidecarSettings(QJsonObject& window) const;
 
     // The settings dialog flow of "设置", without the modal loop: presets a dialog from the record,
     // and on acceptance copies it back and stores the record in the window's file at once.
@@ -117,4 +125,5 @@ private:
     QCheckBox* m_checkSaveRecv = nullptr;
     QTableView* m_listFrames = nullptr;
     FrameListModel* m_model = nullptr;
+    TraceView* m_trace = nullptr;
 };
