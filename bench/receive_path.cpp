@@ -28,6 +28,14 @@
 
 namespace {
 
+// Heap in use: small blocks plus the large ones malloc maps by themselves (a full list's storage
+// is one of those, depending on malloc's adaptive threshold).
+size_t HeapBytes()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
 constexpr int kRate = 10'000'000;  // the simulator's highest rate, far above what one core can take: the receiver is the limit
 
 // Frames/s the simulator generates; BRELVO_BENCH_RATE paces it (for example at the 1,000,000
@@ -276,13 +284,13 @@ void BM_FullRowStoreMemory(benchmark::State& state)
         std::vector<uint8_t> records(size_t(FrameRowStore::kCapacity) * 13);
         for (size_t i = 0; i < records.size(); i += 13)
             records[i] = 8;
-        const size_t before = mallinfo2().uordblks;
+        const size_t before = HeapBytes();
         auto conn = std::make_unique<CConnection>();
         conn->SetHexSend(true);
         conn->Initialise(QString(), QString());
-        const size_t empty = mallinfo2().uordblks;
+        const size_t empty = HeapBytes();
         conn->DecodeReceived(records.data(), int(records.size()));
-        const size_t full = mallinfo2().uordblks;
+        const size_t full = HeapBytes();
         benchmark::DoNotOptimize(conn->Rows().Count());
         state.counters["rows"] = conn->Rows().Count();
         state.counters["row_store_bytes"] = double(full - empty);

@@ -32,8 +32,29 @@ void AppendBase64(std::string& out, const uint8_t* bytes, int count)
     }
 }
 
-class CsvWriter : public CaptureWriter {
+// A CSV file starts with its header line, written before the first frame or, for a capture
+// without frames, when it finishes.
+class CsvHeaderWriter : public CaptureWriter {
 public:
+    explicit CsvHeaderWriter(std::string_view header) : m_header(header) {}
+    void Finish(int64_t, std::string& out) override
+    {
+        if (m_started)
+            return;
+        m_started = true;
+        out.append(m_header).push_back('\n');
+    }
+
+protected:
+    bool m_started = false;
+
+private:
+    std::string_view m_header;
+};
+
+class CsvWriter : public CsvHeaderWriter {
+public:
+    CsvWriter() : CsvHeaderWriter(kBrelvoHeader) {}
     void Append(const CapturedFrame& captured, std::string& out) override
     {
         if (!m_started)
@@ -57,21 +78,11 @@ public:
         }
         out.push_back('\n');
     }
-
-    void Finish(int64_t, std::string& out) override
-    {
-        if (m_started)
-            return;
-        m_started = true;
-        out.append(kBrelvoHeader).push_back('\n');
-    }
-
-private:
-    bool m_started = false;
 };
 
-class PythonCanCsvWriter : public CaptureWriter {
+class PythonCanCsvWriter : public CsvHeaderWriter {
 public:
+    PythonCanCsvWriter() : CsvHeaderWriter(kPythonCanHeader) {}
     void Append(const CapturedFrame& captured, std::string& out) override
     {
         if (!m_started)
@@ -94,17 +105,6 @@ public:
             AppendBase64(out, f.byData, len);
         out.push_back('\n');
     }
-
-    void Finish(int64_t, std::string& out) override
-    {
-        if (m_started)
-            return;
-        m_started = true;
-        out.append(kPythonCanHeader).push_back('\n');
-    }
-
-private:
-    bool m_started = false;
 };
 
 bool EqualsNoCase(std::string_view a, std::string_view b)

@@ -2,9 +2,11 @@
 
 #include <QDateTime>
 #include <QHostAddress>
+#include <QMetaMethod>
 #include <QTcpSocket>
 #include <QUdpSocket>
 #include <algorithm>
+#include <cmath>
 
 #include "channel/CMySocket.h"
 #include "channel/CanCodec.h"
@@ -63,6 +65,11 @@ CConnection::CConnection(QObject* parent)
     connect(&m_reconnectTimer, &QTimer::timeout, this, &CConnection::OnReconnectTick);
     m_connectRetryTimer.setSingleShot(true);
     connect(&m_connectRetryTimer, &QTimer::timeout, this, &CConnection::StartLink);
+    m_rows.BeginTimeBase(m_clock.WallStartUs());
+    m_stats.Advance(m_clock.NowUs());  // opens the first rate window
+    m_statsTimer.setInterval(int(IdStatistics::kRateWindowUs / 1000));
+    connect(&m_statsTimer, &QTimer::timeout, this, &CConnection::AdvanceStatistics);
+    m_statsTimer.start();
 }
 
 CConnection::~CConnection()
@@ -71,6 +78,7 @@ CConnection::~CConnection()
     m_reconnectTimer.stop();
     m_connectRetryTimer.stop();
     m_resumeReadTimer.stop();
+    m_statsTimer.stop();
     // Open sockets close without any report.
     m_pClient.reset();
     m_pSocket.reset();
@@ -188,6 +196,9 @@ void CConnection::StartLink()
     if (!m_commands.start)
         return;
     CancelPendingStart(); // a start now replaces one that was waiting
+    // A start by the user begins a new time base; a reconnect or a retry goes on with the clock.
+    if (!m_clockRunning)
+        RestartClock();
     CommandStates cmd = m_commands;
     cmd.start = false;
     SetCommands(cmd);
@@ -220,6 +231,7 @@ void CConnection::StartLink()
             SetCommands(cmd);
             SetState("创建客户端失败", m_pSocket->ErrorText());
             ReportStatus();
+            m_clockRunning = false;
             return;
         }
         m_pSocket->m_byMode = kTcpClient;
@@ -252,6 +264,19 @@ void CConnection::StartLink()
     default:
         break;  // an unknown mode: Start stays disabled
     }
+    if (m_commands.start)
+        m_clockRunning = false;  // the start failed: the next one is the user's again
+}
+
+void CConnection::RestartClock()
+{
+    const int64_t elapsed = m_clock.NowUs();
+    m_clock.Start();
+    // Times kept per identifier move into the new clock's scale, so a period across the restart
+    // is the time that really passed; the rows keep their own time base.
+    m_stats.ShiftTimes(-elapsed);
+    m_rows.BeginTimeBase(m_clock.WallStartUs());
+    m_clockRunning = true;
 }
 
 void CConnection::StopLink()
@@ -259,6 +284,7 @@ void CConnection::StopLink()
     // Stop means the link stays down until the next Start: a reconnect or a retry that waits is
     // cancelled, and so is a connect under way.
     CancelPendingStart();
+    m_clockRunning = false;
     CommandStates cmd = m_commands;
     if (m_byLinkUp != 0) {
         if (m_runningMode == kTcpServer)
@@ -416,6 +442,7 @@ void CConnection::OnAutoSendTick()
 void CConnection::ClearFrameList()
 {
     m_rows.Clear();
+    m_stats.Clear();
     m_nRecvCount = m_nSendCount = m_nRowCount = 0;
     m_status.nRecvCount = m_status.nSendCount = 0;
     m_rowsPending = false;
@@ -481,17 +508,27 @@ void CConnection::BuildSendBuffer()
 
 void CConnection::DecodeReceived(const uint8_t* bytes, int length)
 {
+    DecodeReceived(bytes, length, m_clock.NowUs());
+}
+
+void CConnection::DecodeReceived(const uint8_t* bytes, int length, int64_t timeUs)
+{
     if (length <= 0 || length % kRecordSize != 0)
         return;
     RowBatch batch(*this);
     for (int offset = 0; offset < length; offset += kRecordSize) {
         CanFrame frame = DecodeRecord(bytes + offset);
         frame.nIndex = m_nRowCount;
-        AppendFrameRow(frame);
+        AppendFrameRow(frame, timeUs);
     }
 }
 
 void CConnection::AppendFrameRow(const CanFrame& frame)
+{
+    AppendFrameRow(frame, m_clock.NowUs());
+}
+
+void CConnection::AppendFrameRow(const CanFrame& frame, int64_t timeUs)
 {
     if (frame.bSend) {
         m_nSendCount = Next(m_nSendCount);
@@ -502,10 +539,15 @@ void CConnection::AppendFrameRow(const CanFrame& frame)
     }
     ReportStatus();
 
-    m_rows.Append(frame, m_bHexSend);
+    static_assert(IdStatistics::kNoTime == FrameRowStore::kNoDelta);
+    const int64_t delta = m_stats.Add(frame, timeUs);
+    m_rows.Append(frame, m_bHexSend, timeUs, delta);
     m_nRowCount = Next(m_nRowCount);
+    if (m_framesTimedWanted)
+        m_timedBatch.append(TimedFrame {frame, timeUs});
 
-    if (!frame.bSend) {
+    // A stopped logger drops every line, so a line is only formatted while frames are logged.
+    if (!frame.bSend && m_logging) {
         char line[kLogLineTextMax + 1];
         const int n = FormatLogLineUtf8(frame, m_bHexSend, line);
         line[n] = '\0';
@@ -519,6 +561,11 @@ void CConnection::AppendFrameRow(const CanFrame& frame)
 
 void CConnection::FlushRows()
 {
+    if (!m_timedBatch.isEmpty()) {
+        QList<TimedFrame> frames;
+        frames.swap(m_timedBatch);
+        Q_EMIT framesTimed(frames);
+    }
     if (!m_rowsPending)
         return;
     m_rowsPending = false;
@@ -542,7 +589,10 @@ void CConnection::ReceiveStream(CMySocket* socket)
 {
     // TCP is a stream: records are reassembled across reads, a partial record waits for the rest.
     QTcpSocket* stream = socket->TcpStream();
-    auto decode = [this](const uint8_t* records, size_t length) { DecodeReceived(records, int(length)); };
+    int64_t readTimeUs = 0;
+    auto decode = [this, &readTimeUs](const uint8_t* records, size_t length) {
+        DecodeReceived(records, int(length), readTimeUs);
+    };
     while (socket->TcpStream() == stream) {
         const size_t room = StreamReadRoom(socket);
         if (room == 0) {
@@ -553,6 +603,7 @@ void CConnection::ReceiveStream(CMySocket* socket)
         const qint64 n = stream->read(reinterpret_cast<char*>(m_readBuf.data()), qint64(room));
         if (n <= 0)
             break;
+        readTimeUs = m_clock.NowUs();  // every record this read completes has the read's time
         socket->m_assembler.Feed(m_readBuf.data(), size_t(n), decode);
     }
 }
@@ -596,7 +647,7 @@ void CConnection::ReceiveDatagrams(CMySocket* socket)
         const qint64 n = udp->readDatagram(reinterpret_cast<char*>(m_readBuf.data()), qint64(m_readBuf.size()));
         if (n < 0)
             break;  // a failed read; the next read event tries again
-        DecodeReceived(m_readBuf.data(), int(n));
+        DecodeReceived(m_readBuf.data(), int(n), m_clock.NowUs());
     }
 }
 
@@ -714,4 +765,45 @@ uint16_t CConnection::BoundPort() const
 size_t CConnection::PendingReceiveBytes() const
 {
     return m_pClient->IsTcpStream() ? m_pClient->m_assembler.Pending() : m_pSocket->m_assembler.Pending();
+}
+
+// --- statistics -----------------------------------------------------------------------------
+
+void CConnection::SetBusBitRate(int bitsPerSecond)
+{
+    if (bitsPerSecond <= 0 || bitsPerSecond == m_busBitRate)
+        return;
+    m_busBitRate = bitsPerSecond;
+    const int32_t load = int32_t(std::lround(m_stats.BusLoadPercent(m_busBitRate) * 10));
+    if (load != m_status.nBusLoadPermille) {
+        m_status.nBusLoadPermille = load;
+        ReportStatus();
+    }
+}
+
+void CConnection::AdvanceStatistics()
+{
+    if (!m_stats.Advance(m_clock.NowUs()))
+        return;
+    const int32_t rate = int32_t(std::lround(m_stats.ReceiveRate()));
+    const int32_t load = int32_t(std::lround(m_stats.BusLoadPercent(m_busBitRate) * 10));
+    if (rate != m_status.nRecvRate || load != m_status.nBusLoadPermille) {
+        m_status.nRecvRate = rate;
+        m_status.nBusLoadPermille = load;
+        ReportStatus();
+    }
+    Q_EMIT statisticsAdvanced();
+}
+
+void CConnection::connectNotify(const QMetaMethod& signal)
+{
+    if (signal == QMetaMethod::fromSignal(&CConnection::framesTimed))
+        m_framesTimedWanted = true;
+}
+
+void CConnection::disconnectNotify(const QMetaMethod& signal)
+{
+    // An invalid method: everything of a receiver was disconnected at once.
+    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&CConnection::framesTimed))
+        m_framesTimedWanted = isSignalConnected(QMetaMethod::fromSignal(&CConnection::framesTimed));
 }

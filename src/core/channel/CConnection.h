@@ -3,6 +3,7 @@
 // send buffer, periodic sending, reconnection, counters, the frame rows and the logger. The window
 // (CBrelvoDlg) feeds it the controls' values and mirrors its command states onto the buttons.
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -15,6 +16,9 @@
 #include "channel/FrameRowStore.h"
 #include "persist/SaveData.h"
 #include "trace/LinkEventLog.h"
+#include "trace/BusLoad.h"
+#include "trace/IdStatistics.h"
+#include "trace/LinkClock.h"
 
 class CLoggerEntity;
 class CMySocket;
@@ -93,9 +97,24 @@ public:
     // once it knows which of them went out.
     void BuildSendBuffer();
     // A buffer of whole records (a UDP datagram, or records reassembled from a TCP stream); a
-    // length that is not a multiple of 13 drops the whole buffer.
+    // length that is not a multiple of 13 drops the whole buffer. Its frames get timeUs, the time
+    // of the socket read that brought them (now, without one).
     void DecodeReceived(const uint8_t* bytes, int length);
+    void DecodeReceived(const uint8_t* bytes, int length, int64_t timeUs);
+    // Counts, stores, logs and times one frame (at timeUs of the link clock; now, without one).
     void AppendFrameRow(const CanFrame& frame);
+    void AppendFrameRow(const CanFrame& frame, int64_t timeUs);
+
+    // --- time and statistics --------------------------------------------------------------
+    // The link clock: restarted when the link is started (not by a reconnect or a retry).
+    const LinkClock& Clock() const { return m_clock; }
+    // Every frame sent or received, per direction and identifier; rates renewed once a second.
+    const IdStatistics& Statistics() const { return m_stats; }
+    // Bit rate of the CAN bus behind the converter (bits/s), for the bus load.
+    void SetBusBitRate(int bitsPerSecond);
+    int BusBitRate() const { return m_busBitRate; }
+    // Renews rates and bus load now if a second has passed (a timer does it every second).
+    void AdvanceStatistics();
 
     // --- state ----------------------------------------------------------------------------
     const CommandStates& Commands() const { return m_commands; }
@@ -150,6 +169,16 @@ Q_SIGNALS:
     void documentModified();                          // a batch change the document must save
     void periodChanged(int periodMs);                 // SetSendPeriod changed the period
     void linkEventAdded(const LinkEvent& event);      // a state change went into Events()
+    // The frames sent or received since the last emission, with their times, in counting order;
+    // at most once per socket read and once per send, just before rowsAppended. Frames are only
+    // gathered while something is connected.
+    void framesTimed(const QList<TimedFrame>& frames);
+    // Rates and bus load were renewed (about once a second).
+    void statisticsAdvanced();
+
+protected:
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
 
 private:
     // Link members (m_pSocket, m_pClient, m_byLinkUp, m_wAutoSend, m_bySendDirty, m_nPeriod, the
@@ -186,6 +215,13 @@ private:
 
     uint8_t m_runningMode = 0;  // NetWorkMode of the last StartLink: the socket kinds now open
     bool m_logging = false;
+    LinkClock m_clock;
+    bool m_clockRunning = false;  // started by the user; reconnects keep it going
+    IdStatistics m_stats;
+    QTimer m_statsTimer;
+    int m_busBitRate = BusLoad::kDefaultBitRate;
+    bool m_framesTimedWanted = false;  // something is connected to framesTimed
+    QList<TimedFrame> m_timedBatch;
     int m_batchDepth = 0;        // rows are announced once per read or send
     bool m_rowsPending = false;
     std::vector<uint8_t> m_readBuf;
@@ -213,5 +249,6 @@ private:
     void ResumeStreamRead();
     void ReceiveDatagrams(CMySocket* socket);
     void FlushRows();
+    void RestartClock();
     QString RemoteIpText() const;
 };

@@ -12,4 +12,6 @@ struct ConnectionStatus {
     int32_t nRecvCount = 0;
     int32_t nSendCount = 0;
     std::string strState = "断开";
+    int32_t nRecvRate = 0;         // frames received per second, over the last second
+    int32_t nBusLoadPermille = 0;  // bus load over the last second, in tenths of a percent
 };

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSettings>
+#include <QStatusBar>
 #include <QWidget>
 #include <algorithm>
 #include <sys/socket.h>
@@ -177,6 +178,7 @@ void CBrelvoApp::SetProjectPath(const QString& path)
             lock.reset();
     }
     MakeLockCurrent(std::move(lock), readOnly);
+    LoadSidecar();
 }
 
 bool CBrelvoApp::LockProject(const QString& path, std::unique_ptr<ProjectLock>& lock, bool& readOnly)
@@ -220,6 +222,38 @@ void CBrelvoApp::MakeLockCurrent(std::unique_ptr<ProjectLock> lock, bool readOnl
         m_pMainFrame->ShowReadOnly(readOnly);
 }
 
+void CBrelvoApp::LoadSidecar()
+{
+    if (m_sidecar.Load(m_strProjectPath) != ProjectSidecar::LoadResult::Damaged || !m_pMainFrame)
+        return;
+    const QString name = QFileInfo(ProjectSidecar::PathFor(m_strProjectPath)).fileName();
+    m_pMainFrame->statusBar()->showMessage(
+        QStringLiteral("项目设置文件“%1”无法读取（%2），已忽略，窗口使用默认设置。").arg(name, m_sidecar.ErrorText()),
+        15000);
+}
+
+void CBrelvoApp::SaveWindowSidecar(CChildFrame* frame, const QString& windowPath, const QString& project)
+{
+    CBrelvoDlg* dlg = frame ? frame->Dlg() : nullptr;
+    if (!dlg || project.isEmpty())
+        return;
+    // A window of the project being left (saved while it closes) goes into that project's file.
+    ProjectSidecar other;
+    if (project != m_strProjectPath)
+        other.Load(project);
+    ProjectSidecar& sidecar = project == m_strProjectPath ? m_sidecar : other;
+    const QString key = QFileInfo(windowPath).fileName();
+    QJsonObject window = sidecar.Window(key);
+    dlg->StoreSidecarSettings(window);
+    sidecar.SetWindow(key, window);
+    if (!sidecar.Save(project) && m_pMainFrame) {
+        m_pMainFrame->statusBar()->showMessage(
+            QStringLiteral("无法写入项目设置文件“%1”：%2")
+                .arg(QDir::toNativeSeparators(ProjectSidecar::PathFor(project)), sidecar.ErrorText()),
+            15000);
+    }
+}
+
 bool CBrelvoApp::OpenProjectFile(const QString& path)
 {
     if (!m_pMainFrame || path.right(3).toLower() != QLatin1String(".bp"))
@@ -235,6 +269,7 @@ bool CBrelvoApp::OpenProjectFile(const QString& path)
     MakeLockCurrent(std::move(lock), readOnly);
     const UpdatesPaused paused(m_pMainFrame->TabGroups());
     CloseAllWindows();
+    LoadSidecar();
     m_pMainFrame->OutputBar()->RemoveAllRows();
     m_pMainFrame->LoadProjectTree(nodes);
     for (const TreeNodeData& node : nodes) {
@@ -298,6 +333,9 @@ CChildFrame* CBrelvoApp::OpenWindowFile(const QString& path)
     m_pMainFrame->TabGroups()->AddSubWindow(frame);
     frame->ConnectStatus();
     frame->View()->OnInitialUpdate([this] { return m_strProjectPath; });
+    dlg->LoadSidecarSettings(m_sidecar.Window(doc->Title()));
+    connect(doc, &CBrelvoDoc::documentSaved, this,
+            [this, frame, project = m_strProjectPath](const QString& saved) { SaveWindowSidecar(frame, saved, project); });
     frame->setWindowTitle(doc->Title());
     return frame;
 }

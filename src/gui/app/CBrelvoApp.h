@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+#include "persist/ProjectSidecar.h"
+
 class BatchCommands;
 class CAboutDlg;
 class CBrelvoDlg;
@@ -42,7 +44,8 @@ public:
     // --- current project ---------------------------------------------------------------------
     // Full path of the current project file, empty while no project is open.
     QString ProjectPath() const { return m_strProjectPath; }
-    // Makes path current without reading it (a project just written) and locks it.
+    // Makes path current without reading it (a project just written), locks it and reads its
+    // sidecar document.
     void SetProjectPath(const QString& path);
     // True while the current project is held by another running program and was opened
     // read-only: no file of it is written (each attempt says so).
@@ -130,11 +133,17 @@ private:
     bool LockProject(const QString& path, std::unique_ptr<ProjectLock>& lock, bool& readOnly);
     void MakeLockCurrent(std::unique_ptr<ProjectLock> lock, bool readOnly);
     QString ReadRememberedProject() const;
+    // The current project's sidecar document: read when the project becomes current (a damaged one
+    // is reported in the status bar and ignored), a window's part written when the window is saved.
+    void LoadSidecar();
+    // project: the project the window was opened in (the current one may have changed since).
+    void SaveWindowSidecar(CChildFrame* frame, const QString& windowPath, const QString& project);
     void WriteRememberedProject() const;
 
     CAboutDlg* m_pAboutDlg = nullptr;
     CMainFrame* m_pMainFrame = nullptr;
     QString m_strProjectPath;
+    ProjectSidecar m_sidecar;
     QList<QPointer<CChildFrame>> m_frames;  // open order
     std::function<bool()> m_socketProbe;
     std::function<bool(QSessionManager&)> m_sessionInteraction;

@@ -50,5 +50,6 @@ bool CBrelvoDoc::OnSaveDocument(const QString& path, QString* error)
     if (!StoreSaveData(path, m_view->Dlg()->Record(), error))
         return false; // still modified: the changes are only in the window
     m_modified = false;
+    Q_EMIT documentSaved(path);
     return true;
 }

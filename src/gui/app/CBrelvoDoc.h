@@ -39,6 +39,8 @@ public:
 
 Q_SIGNALS:
     void titleChanged(const QString& title);
+    // The window's record was written to path.
+    void documentSaved(const QString& path);
 
 private:
     QString m_path;

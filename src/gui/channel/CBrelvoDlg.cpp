@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include "channel/FrameListModel.h"
 #include "channel/FrameListPanel.h"
 #include "channel/SendPreviewLabel.h"
+#include "channel/TraceView.h"
 #include "persist/ProjectFile.h"
 #include "persist/WindowFile.h"
 
@@ -158,11 +160,14 @@ void CBrelvoDlg::BuildControls()
         m_listFrames->setColumnWidth(c, FrameListModel::ColumnWidth(c));
     m_listPanel = new FrameListPanel(*m_connection, m_model, m_listFrames, this);
 
+    // The list with its tools, or the table per identifier, below the bar that switches between them.
+    m_trace = new TraceView(*m_connection, m_listFrames, m_model, m_listPanel, this);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 0, 0);
     layout->setSpacing(6);
     layout->addLayout(top);
-    layout->addWidget(m_listPanel, 1);
+    layout->addWidget(m_trace, 1);
 }
 
 void CBrelvoDlg::ConnectHandlers()
@@ -190,6 +195,7 @@ void CBrelvoDlg::ConnectHandlers()
     // Auto-increment writes the identifier edit; its change handler then stores the text.
     connect(c, &CConnection::identifierTextChanged, m_editId, &CEditHexId::SetStoredText);
     connect(c, &CConnection::documentModified, this, &CBrelvoDlg::OnBatchModified);
+    connect(m_trace, &TraceView::settingsEdited, this, &CBrelvoDlg::MarkModified);
     // The list panel scrolls to the newest row while it follows the list; Ctrl+F anywhere in the
     // window opens its find bar.
     auto* find = new QShortcut(QKeySequence::Find, this);
@@ -249,6 +255,16 @@ void CBrelvoDlg::Initialise()
         StartLogger();
     UpdateSendPreview();
     m_initialising = false;
+}
+
+void CBrelvoDlg::LoadSidecarSettings(const QJsonObject& window)
+{
+    m_trace->ApplySettings(TraceViewSettings::FromJson(window));
+}
+
+void CBrelvoDlg::StoreSidecarSettings(QJsonObject& window) const
+{
+    m_trace->Settings().WriteTo(window);
 }
 
 void CBrelvoDlg::ApplyCommandStates(const CommandStates& states)

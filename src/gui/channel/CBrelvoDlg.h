@@ -17,8 +17,10 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QJsonObject;
 class QTableView;
 class SendPreviewLabel;
+class TraceView;
 
 class CBrelvoDlg : public QWidget {
     Q_OBJECT
@@ -61,6 +63,12 @@ public:
     FrameListModel* FrameModel() const;
     FrameListPanel* ListPanel() const;         // filter, pause, find, details, events
     SendPreviewLabel* SendPreviewLine() const;  // what the send texts will send
+    TraceView* Trace() const { return m_trace; }
+
+    // This window's keys of the project's sidecar document: read when the window opens (missing
+    // or unusable values mean defaults), written into the window's object when it is saved.
+    void LoadSidecarSettings(const QJsonObject& window);
+    void StoreSidecarSettings(QJsonObject& window) const;
 
     // The settings dialog flow of "设置", without the modal loop: presets a dialog from the record,
     // and on acceptance copies it back and stores the record in the window's file at once.
@@ -124,4 +132,5 @@ private:
     FrameListModel* m_model = nullptr;
     FrameListPanel* m_listPanel = nullptr;
     SendPreviewLabel* m_sendPreview = nullptr;
+    TraceView* m_trace = nullptr;
 };

@@ -1,10 +1,26 @@
 #include "channel/FrameListModel.h"
 
 #include "channel/CConnection.h"
+#include "trace/TimeText.h"
 
 namespace {
-const char* const kTitles[FrameListModel::kColumnCount] = {"序号", "方向", "帧类型", "帧格式", "帧ID", "长度", "数据"};
-constexpr int kWidths[FrameListModel::kColumnCount] = {50, 50, 65, 65, 80, 50, 200};
+const char* const kTitles[FrameListModel::kColumnCount] = {"序号", "方向", "帧类型", "帧格式", "帧ID",
+                                                           "长度", "数据", "时间", "Δt"};
+constexpr int kWidths[FrameListModel::kColumnCount] = {50, 50, 65, 65, 80, 50, 200, 115, 90};
+
+QString HeaderToolTip(int section, FrameListModel::TimeColumn mode)
+{
+    if (section == FrameListModel::kTimeColumn) {
+        return QString::fromUtf8(mode == FrameListModel::TimeColumn::WallClock
+                                     ? "帧的时刻（时:分:秒.毫秒）。"
+                                     : "自链路启动起的秒数（精确到微秒）。")
+               + QString::fromUtf8("接收帧的时间在每次读取套接字时取得（解码之前），同一次读取的帧时间相同；"
+                                   "发送帧的时间在写出时取得。右键单击表头可切换显示方式。");
+    }
+    if (section == FrameListModel::kDeltaColumn)
+        return QString::fromUtf8("与同一方向、同一帧ID的上一帧相隔的秒数；该帧ID的第一帧为空。");
+    return QString();
+}
 } // namespace
 
 static_assert(FrameRowStore::kCapacity <= 65536, "the filter index holds store rows in 16 bits");
@@ -55,7 +71,18 @@ QVariant FrameListModel::data(const QModelIndex& index, int role) const
     const int row = StoreRowOf(index.row());
     if (row < 0)
         return QString();
-    return Source().CellText(row, index.column());
+    const FrameRowStore& rows = Source();
+    switch (index.column()) {
+    case kTimeColumn:
+        return m_timeMode == TimeColumn::WallClock ? WallClockText(rows.WallUsAt(row))
+                                                   : SecondsText(rows.TimeUsAt(row));
+    case kDeltaColumn: {
+        const int64_t delta = rows.DeltaUsAt(row);
+        return delta == FrameRowStore::kNoDelta ? QString() : SecondsText(delta);
+    }
+    default:
+        return rows.CellText(row, index.column());
+    }
 }
 
 QVariant FrameListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -66,7 +93,20 @@ QVariant FrameListModel::headerData(int section, Qt::Orientation orientation, in
         return QString::fromUtf8(kTitles[section]);
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    if (role == Qt::ToolTipRole) {
+        const QString tip = HeaderToolTip(section, m_timeMode);
+        return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
     return {};
+}
+
+void FrameListModel::SetTimeMode(TimeColumn mode)
+{
+    if (mode == m_timeMode)
+        return;
+    m_timeMode = mode;
+    Q_EMIT headerDataChanged(Qt::Horizontal, kTimeColumn, kTimeColumn);
+    Q_EMIT dataChanged(index(0, kTimeColumn), index(kRowCount - 1, kTimeColumn), {Qt::DisplayRole});
 }
 
 int FrameListModel::ColumnWidth(int column)

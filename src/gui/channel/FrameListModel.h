@@ -17,6 +17,7 @@
 
 #include "channel/FrameRowStore.h"
 #include "trace/FrameFilter.h"
+#include "trace/TraceViewSettings.h"
 
 class CConnection;
 
@@ -24,7 +25,12 @@ class FrameListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr int kRowCount = 10000;  // the list's item count, never changed
-    static constexpr int kColumnCount = 7;
+    static constexpr int kColumnCount = 9;
+    // After the seven columns of every frame: its time and the time since the previous frame of
+    // its direction and identifier.
+    static constexpr int kTimeColumn = 7;
+    static constexpr int kDeltaColumn = 8;
+    using TimeColumn = TraceViewSettings::TimeColumn;
     static constexpr int kDefaultRefreshMs = 30;
 
     explicit FrameListModel(const CConnection& connection, QObject* parent = nullptr);
@@ -35,6 +41,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     static int ColumnWidth(int column);  // pixels
+
+    // The time column shows seconds since the link started, or the wall-clock time of day.
+    void SetTimeMode(TimeColumn mode);
+    TimeColumn TimeMode() const { return m_timeMode; }
 
     // Delay between the first new row and the repaint notification it leads to.
     void SetRefreshInterval(int ms) { m_refresh.setInterval(ms); }
@@ -87,4 +97,5 @@ private:
     int m_shownViewCount = 0;       // ... when the view was last told
     int m_changedFrom = INT_MAX;    // first view row changed since the view was last told
     bool m_rowsAdded = false;       // a new row appeared in the view since it was last told
+    TimeColumn m_timeMode = TimeColumn::SinceStart;
 };

@@ -11,7 +11,7 @@
 
 namespace {
 // Column widths in pixels at 96 dots per inch; the state column takes what is left.
-constexpr int kColumnWidths[StatusTableModel::kColumnCount] = {80, 160, 160, 160, 160, 160, 160, 160};
+constexpr int kColumnWidths[StatusTableModel::kColumnCount] = {80, 160, 160, 160, 160, 160, 160, 120, 100, 160};
 } // namespace
 
 COutputBar::COutputBar(QWidget* parent) : QDockWidget(QStringLiteral("输出"), parent)

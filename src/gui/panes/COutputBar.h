@@ -1,6 +1,7 @@
 #pragma once
 // The connection status pane "输出": one tab "运行" with a table of every open connection
-// (number, name, local port, remote address and port, frames received and sent, state).
+// (number, name, local port, remote address and port, frames received and sent, receive rate, bus
+// load, state).
 //
 // UpdateConnection is called synchronously for every frame a window sends or receives, so it
 // only stores the values; repaints are batched by a short timer (the data is current at every
@@ -39,7 +40,7 @@ public:
     QTabWidget* Tabs() const { return m_tabs; }
 
     // Width of the state column for a list whose visible width is listWidth: what the other
-    // seven columns leave, but never less than a readable minimum (both scaled for the screen).
+    // columns leave, but never less than a readable minimum (both scaled for the screen).
     int StateColumnWidthFor(int listWidth) const;
 
 protected:

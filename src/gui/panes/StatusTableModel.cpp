@@ -13,6 +13,8 @@ QString Headline(int column)
     case StatusTableModel::kRemotePort: return QStringLiteral("远端端口");
     case StatusTableModel::kRecvCount: return QStringLiteral("接收帧数");
     case StatusTableModel::kSendCount: return QStringLiteral("发送帧数");
+    case StatusTableModel::kRecvRate: return QStringLiteral("接收速率(帧/秒)");
+    case StatusTableModel::kBusLoad: return QStringLiteral("总线负载");
     case StatusTableModel::kState: return QStringLiteral("连接状态");
     default: return {};
     }
@@ -46,6 +48,12 @@ QVariant StatusTableModel::data(const QModelIndex& index, int role) const
         const QString& tip = m_rows[static_cast<size_t>(index.row())].toolTip;
         return tip.isEmpty() ? QVariant() : QVariant(tip);
     }
+    if (index.column() == kBusLoad && (role == Qt::BackgroundRole || role == Qt::ForegroundRole)) {
+        const QColor color = BusLoadColor(m_rows[static_cast<size_t>(index.row())].busLoadPermille);
+        if (!color.isValid())
+            return {};
+        return role == Qt::BackgroundRole ? QVariant(color) : QVariant(QColor(Qt::black));
+    }
     return {};
 }
 
@@ -59,6 +67,15 @@ bool StatusTableModel::SetToolTip(const void* owner, const QString& text)
     return true;
 }
 
+QColor StatusTableModel::BusLoadColor(int32_t permille)
+{
+    if (permille > kBusLoadAlarmPermille)
+        return QColor(240, 90, 80);  // red
+    if (permille > kBusLoadWarnPermille)
+        return QColor(255, 192, 0);  // amber
+    return QColor();
+}
+
 QVariant StatusTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount)
@@ -67,6 +84,11 @@ QVariant StatusTableModel::headerData(int section, Qt::Orientation orientation, 
         return Headline(section);
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    if (role == Qt::ToolTipRole && section == kBusLoad)
+        return QStringLiteral("最近一秒内收发的帧占窗口所选CAN波特率的百分比（按最坏情况位填充计算）；"
+                              "超过70%显示为琥珀色，超过90%显示为红色");
+    if (role == Qt::ToolTipRole && section == kRecvRate)
+        return QStringLiteral("最近一秒内每秒接收的帧数");
     return {};
 }
 
@@ -83,6 +105,8 @@ QString StatusTableModel::CellText(int row, int column) const
     case kRemotePort: return QString::number(r.remotePort);
     case kRecvCount: return QString::number(r.recvCount);
     case kSendCount: return QString::number(r.sendCount);
+    case kRecvRate: return QString::number(r.recvRate);
+    case kBusLoad: return QStringLiteral("%1.%2 %").arg(r.busLoadPermille / 10).arg(r.busLoadPermille % 10);
     case kState: return QString::fromStdString(r.state);
     default: return {};
     }
@@ -124,6 +148,8 @@ unsigned StatusTableModel::Update(const ConnectionStatus& status)
         row.remotePort = status.nRemotePort;
         row.recvCount = status.nRecvCount;
         row.sendCount = status.nSendCount;
+        row.recvRate = status.nRecvRate;
+        row.busLoadPermille = status.nBusLoadPermille;
         row.state = status.strState;
         m_rows.push_back(std::move(row));
         endInsertRows();
@@ -158,6 +184,14 @@ unsigned StatusTableModel::Update(const ConnectionStatus& status)
     if (r.sendCount != status.nSendCount) {
         r.sendCount = status.nSendCount;
         changed |= Bit(kSendCount);
+    }
+    if (r.recvRate != status.nRecvRate) {
+        r.recvRate = status.nRecvRate;
+        changed |= Bit(kRecvRate);
+    }
+    if (r.busLoadPermille != status.nBusLoadPermille) {
+        r.busLoadPermille = status.nBusLoadPermille;
+        changed |= Bit(kBusLoad);
     }
     if (r.state != status.strState) {
         r.state = status.strState;

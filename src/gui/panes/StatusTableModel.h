@@ -7,6 +7,7 @@
 // owner of the model calls Flush once per event-loop turn or timer tick). Row insertions and
 // removals are announced at once, as the item model contract requires.
 #include <QAbstractTableModel>
+#include <QColor>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ public:
         kRemotePort,
         kRecvCount,
         kSendCount,
+        kRecvRate,  // frames received per second, over the last second
+        kBusLoad,   // percent of the window's CAN bit rate, over the last second
         kState,
         kColumnCount
     };
@@ -36,7 +39,7 @@ public:
 
     // Adds the row of status.pOwner or refreshes the cells of its existing row whose text
     // differs. Returns the columns rewritten, as a bit mask (bit c for column c); a new row
-    // returns all eight bits.
+    // returns a bit for every column.
     unsigned Update(const ConnectionStatus& status);
     bool RemoveRow(const void* owner);
     void RemoveAll();
@@ -51,6 +54,10 @@ public:
 
     // The text a cell shows; also what tests compare.
     QString CellText(int row, int column) const;
+    // Bus load above these (percent) shows amber, red above the second.
+    static constexpr int kBusLoadWarnPermille = 700;
+    static constexpr int kBusLoadAlarmPermille = 900;
+    static QColor BusLoadColor(int32_t permille);  // invalid below the warning
     const void* OwnerAt(int row) const;
     int RowOf(const void* owner) const;
 
@@ -68,6 +75,8 @@ private:
         int32_t remotePort = 0;
         int32_t recvCount = 0;
         int32_t sendCount = 0;
+        int32_t recvRate = 0;
+        int32_t busLoadPermille = 0;
         std::string state;
         QString toolTip;
         unsigned dirtyColumns = 0;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-#include <cstring>
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,7 +22,7 @@ inline CapturedFrame MakeFrame(int64_t timeUs, uint32_t id, bool extended, bool 
     c.frame.bSend = sent;
     c.frame.nLen = remote ? remoteLength : uint8_t(data.size());
     if (!remote)
-        std::memcpy(c.frame.byData, data.data(), data.size());
+        std::copy(data.begin(), data.end(), c.frame.byData); // memcpy may not take an empty vector's null data
     return c;
 }
 

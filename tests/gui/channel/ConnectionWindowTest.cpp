@@ -102,10 +102,11 @@ protected:
                 dlg->AutoSendButton()->isEnabled()};
     }
     QString Cell(int row, int column) const { return dlg->FrameModel()->index(row, column).data().toString(); }
+    // The seven cells of a frame, without its time columns.
     QStringList Row(int row) const
     {
         QStringList cells;
-        for (int c = 0; c < FrameListModel::kColumnCount; ++c)
+        for (int c = 0; c < FrameRowStore::kColumns; ++c)
             cells << Cell(row, c);
         return cells;
     }

@@ -94,14 +94,14 @@ TEST_F(FilteredList, NewRowsAreAddedToTheIndexAsTheyArriveAndAnnouncedAlone)
     EXPECT_EQ(Numbers(), (QStringList { QStringLiteral("6"), QStringLiteral("8") }));
     ASSERT_TRUE(WaitFor([&] { return changed.count() > 0; }));
     EXPECT_EQ(changed.last().at(0).toModelIndex(), model.index(0, 0));
-    EXPECT_EQ(changed.last().at(1).toModelIndex(), model.index(1, 6));
+    EXPECT_EQ(changed.last().at(1).toModelIndex(), model.index(1, FrameListModel::kColumnCount - 1));
     ASSERT_EQ(newest.count(), 1);
     EXPECT_EQ(newest.first().at(0).toInt(), 1);
 
     ReceiveIds({ 0x120 });
     ASSERT_TRUE(WaitFor([&] { return changed.count() == 2; }));
     EXPECT_EQ(changed.last().at(0).toModelIndex(), model.index(2, 0)) << "only the new view row";
-    EXPECT_EQ(changed.last().at(1).toModelIndex(), model.index(2, 6));
+    EXPECT_EQ(changed.last().at(1).toModelIndex(), model.index(2, FrameListModel::kColumnCount - 1));
 
     ReceiveIds({ 0x999 });
     QCoreApplication::processEvents();
@@ -120,7 +120,7 @@ TEST_F(FilteredList, AStoreRestartRebuildsTheIndex)
     EXPECT_EQ(Numbers(), QStringList { QStringLiteral("10001") });
     ASSERT_TRUE(WaitFor([&] { return changed.count() > 0; }));
     EXPECT_EQ(changed.last().at(0).toModelIndex(), model.index(0, 0));
-    EXPECT_EQ(changed.last().at(1).toModelIndex(), model.index(9, 6))
+    EXPECT_EQ(changed.last().at(1).toModelIndex(), model.index(9, FrameListModel::kColumnCount - 1))
         << "the rows shown before are repainted";
 
     ReceiveIds({ 0x500, 0x6 });

@@ -33,10 +33,11 @@ protected:
         }
     }
     QString Cell(int row, int column) const { return model.index(row, column).data().toString(); }
+    // The seven cells of a frame, without its time columns.
     QStringList Row(int row) const
     {
         QStringList cells;
-        for (int c = 0; c < FrameListModel::kColumnCount; ++c)
+        for (int c = 0; c < FrameRowStore::kColumns; ++c)
             cells << Cell(row, c);
         return cells;
     }
@@ -49,10 +50,10 @@ protected:
 TEST_F(FrameList, ShapeHeadersAndWidths)
 {
     EXPECT_EQ(model.rowCount(), 10000);
-    EXPECT_EQ(model.columnCount(), 7);
-    const char* titles[] = {"序号", "方向", "帧类型", "帧格式", "帧ID", "长度", "数据"};
-    const int widths[] = {50, 50, 65, 65, 80, 50, 200};
-    for (int c = 0; c < 7; ++c) {
+    EXPECT_EQ(model.columnCount(), 9);
+    const char* titles[] = {"序号", "方向", "帧类型", "帧格式", "帧ID", "长度", "数据", "时间", "Δt"};
+    const int widths[] = {50, 50, 65, 65, 80, 50, 200, 115, 90};
+    for (int c = 0; c < 9; ++c) {
         EXPECT_EQ(model.headerData(c, Qt::Horizontal).toString(), QString::fromUtf8(titles[c]));
         EXPECT_EQ(FrameListModel::ColumnWidth(c), widths[c]);
         EXPECT_EQ(model.index(0, c).data(Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignCenter);
@@ -129,14 +130,14 @@ TEST_F(FrameList, ManyReadsGiveOneRangedNotification)
     QCoreApplication::processEvents();
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.first().at(0).toModelIndex(), model.index(0, 0));
-    EXPECT_EQ(changed.first().at(1).toModelIndex(), model.index(499, 6));
+    EXPECT_EQ(changed.first().at(1).toModelIndex(), model.index(499, FrameListModel::kColumnCount - 1));
     ASSERT_EQ(newest.count(), 1);
     EXPECT_EQ(newest.first().at(0).toInt(), 499);
 
     ReceiveMany(2);
     ASSERT_TRUE(WaitFor([&] { return changed.count() == 2; }));
     EXPECT_EQ(changed.last().at(0).toModelIndex(), model.index(500, 0)) << "only the new rows";
-    EXPECT_EQ(changed.last().at(1).toModelIndex(), model.index(501, 6));
+    EXPECT_EQ(changed.last().at(1).toModelIndex(), model.index(501, FrameListModel::kColumnCount - 1));
 }
 
 TEST_F(FrameList, OverflowRestartsWithTheNewestRow)
@@ -155,7 +156,7 @@ TEST_F(FrameList, OverflowRestartsWithTheNewestRow)
     EXPECT_EQ(Cell(9999, 6), QString());
     ASSERT_TRUE(WaitFor([&] { return changed.count() > 0; }));
     EXPECT_EQ(changed.last().at(0).toModelIndex(), model.index(0, 0));
-    EXPECT_EQ(changed.last().at(1).toModelIndex(), model.index(9999, 6)) << "every old row must be repainted";
+    EXPECT_EQ(changed.last().at(1).toModelIndex(), model.index(9999, FrameListModel::kColumnCount - 1)) << "every old row must be repainted";
 }
 
 TEST_F(FrameList, ARestartBetweenTwoRepaintsRepaintsTheOldRowsToo)
@@ -168,7 +169,7 @@ TEST_F(FrameList, ARestartBetweenTwoRepaintsRepaintsTheOldRowsToo)
     ASSERT_EQ(connection.Rows().Count(), 201);
     ASSERT_TRUE(WaitFor([&] { return changed.count() == 2; }));
     EXPECT_EQ(changed.last().at(0).toModelIndex(), model.index(0, 0)) << "rows 0-99 hold other frames now";
-    EXPECT_EQ(changed.last().at(1).toModelIndex(), model.index(200, 6));
+    EXPECT_EQ(changed.last().at(1).toModelIndex(), model.index(200, FrameListModel::kColumnCount - 1));
     EXPECT_EQ(Cell(0, 0), QStringLiteral("10001"));
 }
 

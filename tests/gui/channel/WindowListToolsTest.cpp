@@ -192,21 +192,27 @@ TEST_F(WindowListTools, FindSelectsNextAndPreviousAndStopsFollowing)
 TEST_F(WindowListTools, CtrlCCopiesTheSelectedRowsWithAHeader)
 {
     Receive(Record13(false, false, 0x7FF, { 0x11, 0x22 }) + Record13(true, false, 0x18FF0102, {})
-        + Record13(false, true, 0x10, { 1, 2 }));
+        + Record13(false, true, 0x10, { 1, 2 }) + Record13(false, false, 0x7FF, { 0x33 }));
     QTableView* list = dlg->FrameList();
     list->setFocus();
-    list->selectionModel()->select(
-        Model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    list->selectionModel()->select(
-        Model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    list->selectionModel()->select(
-        Model()->index(5, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    for (int row : { 3, 2, 0, 5 }) // row 5 holds no frame
+        list->selectionModel()->select(
+            Model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // The times are the link clock's; the copy holds them as the list shows them.
+    const QString time0 = Cell(0, FrameListModel::kTimeColumn);
+    const QString time2 = Cell(2, FrameListModel::kTimeColumn);
+    const QString time3 = Cell(3, FrameListModel::kTimeColumn);
+    const QString delta3 = Cell(3, FrameListModel::kDeltaColumn);
+    ASSERT_FALSE(time0.isEmpty());
+    ASSERT_FALSE(delta3.isEmpty()) << "the second frame of 7FF has a time since the first";
     QApplication::clipboard()->clear();
     QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(),
-        QStringLiteral("序号\t方向\t帧类型\t帧格式\t帧ID\t长度\t数据\n"
-                       "1\t接收\t标准帧\t数据帧\t000007ff\t2\t11 22\n"
-                       "3\t接收\t标准帧\t远程帧\t00000010\t2\t------------------\n"));
+        QStringLiteral("序号\t方向\t帧类型\t帧格式\t帧ID\t长度\t数据\t时间\tΔt\n"
+                       "1\t接收\t标准帧\t数据帧\t000007ff\t2\t11 22\t%1\t\n"
+                       "3\t接收\t标准帧\t远程帧\t00000010\t2\t------------------\t%2\t\n"
+                       "4\t接收\t标准帧\t数据帧\t000007ff\t1\t33\t%3\t%4\n")
+            .arg(time0, time2, time3, delta3));
 }
 
 TEST_F(WindowListTools, SelectingARowShowsItsRecordAndFields)

@@ -67,7 +67,8 @@ TEST_F(StatusPaneTest, HeadingsAndTabAreThoseOfThePane)
 {
     const QStringList expected = {QStringLiteral("序号"), QStringLiteral("连接名称"), QStringLiteral("本地端口"),
                                   QStringLiteral("远端IP"), QStringLiteral("远端端口"), QStringLiteral("接收帧数"),
-                                  QStringLiteral("发送帧数"), QStringLiteral("连接状态")};
+                                  QStringLiteral("发送帧数"), QStringLiteral("接收速率(帧/秒)"),
+                                  QStringLiteral("总线负载"), QStringLiteral("连接状态")};
     ASSERT_EQ(model->columnCount(), expected.size());
     for (int c = 0; c < expected.size(); ++c)
         EXPECT_EQ(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), expected[c]);
@@ -160,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         CellCase{"same values", With([](ConnectionStatus&) {}), 0u},
         CellCase{"received count", With([](ConnectionStatus& s) { s.nRecvCount = 11; }), 1u << 5},
         CellCase{"sent count", With([](ConnectionStatus& s) { s.nSendCount = 21; }), 1u << 6},
-        CellCase{"state", With([](ConnectionStatus& s) { s.strState = "连接已断开"; }), 1u << 7},
+        CellCase{"state", With([](ConnectionStatus& s) { s.strState = "连接已断开"; }), 1u << StatusTableModel::kState},
         CellCase{"remote address and port",
                  With([](ConnectionStatus& s) {
                      s.strRemoteIp = "10.0.0.2";
@@ -172,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                      s.strName = "b.show";
                      s.strState = "断开";
                  }),
-                 (1u << 1) | (1u << 7)}));
+                 (1u << 1) | (1u << StatusTableModel::kState)}));
 
 TEST_F(StatusPaneTest, ResetCountersZeroesBothCounterColumnsUntilTheNextReport)
 {
@@ -244,7 +245,7 @@ TEST_P(StateColumnWidthTest, StateColumnTakesWhatTheOtherColumnsLeave)
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, StateColumnWidthTest,
-                         ::testing::Values(WidthCase{1200, 160}, WidthCase{1500, 460},
+                         ::testing::Values(WidthCase{1200, 160}, WidthCase{1500, 240},
                                            WidthCase{1100, 160}, WidthCase{300, 160}));
 
 TEST_F(StatusPaneTest, ResizingThePaneRefitsTheStateColumn)

@@ -1,0 +1,157 @@
+// Saves a picture of the main window with a project of three UDP windows fed by brelvo-sim
+// generators: the first shows its per-identifier table, the status pane shows every window's
+// receive rate and bus load (amber and red where the chosen bit rate is nearly or over-used).
+//
+//   bench_gui_trace_screenshot out.png   (runs on the offscreen platform unless told otherwise)
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUdpSocket>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "app/CBrelvoApp.h"
+#include "app/CChildFrame.h"
+#include "channel/CBrelvoDlg.h"
+#include "panes/CMainFrame.h"
+#include "persist/ProjectFile.h"
+#include "persist/ProjectSidecar.h"
+#include "persist/WindowFile.h"
+
+namespace {
+
+struct Stream {
+    const char* id;
+    bool extended;
+    int length;
+    int rate;
+};
+
+struct Window {
+    int bitRate;
+    const char* view;
+    std::vector<Stream> streams;
+};
+
+uint16_t FreeUdpPort()
+{
+    QUdpSocket probe;
+    probe.bind(QHostAddress::LocalHost, 0);
+    return probe.localPort();
+}
+
+void Wait(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home; // the program's settings stay out of the user's profile
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    QApplication qapp(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s out.png\n", argv[0]);
+        return 2;
+    }
+
+    const std::vector<Window> windows = {
+        { 250000, "byId",
+            { { "100", false, 8, 600 }, { "18FF0102", true, 8, 500 }, { "7FF", false, 4, 200 },
+                { "C0", false, 2, 200 } } },
+        { 125000, "list", { { "321", false, 8, 720 } } },
+        { 250000, "list", { { "18DAF110", true, 8, 3500 } } },
+    };
+
+    // The project: one UDP window per entry, and its sidecar with the bit rates and views.
+    const QString folder = home.filePath(QStringLiteral("demo"));
+    QDir().mkpath(folder);
+    std::vector<TreeNodeData> nodes(1);
+    nodes[0].m_strName = "1";
+    nodes[0].m_strValue = "demo";
+    nodes[0].m_strPath = folder.toStdString();
+    ProjectSidecar sidecar;
+    std::vector<uint16_t> ports;
+    for (size_t i = 0; i < windows.size(); ++i) {
+        TreeNodeData node;
+        node.m_strName = "1-" + std::to_string(i + 1);
+        node.m_strValue = "demo_" + std::to_string(i + 1) + ".show";
+        node.m_strPath = folder.toStdString() + "/" + node.m_strValue;
+        SaveData record;
+        InitSaveData(record);
+        CommuCtrlData& c = record.m_CommuCtrlData;
+        c.NetWorkMode = kUdp;
+        ports.push_back(FreeUdpPort());
+        c.LocalPort = ports.back();
+        c.RemoteIp[0] = 127;
+        c.RemoteIp[3] = 1;
+        c.RemotePort = 9;
+        record.m_FrameCtrlData.strFrameId = "00000123";
+        record.m_FrameCtrlData.strFrameData = "01 02 03 04";
+        StoreSaveData(QString::fromStdString(node.m_strPath), record);
+        nodes.push_back(node);
+        QJsonObject settings;
+        settings.insert(QStringLiteral("busBitRate"), windows[i].bitRate);
+        settings.insert(QStringLiteral("view"), QString::fromLatin1(windows[i].view));
+        sidecar.SetWindow(QString::fromStdString(node.m_strValue), settings);
+    }
+    const QString project = folder + QStringLiteral("/demo.bp");
+    SaveProjectFile(project, nodes);
+    sidecar.Save(project);
+    QSettings(QStringLiteral("Brelvo"), QStringLiteral("Brelvo"))
+        .setValue(CBrelvoApp::ProjectPathKey(), project);
+
+    CBrelvoApp app;
+    if (!app.InitInstance())
+        return 1;
+    app.MainFrame()->resize(1500, 900);
+    const QList<CBrelvoDlg*> dlgs = app.OpenWindows();
+    for (CBrelvoDlg* dlg : dlgs)
+        dlg->StartButton()->click();
+
+    std::vector<std::unique_ptr<QProcess>> sims;
+    for (size_t i = 0; i < windows.size(); ++i) {
+        for (const Stream& s : windows[i].streams) {
+            auto sim = std::make_unique<QProcess>();
+            QStringList args = { QStringLiteral("--udp"), QStringLiteral("0"), QStringLiteral("--to"),
+                QStringLiteral("127.0.0.1:%1").arg(ports[i]), QStringLiteral("--rate"),
+                QString::number(s.rate), QStringLiteral("--id"), QString::fromLatin1(s.id),
+                QStringLiteral("--len"), QString::number(s.length), QStringLiteral("--stats"),
+                QStringLiteral("0"), QStringLiteral("--timeout"), QStringLiteral("30") };
+            if (s.extended)
+                args << QStringLiteral("--extended");
+            sim->start(QStringLiteral(BRELVO_SIM_PATH), args);
+            sims.push_back(std::move(sim));
+        }
+    }
+    // The first window, with its table, in front; two rate windows closed.
+    app.OpenFrames().first()->showMaximized();
+    Wait(3500);
+    const QPixmap picture = app.MainFrame()->grab();
+    for (auto& sim : sims) {
+        sim->terminate();
+        sim->waitForFinished(3000);
+    }
+    const bool saved = picture.save(QString::fromLocal8Bit(argv[1]));
+    std::printf(
+        "%s %s (%dx%d)\n", saved ? "wrote" : "cannot write", argv[1], picture.width(), picture.height());
+    app.ExitInstance();
+    return saved ? 0 : 1;
+}

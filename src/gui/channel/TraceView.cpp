@@ -1,0 +1,197 @@
+#include "channel/TraceView.h"
+
+#include <QActionGroup>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "channel/CConnection.h"
+#include "channel/ChangedBytesDelegate.h"
+#include "channel/FrameListModel.h"
+#include "channel/IdStatisticsModel.h"
+
+namespace {
+
+QString BitRateText(int bitRate)
+{
+    return bitRate >= 1000000 && bitRate % 1000000 == 0 ? QStringLiteral("%1 Mbit/s").arg(bitRate / 1000000)
+                                                        : QStringLiteral("%1 kbit/s").arg(bitRate / 1000);
+}
+
+} // namespace
+
+TraceView::TraceView(CConnection& connection, QTableView* frameList, FrameListModel* frameModel,
+    QWidget* listPage, QWidget* parent)
+    : QWidget(parent)
+    , m_connection(connection)
+    , m_frameList(frameList)
+    , m_listPage(listPage ? listPage : frameList)
+    , m_frameModel(frameModel)
+{
+    auto toggle = [this](const char* text, const char* tip) {
+        auto* b = new QToolButton(this);
+        b->setText(QString::fromUtf8(text));
+        b->setToolTip(QString::fromUtf8(tip));
+        b->setCheckable(true);
+        b->setAutoRaise(false);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        return b;
+    };
+    m_listButton = toggle("列表", "逐帧列出发送和接收的帧");
+    m_byIdButton = toggle("按ID", "每个方向、帧类型、帧格式和帧ID一行：帧数、速率、周期、最后数据");
+    auto* group = new QButtonGroup(this);
+    group->setExclusive(true);
+    group->addButton(m_listButton);
+    group->addButton(m_byIdButton);
+    m_listButton->setChecked(true);
+
+    m_bitRate = new QComboBox(this);
+    for (int rate : BusLoad::kBitRates)
+        m_bitRate->addItem(BitRateText(rate), rate);
+    m_bitRate->setCurrentIndex(m_bitRate->findData(BusLoad::kDefaultBitRate));
+    m_bitRate->setToolTip(QStringLiteral("转换器CAN总线的波特率；状态栏的总线负载按此计算"));
+    auto* bitRateLabel = new QLabel(QStringLiteral("CAN波特率："), this);
+    bitRateLabel->setBuddy(m_bitRate);
+
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(0);
+    bar->addWidget(m_listButton);
+    bar->addWidget(m_byIdButton);
+    bar->addStretch(1);
+    bar->addWidget(bitRateLabel);
+    bar->addSpacing(4);
+    bar->addWidget(m_bitRate);
+    bar->addSpacing(6);
+
+    m_idModel = new IdStatisticsModel(connection, this);
+    m_idList = new QTableView(this);
+    m_idList->setObjectName(QStringLiteral("IdStatisticsList"));
+    m_idList->setFont(frameList->font());
+    m_idList->verticalHeader()->hide();
+    m_idList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_idList->verticalHeader()->setDefaultSectionSize(frameList->verticalHeader()->defaultSectionSize());
+    m_idList->setModel(m_idModel);
+    m_idList->setItemDelegateForColumn(
+        IdStatisticsModel::kData, new ChangedBytesDelegate(IdStatisticsModel::ChangedBytesRole, m_idList));
+    m_idList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_idList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_idList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_idList->setWordWrap(false);
+    m_idList->setCornerButtonEnabled(false);
+    m_idList->horizontalHeader()->setHighlightSections(false);
+    m_idList->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    for (int c = 0; c < IdStatisticsModel::kColumnCount; ++c)
+        m_idList->setColumnWidth(c, IdStatisticsModel::ColumnWidth(c));
+    m_idList->setSortingEnabled(true);
+    m_idList->sortByColumn(IdStatisticsModel::kIdentifier, Qt::AscendingOrder);
+
+    m_stack = new QStackedWidget(this);
+    m_stack->addWidget(m_listPage);
+    m_stack->addWidget(m_idList);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addLayout(bar);
+    layout->addWidget(m_stack, 1);
+
+    connect(m_listButton, &QToolButton::clicked, this, [this] {
+        ShowView(TraceViewSettings::View::List);
+        Q_EMIT settingsEdited();
+    });
+    connect(m_byIdButton, &QToolButton::clicked, this, [this] {
+        ShowView(TraceViewSettings::View::ById);
+        Q_EMIT settingsEdited();
+    });
+    connect(m_bitRate, &QComboBox::activated, this, &TraceView::OnBitRateChosen);
+    QHeaderView* header = frameList->horizontalHeader();
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QHeaderView::customContextMenuRequested, this, &TraceView::ShowTimeMenu);
+}
+
+TraceViewSettings TraceView::Settings() const
+{
+    TraceViewSettings s;
+    s.busBitRate = m_connection.BusBitRate();
+    s.view = m_stack->currentWidget() == m_idList ? TraceViewSettings::View::ById
+                                                  : TraceViewSettings::View::List;
+    s.timeColumn = m_frameModel->TimeMode();
+    return s;
+}
+
+void TraceView::ApplySettings(const TraceViewSettings& settings)
+{
+    m_connection.SetBusBitRate(settings.busBitRate);
+    const int index = m_bitRate->findData(settings.busBitRate);
+    if (index >= 0)
+        m_bitRate->setCurrentIndex(index);
+    m_frameModel->SetTimeMode(settings.timeColumn);
+    ShowView(settings.view);
+}
+
+void TraceView::ShowView(TraceViewSettings::View view)
+{
+    const bool byId = view == TraceViewSettings::View::ById;
+    (byId ? m_byIdButton : m_listButton)->setChecked(true);
+    m_stack->setCurrentWidget(byId ? static_cast<QWidget*>(m_idList) : m_listPage);
+    UpdateRefreshing();
+}
+
+void TraceView::UpdateRefreshing()
+{
+    // Only a table that can be seen is refreshed; its data stays current regardless.
+    m_idModel->SetRefreshing(isVisible() && m_stack->currentWidget() == m_idList);
+}
+
+void TraceView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    UpdateRefreshing();
+}
+
+void TraceView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    UpdateRefreshing();
+}
+
+void TraceView::OnBitRateChosen(int index)
+{
+    const int rate = m_bitRate->itemData(index).toInt();
+    if (rate == m_connection.BusBitRate())
+        return;
+    m_connection.SetBusBitRate(rate);
+    Q_EMIT settingsEdited();
+}
+
+void TraceView::SetTimeColumn(TraceViewSettings::TimeColumn mode)
+{
+    if (mode == m_frameModel->TimeMode())
+        return;
+    m_frameModel->SetTimeMode(mode);
+    Q_EMIT settingsEdited();
+}
+
+void TraceView::ShowTimeMenu(const QPoint& pos)
+{
+    using TimeColumn = TraceViewSettings::TimeColumn;
+    QMenu menu(this);
+    auto* group = new QActionGroup(&menu);
+    auto add = [&](const QString& text, TimeColumn mode) {
+        QAction* a = menu.addAction(text, this, [this, mode] { SetTimeColumn(mode); });
+        a->setCheckable(true);
+        a->setChecked(m_frameModel->TimeMode() == mode);
+        group->addAction(a);
+    };
+    add(QStringLiteral("时间：自链路启动起的秒数"), TimeColumn::SinceStart);
+    add(QStringLiteral("时间：时刻（时:分:秒.毫秒）"), TimeColumn::WallClock);
+    menu.exec(m_frameList->horizontalHeader()->mapToGlobal(pos));
+}

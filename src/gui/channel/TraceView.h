@@ -1,0 +1,60 @@
+#pragma once
+// The lower part of a connection window: a bar with the choice of view ("列表": every frame,
+// "按ID": one row per identifier) and the CAN bit rate the bus load is measured against, above
+// the frame list or the per-identifier table. The frame list's header menu switches its time
+// column between seconds since the link started and the time of day.
+#include <QWidget>
+
+#include "trace/TraceViewSettings.h"
+
+class CConnection;
+class FrameListModel;
+class IdStatisticsModel;
+class QComboBox;
+class QStackedWidget;
+class QTableView;
+class QToolButton;
+
+class TraceView : public QWidget {
+    Q_OBJECT
+public:
+    // Takes the list page (the frame list, or a widget holding it with its tools) into its stack.
+    TraceView(CConnection& connection, QTableView* frameList, FrameListModel* frameModel,
+        QWidget* listPage = nullptr, QWidget* parent = nullptr);
+
+    TraceViewSettings Settings() const;
+    // Shows the settings; settingsEdited is not emitted for them.
+    void ApplySettings(const TraceViewSettings& settings);
+
+    QToolButton* ListButton() const { return m_listButton; }
+    QToolButton* ByIdButton() const { return m_byIdButton; }
+    QComboBox* BitRateCombo() const { return m_bitRate; }
+    QTableView* IdList() const { return m_idList; }
+    IdStatisticsModel* IdModel() const { return m_idModel; }
+    // The time column's menu as the header's context menu offers it.
+    void SetTimeColumn(TraceViewSettings::TimeColumn mode);
+
+Q_SIGNALS:
+    void settingsEdited(); // the user changed a setting
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void ShowView(TraceViewSettings::View view);
+    void UpdateRefreshing();
+    void OnBitRateChosen(int index);
+    void ShowTimeMenu(const QPoint& pos);
+
+    CConnection& m_connection;
+    QTableView* m_frameList;
+    QWidget* m_listPage;  // what "列表" shows: the frame list or the widget holding it
+    FrameListModel* m_frameModel;
+    QToolButton* m_listButton = nullptr;
+    QToolButton* m_byIdButton = nullptr;
+    QComboBox* m_bitRate = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    QTableView* m_idList = nullptr;
+    IdStatisticsModel* m_idModel = nullptr;
+};
