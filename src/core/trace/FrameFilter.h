@@ -69,6 +69,8 @@ struct FilterTexts {
     FrameTypeChoice type = FrameTypeChoice::kAny;
     QString identifiers;
     QString data;
+
+    bool operator==(const FilterTexts&) const = default;
 };
 
 struct FilterBuild {

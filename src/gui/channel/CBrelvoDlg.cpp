@@ -20,12 +20,14 @@
 #include "channel/CCommuSet.h"
 #include "channel/CEditHex.h"
 #include "channel/CEditHexId.h"
+#include "channel/FrameFilterBar.h"
 #include "channel/FrameListModel.h"
 #include "channel/FrameListPanel.h"
 #include "channel/SendPreviewLabel.h"
 #include "channel/TraceView.h"
 #include "persist/ProjectFile.h"
 #include "persist/WindowFile.h"
+#include "trace/FilterSettings.h"
 
 namespace {
 constexpr int kPeriodMax = 100000;
@@ -196,6 +198,7 @@ void CBrelvoDlg::ConnectHandlers()
     connect(c, &CConnection::identifierTextChanged, m_editId, &CEditHexId::SetStoredText);
     connect(c, &CConnection::documentModified, this, &CBrelvoDlg::OnBatchModified);
     connect(m_trace, &TraceView::settingsEdited, this, &CBrelvoDlg::MarkModified);
+    connect(m_listPanel->FilterBar(), &FrameFilterBar::textsEdited, this, &CBrelvoDlg::MarkModified);
     // The list panel scrolls to the newest row while it follows the list; Ctrl+F anywhere in the
     // window opens its find bar.
     auto* find = new QShortcut(QKeySequence::Find, this);
@@ -260,11 +263,13 @@ void CBrelvoDlg::Initialise()
 void CBrelvoDlg::LoadSidecarSettings(const QJsonObject& window)
 {
     m_trace->ApplySettings(TraceViewSettings::FromJson(window));
+    m_listPanel->FilterBar()->SetTexts(FilterTextsFromJson(window));
 }
 
 void CBrelvoDlg::StoreSidecarSettings(QJsonObject& window) const
 {
     m_trace->Settings().WriteTo(window);
+    WriteFilterTexts(m_listPanel->FilterBar()->Texts(), window);
 }
 
 void CBrelvoDlg::ApplyCommandStates(const CommandStates& states)

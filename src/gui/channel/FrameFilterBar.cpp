@@ -69,6 +69,10 @@ FrameFilterBar::FrameFilterBar(QWidget* parent)
     connect(m_type, &QComboBox::currentIndexChanged, this, &FrameFilterBar::Rebuild);
     connect(m_identifiers, &QLineEdit::textChanged, this, &FrameFilterBar::Rebuild);
     connect(m_data, &QLineEdit::textChanged, this, &FrameFilterBar::Rebuild);
+    connect(m_direction, &QComboBox::activated, this, &FrameFilterBar::textsEdited);
+    connect(m_type, &QComboBox::activated, this, &FrameFilterBar::textsEdited);
+    connect(m_identifiers, &QLineEdit::textEdited, this, &FrameFilterBar::textsEdited);
+    connect(m_data, &QLineEdit::textEdited, this, &FrameFilterBar::textsEdited);
 }
 
 FilterTexts FrameFilterBar::Texts() const

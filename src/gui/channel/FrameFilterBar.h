@@ -27,6 +27,7 @@ public:
 
 Q_SIGNALS:
     void filterChanged(const FrameFilter& filter);
+    void textsEdited(); // the user changed a control (SetTexts does not emit it)
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

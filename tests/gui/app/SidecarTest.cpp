@@ -4,15 +4,20 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "../channel/ChannelTestSupport.h"
 #include "AppFixture.h"
 #include "app/CBrelvoDoc.h"
 #include "app/CChildFrame.h"
 #include "channel/CBrelvoDlg.h"
+#include "channel/FrameFilterBar.h"
 #include "channel/FrameListModel.h"
+#include "channel/FrameListPanel.h"
 #include "channel/TraceView.h"
 #include "panes/CMainFrame.h"
 #include "persist/ProjectSidecar.h"
@@ -105,6 +110,50 @@ TEST_F(SidecarAppTest, SavingAWindowWritesItsPartAndLeavesTheWindowFileAsItWas)
     app.reset();
     Start();
     EXPECT_EQ(Window(0)->Connection().BusBitRate(), 1000000);
+}
+
+TEST_F(SidecarAppTest, AWindowsFilterComesBackWithTheProjectAndHidesRows)
+{
+    project = MakeProject(QStringLiteral("demo"), { 0, 0 });
+    // The second window's filter is damaged: it opens unfiltered.
+    WriteSidecar(
+        R"({"version": 1, "windows": {"demo_2.show": {"filter": {"direction": "up", "identifiers": "7"}}}})");
+    Remember(project);
+    Start();
+    FrameFilterBar* bar = Window(0)->ListPanel()->FilterBar();
+    bar->TypeCombo()->setFocus();
+    bar->TypeCombo()->setCurrentIndex(int(FrameTypeChoice::kStandard));
+    Q_EMIT bar->TypeCombo()->activated(bar->TypeCombo()->currentIndex());
+    QTest::keyClicks(bar->IdentifierEdit(), QStringLiteral("100-1FF"));
+    CBrelvoDoc* doc = app->OpenFrames().at(0)->Document();
+    EXPECT_TRUE(doc->IsModified()) << "a filter typed is a change to save";
+    ASSERT_TRUE(doc->OnSaveDocument(doc->PathName()));
+
+    app->ExitInstance();
+    app.reset();
+    Start();
+    ASSERT_EQ(app->OpenWindows().size(), 2);
+    FilterTexts expected;
+    expected.type = FrameTypeChoice::kStandard;
+    expected.identifiers = QStringLiteral("100-1FF");
+    EXPECT_EQ(Window(0)->ListPanel()->FilterBar()->Texts(), expected);
+    EXPECT_EQ(Window(1)->ListPanel()->FilterBar()->Texts(), FilterTexts {});
+    EXPECT_FALSE(app->OpenFrames().at(0)->Document()->IsModified()) << "restoring is no change";
+
+    // Frames arriving now: the list shows only those the restored filter lets through.
+    QByteArray records;
+    for (uint32_t id : { 0x050u, 0x150u, 0x1FFu, 0x200u })
+        records += Record13(false, false, id, { 0x11 });
+    records += Record13(true, false, 0x150, { 0x22 }); // extended: hidden by the frame type
+    CBrelvoDlg* dlg = Window(0);
+    dlg->Connection().DecodeReceived(
+        reinterpret_cast<const uint8_t*>(records.constData()), int(records.size()));
+    EXPECT_EQ(dlg->Connection().Rows().Count(), 5) << "the store keeps every frame";
+    ASSERT_EQ(dlg->FrameModel()->ShownRowCount(), 2);
+    const QModelIndex first = dlg->FrameModel()->index(0, 0);
+    const QModelIndex second = dlg->FrameModel()->index(1, 0);
+    EXPECT_EQ(first.data().toString(), QStringLiteral("2"));
+    EXPECT_EQ(second.data().toString(), QStringLiteral("3"));
 }
 
 } // namespace
