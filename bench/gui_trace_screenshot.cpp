@@ -3,7 +3,11 @@
 // receive rate and bus load (amber and red where the chosen bit rate is nearly or over-used).
 //
 //   bench_gui_trace_screenshot out.png   (runs on the offscreen platform unless told otherwise)
+//   bench_gui_trace_screenshot out.png --list-filter "18FF0000/FFFF0000, 7FF"
+//     the first window shows its frame list instead, filtered by these identifiers (the filter
+//     comes from the sidecar like the other settings), with the newest shown frame's details.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPixmap>
@@ -21,10 +25,13 @@
 #include "app/CBrelvoApp.h"
 #include "app/CChildFrame.h"
 #include "channel/CBrelvoDlg.h"
+#include "channel/FrameListModel.h"
+#include "channel/FrameListPanel.h"
 #include "panes/CMainFrame.h"
 #include "persist/ProjectFile.h"
 #include "persist/ProjectSidecar.h"
 #include "persist/WindowFile.h"
+#include "trace/FilterSettings.h"
 
 namespace {
 
@@ -67,10 +74,11 @@ int main(int argc, char** argv)
     QTemporaryDir home; // the program's settings stay out of the user's profile
     qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
     QApplication qapp(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s out.png\n", argv[0]);
+    if (argc != 2 && !(argc == 4 && QByteArray(argv[2]) == "--list-filter")) {
+        std::fprintf(stderr, "usage: %s out.png [--list-filter IDENTIFIERS]\n", argv[0]);
         return 2;
     }
+    const QString listFilter = argc == 4 ? QString::fromLocal8Bit(argv[3]) : QString();
 
     const std::vector<Window> windows = {
         { 250000, "byId",
@@ -110,6 +118,12 @@ int main(int argc, char** argv)
         QJsonObject settings;
         settings.insert(QStringLiteral("busBitRate"), windows[i].bitRate);
         settings.insert(QStringLiteral("view"), QString::fromLatin1(windows[i].view));
+        if (i == 0 && !listFilter.isEmpty()) {
+            settings.insert(QStringLiteral("view"), QStringLiteral("list"));
+            FilterTexts filter;
+            filter.identifiers = listFilter;
+            WriteFilterTexts(filter, settings);
+        }
         sidecar.SetWindow(QString::fromStdString(node.m_strValue), settings);
     }
     const QString project = folder + QStringLiteral("/demo.bp");
@@ -144,6 +158,18 @@ int main(int argc, char** argv)
     // The first window, with its table, in front; two rate windows closed.
     app.OpenFrames().first()->showMaximized();
     Wait(3500);
+    if (!listFilter.isEmpty()) {
+        // The newest row the filter shows, selected and kept in sight (following stops): its
+        // details fill the pane below the list.
+        FrameListModel* model = dlgs.first()->FrameModel();
+        dlgs.first()->ListPanel()->FollowCheck()->setChecked(false);
+        const int row = model->ShownRowCount() - 1;
+        if (row >= 0) {
+            dlgs.first()->FrameList()->selectRow(row);
+            dlgs.first()->FrameList()->scrollTo(model->index(row, 0), QAbstractItemView::PositionAtBottom);
+        }
+        Wait(300);
+    }
     const QPixmap picture = app.MainFrame()->grab();
     for (auto& sim : sims) {
         sim->terminate();
