@@ -7,6 +7,7 @@
 //
 //   bench_gui_scale [--windows 32] [--rate 20000] [--seconds 60] [--rss-every 0] [--work DIR]
 //                   [--filter "100-1FF"] [--filter-data "00 00"]   (every window's list filtered)
+//                   [--by-id]   (every window shows its per-identifier table instead of the list)
 //
 // Timings are reported, never judged here; bench/scale.sh drives it.
 #include <QAction>
@@ -35,6 +36,7 @@
 #include "app/CChildFrame.h"
 #include "app/MessageBox.h"
 #include "channel/CBrelvoDlg.h"
+#include "channel/TraceView.h"
 #include "channel/FrameFilterBar.h"
 #include "channel/FrameListPanel.h"
 #include "log/CLoggerEntity.h"
@@ -55,6 +57,7 @@ struct Options {
     QString work; // keep the project here instead of a temporary folder
     QString filterIds; // identifiers every window's list shows (empty: no filter)
     QString filterData; // data bytes every window's list rows must contain
+    bool byId = false; // every window shows its per-identifier table
 };
 
 struct Window {
@@ -329,6 +332,11 @@ int Run(const Options& o)
         FrameFilterBar* filter = dlgs[i]->ListPanel()->FilterBar();
         filter->IdentifierEdit()->setText(o.filterIds);
         filter->DataEdit()->setText(o.filterData);
+        if (o.byId) {
+            TraceViewSettings view = dlgs[i]->Trace()->Settings();
+            view.view = TraceViewSettings::View::ById;
+            dlgs[i]->Trace()->ApplySettings(view);
+        }
     }
     const qint64 rssOpenKb = ProcStatusKb("VmRSS");
 
@@ -414,7 +422,8 @@ int Run(const Options& o)
         qlonglong(counted[2]), qlonglong(logged[2]), qlonglong(sent[2] - counted[2]));
     std::printf("windows=%d rate=%d seconds=%d peer_nice=%d peers_ended=%s run_ms=%lld not_started=%d\n",
         o.windows, o.rate, o.seconds, o.peerNice, peersEnded ? "yes" : "no", qlonglong(runMs), notStarted);
-    std::printf("filter ids=\"%s\" data=\"%s\"\n", qPrintable(o.filterIds), qPrintable(o.filterData));
+    std::printf("filter ids=\"%s\" data=\"%s\" view=%s\n", qPrintable(o.filterIds), qPrintable(o.filterData),
+        o.byId ? "by-id" : "list");
     std::printf("open_ms=%lld (init %lld) start_all_ms=%lld stop_all_ms=%lld\n", qlonglong(openMs),
         qlonglong(initMs), qlonglong(startAllMs), qlonglong(stopAllMs));
     std::printf(
@@ -461,7 +470,9 @@ int main(int argc, char** argv)
         QStringLiteral("Identifiers every window's list shows (ranges, value/mask)."), QStringLiteral("text"));
     const QCommandLineOption filterData(QStringLiteral("filter-data"),
         QStringLiteral("Data bytes every window's list rows must contain."), QStringLiteral("hex"));
-    parser.addOptions({ windows, rate, seconds, rssEvery, work, peerNice, filterIds, filterData });
+    const QCommandLineOption byId(
+        QStringLiteral("by-id"), QStringLiteral("Every window shows its per-identifier table."));
+    parser.addOptions({ windows, rate, seconds, rssEvery, work, peerNice, filterIds, filterData, byId });
     parser.process(qapp);
 
     Options o;
@@ -473,5 +484,6 @@ int main(int argc, char** argv)
     o.peerNice = std::clamp(parser.value(peerNice).toInt(), 0, 19);
     o.filterIds = parser.value(filterIds);
     o.filterData = parser.value(filterData);
+    o.byId = parser.isSet(byId);
     return Run(o);
 }

@@ -3,6 +3,7 @@
 #   bench/scale.sh                         32 windows, 20000 frames/s each, 60 s
 #   WINDOWS=200 RATE=200 SECONDS=20 bench/scale.sh
 #   SECONDS_=600 RSS_EVERY=30 bench/scale.sh   a soak run with a memory sample every 30 s
+#   bench/scale.sh --by-id --filter "100-1FF"   every window on its per-identifier table, list filtered
 # Environment: WINDOWS, RATE, SECONDS_ (generation time; SECONDS is bash's own clock), RSS_EVERY,
 # WORK (keep the project and its log files there), BUILD (build folder, default build-scale-rel),
 # PEER_NICE (run the simulators at this nice value, so the program is not starved by its own load).
