@@ -1,10 +1,16 @@
 #include "app/BatchCommands.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QLabel>
 
+#include "app/BatchCaptureDialog.h"
 #include "app/CBrelvoApp.h"
 #include "app/CDefaultParamDlg.h"
 #include "app/CFastSet.h"
+#include "app/MessageBox.h"
+#include "capture/CaptureNames.h"
+#include "channel/CaptureControls.h"
 #include "channel/CBrelvoDlg.h"
 #include "channel/CConnection.h"
 #include "panes/CMainFrame.h"
@@ -20,6 +26,8 @@ BatchCommands::BatchCommands(CBrelvoApp& app, CMainFrame* frame)
         {StartSendAll, &BatchCommands::OnStartSendAll}, {StopSendAll, &BatchCommands::OnStopSendAll},
         {ClearCountAll, &BatchCommands::OnClearCountAll}, {QuickSet, &BatchCommands::OnQuickSet},
         {DefaultSet, &BatchCommands::OnDefaultSet},
+        {StartCaptureAll, &BatchCommands::OnStartCaptureAll},
+        {StopCaptureAll, &BatchCommands::OnStopCaptureAll},
     };
     for (const auto& [id, handler] : commands)
         connect(frame->Action(id), &QAction::triggered, this, handler);
@@ -82,4 +90,49 @@ void BatchCommands::OnDefaultSet()
 {
     CDefaultParamDlg dlg;
     dlg.exec();
+}
+
+void BatchCommands::OnStartCaptureAll()
+{
+    if (m_app.OpenWindows().isEmpty())
+        return;
+    BatchCaptureDialog dlg(m_frame);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    const CaptureFormat format = dlg.Format();
+    QStringList existing;
+    for (CBrelvoDlg* window : m_app.OpenWindows()) {
+        const QString path = QString::fromStdString(
+            CaptureFilePath(dlg.Folder().toStdString(), window->Connection().Name(), format));
+        if (QFileInfo::exists(path))
+            existing << QFileInfo(path).fileName();
+    }
+    if (!existing.isEmpty()
+        && MessageBox::question(m_frame, tr("文件夹中已有这些文件：\n%1\n要替换它们吗？").arg(existing.join(QLatin1Char('\n'))))
+            != QMessageBox::Yes)
+        return;
+    const QStringList failures = CaptureAllInto(dlg.Folder(), format);
+    if (!failures.isEmpty())
+        MessageBox::warning(m_frame, failures.join(QLatin1Char('\n')));
+}
+
+QStringList BatchCommands::CaptureAllInto(const QString& folder, CaptureFormat format)
+{
+    QStringList failures;
+    for (CBrelvoDlg* window : m_app.OpenWindows()) {
+        CaptureControls* capture = window->Capture();
+        if (capture->IsCapturing()) // a window already capturing keeps its file
+            continue;
+        const QString path
+            = QString::fromStdString(CaptureFilePath(folder.toStdString(), window->Connection().Name(), format));
+        if (!capture->StartCapture(path, format))
+            failures << capture->StatusLine()->text();
+    }
+    return failures;
+}
+
+void BatchCommands::OnStopCaptureAll()
+{
+    for (CBrelvoDlg* window : m_app.OpenWindows())
+        window->Capture()->StopCapture();
 }

@@ -3,7 +3,10 @@
 // and stop periodic sending, clear the counters, set one send period (Quick Set); and the
 // default-parameters dialog. Windows of the project that are not open are not touched.
 #include <QObject>
+#include <QStringList>
 #include <functional>
+
+#include "capture/CaptureFormat.h"
 
 class CBrelvoApp;
 class CConnection;
@@ -22,6 +25,12 @@ public:
     void OnClearCountAll();
     void OnQuickSet();
     void OnDefaultSet();
+    // Asks once for a folder and a format, then every open window captures into its own file
+    // there, named after the window.
+    void OnStartCaptureAll();
+    void OnStopCaptureAll();
+    // What OnStartCaptureAll does once asked: the windows whose capture could not start, with why.
+    QStringList CaptureAllInto(const QString& folder, CaptureFormat format);
 
 private:
     // Every open connection window's link, in the order the windows were opened.

@@ -3,9 +3,11 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "app/CBrelvoDoc.h"
 #include "channel/CBrelvoDlg.h"
+#include "channel/CaptureControls.h"
 #include "persist/WindowFile.h"
 
 CBrelvoView::CBrelvoView(CBrelvoDoc* doc, QWidget* parent) : QWidget(parent), m_doc(doc)
@@ -49,10 +51,21 @@ void CBrelvoView::DestroyDlg()
 
 void CBrelvoView::contextMenuEvent(QContextMenuEvent* event)
 {
+    std::unique_ptr<QMenu> menu(CreateContextMenu());
+    menu->exec(event->globalPos());
+}
+
+QMenu* CBrelvoView::CreateContextMenu()
+{
     // Cut, copy and paste are offered as the edit commands of the window, but nothing here
     // handles them: the edits of the connection window have their own menus.
-    QMenu menu(this);
+    auto* menu = new QMenu(this);
     for (const char* text : {"剪切(&T)", "复制(&C)", "粘贴(&P)"})
-        menu.addAction(QString::fromUtf8(text))->setEnabled(false);
-    menu.exec(event->globalPos());
+        menu->addAction(QString::fromUtf8(text))->setEnabled(false);
+    if (m_pDlg) {
+        const CaptureControls* capture = m_pDlg->Capture();
+        menu->addSeparator();
+        menu->addActions({capture->CaptureAction(), capture->ExportAction(), capture->ReplayAction()});
+    }
+    return menu;
 }

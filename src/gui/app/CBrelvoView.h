@@ -6,6 +6,7 @@
 
 class CBrelvoDlg;
 class CBrelvoDoc;
+class QMenu;
 
 class CBrelvoView : public QWidget {
     Q_OBJECT
@@ -25,6 +26,10 @@ public:
     // Destroys the connection window now: its logger stops and its sockets close. The view is
     // empty afterwards.
     void DestroyDlg();
+
+    // The window's context menu: the edit commands, then capture, export and replay. The caller
+    // owns it.
+    QMenu* CreateContextMenu();
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -10,6 +10,7 @@ struct SeamState {
     bool testMode = false;
     QQueue<QMessageBox::StandardButton> answers;
     QQueue<QString> paths;
+    QQueue<QString> filters;
     QStringList shown;
     QString lastCaption;
     QString chooserCaption;
@@ -111,22 +112,29 @@ QString MessageBox::getOpenFileName(QWidget* parent, const QString& caption, con
 }
 
 QString MessageBox::getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
-                                    const QString& filter)
+                                    const QString& filter, QString* selectedFilter)
 {
     State().chooserCaption = caption;
     State().chooserFilter = filter;
-    if (State().testMode)
+    if (State().testMode) {
+        if (!State().filters.isEmpty()) {
+            const QString chosen = State().filters.dequeue();
+            if (selectedFilter)
+                *selectedFilter = chosen;
+        }
         return NextPath();
+    }
     // The caller may still add an extension, so it asks about replacing a file itself, for the
     // name it will really write; the chooser's own question would be about another name.
     return QFileDialog::getSaveFileName(
-        parent, caption, dir, filter, nullptr, QFileDialog::DontConfirmOverwrite);
+        parent, caption, dir, filter, selectedFilter, QFileDialog::DontConfirmOverwrite);
 }
 
 void MessageBox::setTestMode(bool on) { State().testMode = on; }
 bool MessageBox::testMode() { return State().testMode; }
 void MessageBox::setNextAnswer(QMessageBox::StandardButton answer) { State().answers.enqueue(answer); }
 void MessageBox::setNextPath(const QString& path) { State().paths.enqueue(path); }
+void MessageBox::setNextFilter(const QString& filter) { State().filters.enqueue(filter); }
 QStringList MessageBox::shownTexts() { return State().shown; }
 QString MessageBox::lastCaption() { return State().lastCaption; }
 QString MessageBox::lastChooserCaption() { return State().chooserCaption; }
@@ -142,4 +150,5 @@ void MessageBox::clearRecorded()
     s.chooserFilter.clear();
     s.answers.clear();
     s.paths.clear();
+    s.filters.clear();
 }

@@ -28,8 +28,9 @@ public:
     static QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
                                    const QString& filter);
     // Does not ask about replacing an existing file: the caller asks, for the final name.
+    // selectedFilter, when given, receives the filter the user chose.
     static QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
-                                   const QString& filter);
+                                   const QString& filter, QString* selectedFilter = nullptr);
 
     // --- test seam ---------------------------------------------------------------------------
     // In test mode nothing is shown: each box takes the next queued answer (or, with none queued,
@@ -39,6 +40,8 @@ public:
     static bool testMode();
     static void setNextAnswer(QMessageBox::StandardButton answer);
     static void setNextPath(const QString& path);
+    // The filter the next save chooser reports as chosen (none queued: the filter is left as it is).
+    static void setNextFilter(const QString& filter);
     static QStringList shownTexts();
     static QString lastText();
     static QString lastCaption();  // caption of the last box shown

@@ -18,6 +18,7 @@
 #include "app/AppTitle.h"
 #include "app/MessageBox.h"
 #include "channel/CCommuSet.h"
+#include "channel/CaptureControls.h"
 #include "channel/CEditHex.h"
 #include "channel/CEditHexId.h"
 #include "channel/FrameFilterBar.h"
@@ -169,6 +170,8 @@ void CBrelvoDlg::BuildControls()
     layout->setContentsMargins(6, 6, 0, 0);
     layout->setSpacing(6);
     layout->addLayout(top);
+    m_capture = new CaptureControls(*m_connection, this);
+    layout->addWidget(m_capture);
     layout->addWidget(m_trace, 1);
 }
 

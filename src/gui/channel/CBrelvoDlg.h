@@ -9,6 +9,7 @@
 #include "channel/CConnection.h"
 
 class CEditHex;
+class CaptureControls;
 class CEditHexId;
 class FrameListModel;
 class FrameListPanel;
@@ -64,6 +65,7 @@ public:
     FrameListPanel* ListPanel() const;         // filter, pause, find, details, events
     SendPreviewLabel* SendPreviewLine() const;  // what the send texts will send
     TraceView* Trace() const { return m_trace; }
+    CaptureControls* Capture() const { return m_capture; }  // capture, export, replay
 
     // This window's keys of the project's sidecar document: read when the window opens (missing
     // or unusable values mean defaults), written into the window's object when it is saved.
@@ -133,4 +135,5 @@ private:
     FrameListPanel* m_listPanel = nullptr;
     SendPreviewLabel* m_sendPreview = nullptr;
     TraceView* m_trace = nullptr;
+    CaptureControls* m_capture = nullptr;
 };

@@ -109,6 +109,8 @@ void CMainFrame::CreateActions()
     MakeAction(ClearCountAll, S("&计数清零"), S("所有窗口计数清零"), S("清零"), S("clear_count"));
     MakeAction(QuickSet, S("&快速设置"), S("快速设置"), S("设置"), S("quick_set"));
     MakeAction(DefaultSet, S("&默认设置"));
+    MakeAction(StartCaptureAll, tr("全部开始记录"), tr("所有窗口开始记录到文件"), tr("开始记录"));
+    MakeAction(StopCaptureAll, tr("全部停止记录"), tr("所有窗口停止记录"), tr("停止记录"));
     MakeAction(About, S("&关于 Brelvo..."), S("关于Brelvo"), S("关于"), S("about"));
 
     MakeAction(CloseWindow, S("关闭&窗口"), S("关闭活动窗口"), S("关闭"));
@@ -224,6 +226,8 @@ void CMainFrame::CreateMenus()
     operate129->addActions({Action(StartSendAll), Action(StopSendAll)});
     operate129->addSeparator();
     operate129->addAction(Action(ClearCountAll));
+    operate129->addSeparator();
+    operate129->addActions({Action(StartCaptureAll), Action(StopCaptureAll)});
     QMenu* system129 = popup(S("&系统"));
     system129->addActions({Action(DefaultSet), Action(QuickSet)});
     QMenu* help129 = popup(S("&帮助"));

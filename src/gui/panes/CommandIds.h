@@ -21,6 +21,8 @@ constexpr int StopSendAll = 32881;
 constexpr int ClearCountAll = 32878;
 constexpr int QuickSet = 32879;
 constexpr int DefaultSet = 32883;
+constexpr int StartCaptureAll = 32884;
+constexpr int StopCaptureAll = 32885;
 constexpr int About = 57664;
 // View and window menus.
 constexpr int Customize = 32770;
