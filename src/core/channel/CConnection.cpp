@@ -543,6 +543,10 @@ void CConnection::AppendFrameRow(const CanFrame& frame, int64_t timeUs)
     const int64_t delta = m_stats.Add(frame, timeUs);
     m_rows.Append(frame, m_bHexSend, timeUs, delta);
     m_nRowCount = Next(m_nRowCount);
+    if (m_framesTimedRecheck) {
+        m_framesTimedRecheck = false;
+        m_framesTimedWanted = isSignalConnected(QMetaMethod::fromSignal(&CConnection::framesTimed));
+    }
     if (m_framesTimedWanted)
         m_timedBatch.append(TimedFrame {frame, timeUs});
 
@@ -803,7 +807,8 @@ void CConnection::connectNotify(const QMetaMethod& signal)
 
 void CConnection::disconnectNotify(const QMetaMethod& signal)
 {
-    // An invalid method: everything of a receiver was disconnected at once.
+    // An invalid method: everything of a receiver was disconnected at once. Qt still holds its
+    // connection lock here, so whether anything is left connected is asked with the next frame.
     if (!signal.isValid() || signal == QMetaMethod::fromSignal(&CConnection::framesTimed))
-        m_framesTimedWanted = isSignalConnected(QMetaMethod::fromSignal(&CConnection::framesTimed));
+        m_framesTimedRecheck = true;
 }

@@ -221,6 +221,7 @@ private:
     QTimer m_statsTimer;
     int m_busBitRate = BusLoad::kDefaultBitRate;
     bool m_framesTimedWanted = false;  // something is connected to framesTimed
+    bool m_framesTimedRecheck = false;  // something was disconnected: ask again with the next frame
     QList<TimedFrame> m_timedBatch;
     int m_batchDepth = 0;        // rows are announced once per read or send
     bool m_rowsPending = false;

@@ -160,3 +160,32 @@ TEST_F(FrameTimesTest, ClearingTheListStartsTheStatisticsAgain)
 }
 
 } // namespace
+
+// A listener that goes away while the link runs (a capture stopped) is disconnected at once, and
+// those still connected, or connected later, go on receiving every frame.
+TEST(FrameTimesListeners, DisconnectingOneListenerLeavesTheOthers)
+{
+    CConnection conn;
+    CanFrame frame;
+    frame.nLen = 1;
+    int first = 0, second = 0;
+    const QMetaObject::Connection one = QObject::connect(
+        &conn, &CConnection::framesTimed, &conn, [&](const QList<TimedFrame>& f) { first += int(f.size()); });
+    QObject::connect(
+        &conn, &CConnection::framesTimed, &conn, [&](const QList<TimedFrame>& f) { second += int(f.size()); });
+    conn.AppendFrameRow(frame);
+    EXPECT_TRUE(QObject::disconnect(one));
+    conn.AppendFrameRow(frame);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 2);
+
+    // Without any listener nothing is gathered; a new listener gets only the frames after it.
+    QObject::disconnect(&conn, &CConnection::framesTimed, nullptr, nullptr);
+    conn.AppendFrameRow(frame);
+    int third = 0;
+    QObject::connect(
+        &conn, &CConnection::framesTimed, &conn, [&](const QList<TimedFrame>& f) { third += int(f.size()); });
+    conn.AppendFrameRow(frame);
+    EXPECT_EQ(third, 1);
+    EXPECT_EQ(second, 2);
+}
