@@ -35,7 +35,7 @@ protected:
                 dlg->LocalPortEdit()->setText(QString::number(port));
                 dlg->RemoteIpEdit()->SetAddress({ 127, 0, 0, 1 });
                 dlg->RemotePortEdit()->setText(QString::number(port));
-                dlg->FrameIdEdit()->setText(QStringLiteral("123"));
+                dlg->FrameIdEdit()->setText(QStringLiteral("0123"));
                 dlg->DataEdit()->setPlainText(QStringLiteral("11 22 33"));
             });
             AddWindow();

@@ -20,6 +20,12 @@
 #include "channel/CBrelvoDlg.h"
 #include "channel/CaptureControls.h"
 
+// Readable values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 inline QStringList L(std::initializer_list<const char*> texts)
 {
     QStringList list;
@@ -43,7 +49,7 @@ public:
         const uint8_t ip[4] = { 127, 0, 0, 1 };
         std::copy(ip, ip + 4, r.m_CommuCtrlData.RemoteIp);
         r.m_CommuCtrlData.RemotePort = peer.Port();
-        r.m_FrameCtrlData.strFrameId = "123";
+        r.m_FrameCtrlData.strFrameId = "0123";
         r.m_FrameCtrlData.strFrameData = "11 22 33";
         r.m_FrameCtrlData.FramDataHex = 1;
         dlg->SetName("Bench_1.show");
