@@ -3,11 +3,14 @@
 // starts the real application offscreen with it remembered as the last project, gives every window
 // its own converter simulator generating frames, and reports per window and in total what the
 // simulators sent, what the windows counted and what reached the log files, together with the
-// worst lateness of a 10 ms timer on the UI thread, CPU time and peak memory.
+// worst lateness of a 10 ms timer on the UI thread, CPU time and peak memory. With --capture every
+// window also captures its frames into a file of that format (the batch menu's "全部开始记录"), and
+// the frames read back from those files are reported beside the counts.
 //
 //   bench_gui_scale [--windows 32] [--rate 20000] [--seconds 60] [--rss-every 0] [--work DIR]
 //                   [--filter "100-1FF"] [--filter-data "00 00"]   (every window's list filtered)
 //                   [--by-id]   (every window shows its per-identifier table instead of the list)
+//                   [--capture candump|asc|pcap|csv|python-can-csv]
 //
 // Timings are reported, never judged here; bench/scale.sh drives it.
 #include <QAction>
@@ -32,13 +35,17 @@
 #include <sys/resource.h>
 #include <vector>
 
+#include "app/BatchCommands.h"
 #include "app/CBrelvoApp.h"
 #include "app/CChildFrame.h"
 #include "app/MessageBox.h"
+#include "capture/CaptureReader.h"
+#include "capture/CaptureSession.h"
 #include "channel/CBrelvoDlg.h"
 #include "channel/TraceView.h"
 #include "channel/FrameFilterBar.h"
 #include "channel/FrameListPanel.h"
+#include "channel/CaptureControls.h"
 #include "log/CLoggerEntity.h"
 #include "panes/CMainFrame.h"
 #include "panes/CommandIds.h"
@@ -58,6 +65,7 @@ struct Options {
     QString filterIds; // identifiers every window's list shows (empty: no filter)
     QString filterData; // data bytes every window's list rows must contain
     bool byId = false; // every window shows its per-identifier table
+    QString capture; // format key: every window captures in this format; empty: no capture
 };
 
 struct Window {
@@ -71,6 +79,9 @@ struct Window {
     CBrelvoDlg* dlg = nullptr;
     qint64 counted = 0;
     qint64 logLines = 0;
+    qint64 captureWritten = -1; // frames the capture wrote, as its session counts them
+    qint64 captureDropped = -1;
+    qint64 captureRead = -1; // frames read back from its files
 };
 
 const char* ModeText(uint8_t mode)
@@ -340,6 +351,17 @@ int Run(const Options& o)
     }
     const qint64 rssOpenKb = ProcStatusKb("VmRSS");
 
+    const QString captureFolder = base + QStringLiteral("/capture");
+    if (!o.capture.isEmpty()) {
+        QDir().mkpath(captureFolder);
+        const QStringList failures = app.MainFrame()->findChild<BatchCommands*>()->CaptureAllInto(
+            captureFolder, *FormatFromKey(o.capture.toStdString()));
+        for (const QString& failure : failures)
+            std::fprintf(stderr, "capture: %s\n", qPrintable(failure));
+        if (!failures.isEmpty())
+            return 1;
+    }
+
     clock.restart();
     app.MainFrame()->Action(CommandId::StartAll)->trigger();
     const qint64 startAllMs = clock.elapsed();
@@ -395,6 +417,22 @@ int Run(const Options& o)
     clock.restart();
     app.MainFrame()->Action(CommandId::StopAll)->trigger();
     const qint64 stopAllMs = clock.elapsed();
+    if (!o.capture.isEmpty()) {
+        app.MainFrame()->Action(CommandId::StopCaptureAll)->trigger(); // every file ended
+        for (Window& w : windows) {
+            const CaptureSession* session = w.dlg->Capture()->Session();
+            w.captureWritten = qint64(session->Stats().framesWritten);
+            w.captureDropped = qint64(session->Stats().framesDropped);
+            w.captureRead = 0;
+            for (const std::string& file : session->Files()) {
+                const CaptureReadResult read = ReadCaptureFile(file);
+                w.captureRead += qint64(read.frames.size());
+                if (!read.ok() || read.skipped != 0)
+                    std::fprintf(stderr, "capture %s: %s, %llu skipped\n", file.c_str(), read.error.c_str(),
+                        qulonglong(read.skipped));
+            }
+        }
+    }
 
     for (Window& w : windows) {
         w.peerOutput += w.peer->readAllStandardOutput();
@@ -404,13 +442,13 @@ int Run(const Options& o)
         w.logLines = CountLogLines(projectFolder, w.name);
     }
 
-    std::printf(
-        "%-16s %-10s %10s %10s %10s %8s\n", "window", "mode", "peer_sent", "counted", "log_lines", "lost");
+    std::printf("%-16s %-10s %10s %10s %10s %8s %10s\n", "window", "mode", "peer_sent", "counted", "log_lines",
+        "lost", "captured");
     qint64 sent[3] = {}, counted[3] = {}, logged[3] = {};
     for (const Window& w : windows) {
-        std::printf("%-16s %-10s %10lld %10lld %10lld %8lld\n", qPrintable(w.name), ModeText(w.mode),
+        std::printf("%-16s %-10s %10lld %10lld %10lld %8lld %10lld\n", qPrintable(w.name), ModeText(w.mode),
             qlonglong(w.peerSent), qlonglong(w.counted), qlonglong(w.logLines),
-            qlonglong(w.peerSent - w.counted));
+            qlonglong(w.peerSent - w.counted), qlonglong(w.captureRead));
         const int k = w.mode == kUdp ? 2 : 0;
         sent[k] += w.peerSent;
         counted[k] += w.counted;
@@ -420,6 +458,21 @@ int Run(const Options& o)
         qlonglong(counted[0]), qlonglong(logged[0]), qlonglong(sent[0] - counted[0]));
     std::printf("TOTAL udp sent=%lld counted=%lld log_lines=%lld lost=%lld\n", qlonglong(sent[2]),
         qlonglong(counted[2]), qlonglong(logged[2]), qlonglong(sent[2] - counted[2]));
+    if (!o.capture.isEmpty()) {
+        // The windows only receive here, so each capture should hold exactly the frames counted.
+        qint64 written = 0, dropped = 0, read = 0, total = 0, short_ = 0;
+        for (const Window& w : windows) {
+            written += w.captureWritten;
+            dropped += w.captureDropped;
+            read += w.captureRead;
+            total += w.counted;
+            short_ += w.counted - w.captureRead;
+        }
+        std::printf("TOTAL capture format=%s counted=%lld written=%lld read_back=%lld dropped=%lld "
+                    "missing=%lld\n",
+            qPrintable(o.capture), qlonglong(total), qlonglong(written), qlonglong(read), qlonglong(dropped),
+            qlonglong(short_));
+    }
     std::printf("windows=%d rate=%d seconds=%d peer_nice=%d peers_ended=%s run_ms=%lld not_started=%d\n",
         o.windows, o.rate, o.seconds, o.peerNice, peersEnded ? "yes" : "no", qlonglong(runMs), notStarted);
     std::printf("filter ids=\"%s\" data=\"%s\" view=%s\n", qPrintable(o.filterIds), qPrintable(o.filterData),
@@ -472,7 +525,10 @@ int main(int argc, char** argv)
         QStringLiteral("Data bytes every window's list rows must contain."), QStringLiteral("hex"));
     const QCommandLineOption byId(
         QStringLiteral("by-id"), QStringLiteral("Every window shows its per-identifier table."));
-    parser.addOptions({ windows, rate, seconds, rssEvery, work, peerNice, filterIds, filterData, byId });
+        const QCommandLineOption capture(QStringLiteral("capture"),
+        QStringLiteral("Every window captures in this format (candump, asc, pcap, csv, python-can-csv)."),
+        QStringLiteral("format"));
+    parser.addOptions({ windows, rate, seconds, rssEvery, work, peerNice, filterIds, filterData, byId, capture });
     parser.process(qapp);
 
     Options o;
@@ -485,5 +541,10 @@ int main(int argc, char** argv)
     o.filterIds = parser.value(filterIds);
     o.filterData = parser.value(filterData);
     o.byId = parser.isSet(byId);
+    o.capture = parser.value(capture);
+    if (!o.capture.isEmpty() && !FormatFromKey(o.capture.toStdString())) {
+        std::fprintf(stderr, "unknown capture format %s\n", qPrintable(o.capture));
+        return 2;
+    }
     return Run(o);
 }

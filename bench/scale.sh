@@ -4,8 +4,11 @@
 #   WINDOWS=200 RATE=200 SECONDS=20 bench/scale.sh
 #   SECONDS_=600 RSS_EVERY=30 bench/scale.sh   a soak run with a memory sample every 30 s
 #   bench/scale.sh --by-id --filter "100-1FF"   every window on its per-identifier table, list filtered
+#   CAPTURE=candump bench/scale.sh         every window also captures (candump, asc, pcap, csv,
+#                                          python-can-csv) and the files are read back
 # Environment: WINDOWS, RATE, SECONDS_ (generation time; SECONDS is bash's own clock), RSS_EVERY,
-# WORK (keep the project and its log files there), BUILD (build folder, default build-scale-rel),
+# WORK (keep the project, its log files and captures there), CAPTURE (a capture format),
+# BUILD (build folder, default build-scale-rel),
 # PEER_NICE (run the simulators at this nice value, so the program is not starved by its own load).
 # Arguments after the script name are passed to bench_gui_scale as they are and win over these.
 set -euo pipefail
@@ -20,6 +23,9 @@ cmake --build "$build" -j2 --target bench_gui_scale brelvo-sim >/dev/null
 
 args=(--windows "${WINDOWS:-32}" --rate "${RATE:-20000}" --seconds "${SECONDS_:-60}"
       --rss-every "${RSS_EVERY:-0}" --peer-nice "${PEER_NICE:-0}")
+if [ -n "${CAPTURE:-}" ]; then
+  args+=(--capture "$CAPTURE")
+fi
 if [ -n "${WORK:-}" ]; then
   args+=(--work "$WORK")
 fi
