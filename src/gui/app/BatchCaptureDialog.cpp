@@ -27,13 +27,15 @@ BatchCaptureDialog::BatchCaptureDialog(QWidget* parent)
     m_browse = new QPushButton(tr("浏览…"), this);
     m_browse->setAutoDefault(false);
     connect(m_browse, &QPushButton::clicked, this, [this] {
-        const QString folder = MessageBox::getExistingDirectory(this, tr("记录文件的文件夹"), m_folder->text());
+        const QString folder
+            = MessageBox::getExistingDirectory(this, tr("记录文件的文件夹"), m_folder->text());
         if (!folder.isEmpty())
             m_folder->setText(folder);
     });
     m_format = new QComboBox(this);
     for (CaptureFormat format : kAllCaptureFormats)
-        m_format->addItem(QString::fromUtf8(FormatInfo(format).label), QString::fromUtf8(FormatInfo(format).key));
+        m_format->addItem(
+            QString::fromUtf8(FormatInfo(format).label), QString::fromUtf8(FormatInfo(format).key));
     const int remembered = m_format->findData(settings.value(kFormatKey).toString());
     m_format->setCurrentIndex(remembered >= 0 ? remembered : 0);
 
@@ -59,7 +61,8 @@ QString BatchCaptureDialog::Folder() const
 
 CaptureFormat BatchCaptureDialog::Format() const
 {
-    return FormatFromKey(m_format->currentData().toString().toStdString()).value_or(CaptureFormat::CandumpLog);
+    return FormatFromKey(m_format->currentData().toString().toStdString())
+        .value_or(CaptureFormat::CandumpLog);
 }
 
 void BatchCaptureDialog::accept()

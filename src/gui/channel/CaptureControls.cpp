@@ -68,7 +68,8 @@ CaptureControls::CaptureControls(CConnection& connection, QWidget* parent)
     m_rollOver->setSpecialValueText(tr("不分割"));
     m_rollOver->setToolTip(tr("记录文件达到这个大小时换一个新文件（0：不分割）"));
     m_rollOver->setValue(QSettings().value(RollOverKey(), int(kDefaultRollOverBytes >> 20)).toInt());
-    connect(m_rollOver, &QSpinBox::valueChanged, this, [](int mib) { QSettings().setValue(RollOverKey(), mib); });
+    connect(
+        m_rollOver, &QSpinBox::valueChanged, this, [](int mib) { QSettings().setValue(RollOverKey(), mib); });
 
     m_status = new QLabel(this);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -198,8 +199,9 @@ void CaptureControls::UpdateStatus()
     if (!IsCapturing())
         return;
     const std::vector<std::string> files = m_session->Files();
-    const QString file = QFileInfo(QString::fromStdString(files.empty() ? m_session->Settings().path : files.back()))
-                             .fileName();
+    const QString file
+        = QFileInfo(QString::fromStdString(files.empty() ? m_session->Settings().path : files.back()))
+              .fileName();
     const CaptureStats stats = m_session->Stats();
     QString text = tr("记录中：%1，已写 %2 帧").arg(file).arg(stats.framesWritten);
     if (stats.framesDropped != 0)
@@ -242,7 +244,8 @@ QString CaptureControls::ExportList(const QString& path, CaptureFormat format) c
     frames.reserve(size_t(rows.Count()));
     for (int i = 0; i < rows.Count(); ++i)
         frames.push_back(CapturedFrame { rows.FrameAt(i), rows.WallUsAt(i), 0 });
-    return QString::fromStdString(ExportCapture(path.toStdString(), format, frames, InterfaceName().toStdString()));
+    return QString::fromStdString(
+        ExportCapture(path.toStdString(), format, frames, InterfaceName().toStdString()));
 }
 
 void CaptureControls::OnExportCommand()
@@ -257,7 +260,8 @@ void CaptureControls::OnExportCommand()
         return;
     }
     if (!IsCapturing()) // a running capture keeps its line
-        m_status->setText(tr("已导出 %1 帧：%2").arg(m_connection.Rows().Count()).arg(QFileInfo(path).fileName()));
+        m_status->setText(
+            tr("已导出 %1 帧：%2").arg(m_connection.Rows().Count()).arg(QFileInfo(path).fileName()));
 }
 
 void CaptureControls::OnReplayCommand()

@@ -184,9 +184,8 @@ bool ReplayDialog::StartReplay()
     m_progress->setValue(0);
     m_status->setText(tr("回放中…"));
     CConnection* connection = &m_connection;
-    m_player->Start(std::move(schedule), [connection](const std::vector<CanFrame>& frames) {
-        return connection->SendFrames(frames);
-    });
+    m_player->Start(std::move(schedule),
+        [connection](const std::vector<CanFrame>& frames) { return connection->SendFrames(frames); });
     UpdateButtons();
     return true;
 }

@@ -9,9 +9,9 @@
 #include "app/BatchCaptureDialog.h"
 #include "capture/CaptureNames.h"
 #include "capture/CaptureReader.h"
-#include "channel/CaptureControls.h"
 #include "channel/CEditHex.h"
 #include "channel/CEditHexId.h"
+#include "channel/CaptureControls.h"
 #include "channel/IpAddressEdit.h"
 
 namespace {
@@ -73,16 +73,20 @@ TEST_F(BatchCaptureTest, EveryWindowCapturesIntoItsOwnFile)
         for (int n = 0; n <= i; ++n)
             windows[i]->Connection().SendOnce();
     }
-    ASSERT_TRUE(WaitFor([&] { return windows[0]->Connection().RecvCount() == 1 && windows[1]->Connection().RecvCount() == 2; }));
+    ASSERT_TRUE(WaitFor([&] {
+        return windows[0]->Connection().RecvCount() == 1 && windows[1]->Connection().RecvCount() == 2;
+    }));
     ASSERT_TRUE(Trigger(StopCaptureAll));
 
     for (int i = 0; i < windows.size(); ++i) {
         CBrelvoDlg* w = windows[i];
         SCOPED_TRACE(w->Connection().Name());
         EXPECT_FALSE(w->Capture()->IsCapturing());
-        const std::string path = CaptureFilePath(folder.toStdString(), w->Connection().Name(), CaptureFormat::VectorAsc);
+        const std::string path
+            = CaptureFilePath(folder.toStdString(), w->Connection().Name(), CaptureFormat::VectorAsc);
         EXPECT_EQ(QFileInfo(QString::fromStdString(path)).fileName(),
-            QString::fromStdString(w->Connection().Name()).replace(QStringLiteral(".show"), QStringLiteral(".asc")));
+            QString::fromStdString(w->Connection().Name())
+                .replace(QStringLiteral(".show"), QStringLiteral(".asc")));
         const CaptureReadResult read = ReadCaptureFile(path);
         ASSERT_TRUE(read.ok()) << read.error;
         EXPECT_EQ(read.format, CaptureFormat::VectorAsc);
@@ -99,8 +103,8 @@ TEST_F(BatchCaptureTest, EveryWindowCapturesIntoItsOwnFile)
 
 TEST_F(BatchCaptureTest, ExistingFilesAreReplacedOnlyWhenTheUserSaysSo)
 {
-    const QString name = QString::fromStdString(
-        CaptureFilePath(folder.toStdString(), app->OpenWindows().first()->Connection().Name(), CaptureFormat::CandumpLog));
+    const QString name = QString::fromStdString(CaptureFilePath(
+        folder.toStdString(), app->OpenWindows().first()->Connection().Name(), CaptureFormat::CandumpLog));
     QFile old(name);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old\n");

@@ -93,7 +93,8 @@ public:
     static QString Text(const CanFrame& f, bool withDirection)
     {
         QString t = withDirection ? QString::fromLatin1(f.bSend ? "S " : "R ") : QString();
-        const uint32_t id = (uint32_t(f.byId[0]) << 24) | (uint32_t(f.byId[1]) << 16) | (uint32_t(f.byId[2]) << 8) | f.byId[3];
+        const uint32_t id = (uint32_t(f.byId[0]) << 24) | (uint32_t(f.byId[1]) << 16)
+            | (uint32_t(f.byId[2]) << 8) | f.byId[3];
         t += QString::number(id, 16).toUpper() + (f.bExtended ? QStringLiteral("x") : QString());
         if (f.bRemote)
             return t + QStringLiteral(" r%1").arg(f.nLen);

@@ -99,8 +99,9 @@ TEST_P(ReplayRuns, FramesArriveAtThePeerInOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReplayRuns,
-    ::testing::Values(ReplayCase { "EveryInterfaceAtOriginalSpacing", 0, false, 1.0,
-                          L({ "100 1 01", "200 1 02", "101 2 0304", "102 r0", "201 0 ", "1FFFFFFFx 8 0102030405060708" }) },
+    ::testing::Values(
+        ReplayCase { "EveryInterfaceAtOriginalSpacing", 0, false, 1.0,
+            L({ "100 1 01", "200 1 02", "101 2 0304", "102 r0", "201 0 ", "1FFFFFFFx 8 0102030405060708" }) },
         ReplayCase { "OneInterfaceAsFastAsPossible", 1, true, 1.0,
             L({ "100 1 01", "101 2 0304", "102 r0", "1FFFFFFFx 8 0102030405060708" }) },
         ReplayCase { "OtherInterfaceAtTenTimes", 2, false, 10.0, L({ "200 1 02", "201 0 " }) }),

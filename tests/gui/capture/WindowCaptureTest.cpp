@@ -43,8 +43,9 @@ TEST_P(CaptureByChooser, FramesSentAndReceivedAreReadBackFromTheFile)
 
     Exchange();
     // While it runs, the status line names the file and the frames written so far.
-    EXPECT_TRUE(WaitFor([&] { return Capture()->StatusLine()->text().contains(QStringLiteral("已写 3 帧")); }))
-        << Capture()->StatusLine()->text().toStdString();
+    EXPECT_TRUE(WaitFor([&] {
+        return Capture()->StatusLine()->text().contains(QStringLiteral("已写 3 帧"));
+    })) << Capture()->StatusLine()->text().toStdString();
     EXPECT_TRUE(Capture()->StatusLine()->text().contains(QString::fromLatin1(c.written)));
 
     QTest::mouseClick(Capture()->CaptureButton(), Qt::LeftButton);
@@ -70,7 +71,8 @@ TEST_P(CaptureByChooser, FramesSentAndReceivedAreReadBackFromTheFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, CaptureByChooser,
-    ::testing::Values(ChooserCase { "CandumpByExtension", "trace.log", -1, "trace.log", CaptureFormat::CandumpLog },
+    ::testing::Values(
+        ChooserCase { "CandumpByExtension", "trace.log", -1, "trace.log", CaptureFormat::CandumpLog },
         ChooserCase { "AscByExtension", "trace.asc", -1, "trace.asc", CaptureFormat::VectorAsc },
         ChooserCase { "PcapByExtension", "trace.pcap", -1, "trace.pcap", CaptureFormat::Pcap },
         ChooserCase { "CsvByFilter", "trace.csv", 3, "trace.csv", CaptureFormat::Csv },
@@ -205,7 +207,8 @@ TEST_F(CaptureWindow, ExportWritesWhatTheListHolds)
         SCOPED_TRACE(file);
         MessageBox::setNextPath(Path(QString::fromLatin1(file)));
         if (filter >= 0)
-            MessageBox::setNextFilter(QString::fromUtf8(FormatInfo(kAllCaptureFormats[size_t(filter)]).label));
+            MessageBox::setNextFilter(
+                QString::fromUtf8(FormatInfo(kAllCaptureFormats[size_t(filter)]).label));
         QTest::mouseClick(Capture()->ExportButton(), Qt::LeftButton);
         EXPECT_TRUE(Capture()->StatusLine()->text().contains(QStringLiteral("已导出 6 帧")))
             << Capture()->StatusLine()->text().toStdString();
@@ -216,13 +219,15 @@ TEST_F(CaptureWindow, ExportWritesWhatTheListHolds)
         EXPECT_EQ(Texts(read, direction), direction ? expected : WithoutDirection(expected));
         ASSERT_EQ(read.frames.size(), 6u);
         for (int i = 0; i < 6; ++i)
-            EXPECT_NEAR(double(read.frames[size_t(i)].timeUs), double(dlg->Connection().Rows().WallUsAt(i)), 1.0);
+            EXPECT_NEAR(
+                double(read.frames[size_t(i)].timeUs), double(dlg->Connection().Rows().WallUsAt(i)), 1.0);
     }
 
     // A folder that is not there: the reason is shown, nothing is written.
     MessageBox::setNextPath(Path(QStringLiteral("missing/list.log")));
     QTest::mouseClick(Capture()->ExportButton(), Qt::LeftButton);
-    EXPECT_TRUE(MessageBox::lastText().contains(QStringLiteral("missing/list.log"))) << MessageBox::lastText().toStdString();
+    EXPECT_TRUE(MessageBox::lastText().contains(QStringLiteral("missing/list.log")))
+        << MessageBox::lastText().toStdString();
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("missing/list.log"))));
 }
 
