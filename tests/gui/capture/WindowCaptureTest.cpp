@@ -107,6 +107,19 @@ TEST_F(CaptureWindow, ContextMenuOffersTheCommandsAndFollowsTheCapture)
     EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("menu.log"))));
 }
 
+TEST_F(CaptureWindow, ClosingTheWindowEndsItsCaptureFile)
+{
+    const QString path = Path(QStringLiteral("closed.asc"));
+    ASSERT_TRUE(Capture()->StartCapture(path, CaptureFormat::VectorAsc));
+    Exchange();
+    dlg.reset();
+    const QByteArray bytes = Bytes(path);
+    EXPECT_TRUE(bytes.trimmed().endsWith("End TriggerBlock")) << bytes.right(80).toStdString();
+    const CaptureReadResult read = ReadCaptureFile(path.toStdString());
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(Texts(read, true), ExchangeTexts());
+}
+
 TEST_F(CaptureWindow, CancelledChooserOrKeptFileStartsNothing)
 {
     // The chooser cancelled.
