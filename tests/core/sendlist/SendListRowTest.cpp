@@ -57,6 +57,11 @@ struct FramesCase {
     std::string records;
 };
 
+void PrintTo(const FramesCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class RowFrames : public ::testing::TestWithParam<FramesCase> {};
 
 TEST_P(RowFrames, AreTheWindowsRecords)
@@ -89,6 +94,11 @@ struct BadCase {
     SendListRow row;
     bool idBad, dataBad, periodBad, countBad;
 };
+
+void PrintTo(const BadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class BadCells : public ::testing::TestWithParam<BadCase> {};
 
@@ -146,6 +156,11 @@ struct CsvLineCase {
     const char* line;
     bool good;
 };
+
+void PrintTo(const CsvLineCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CsvLines : public ::testing::TestWithParam<CsvLineCase> {};
 

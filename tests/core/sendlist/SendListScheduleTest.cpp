@@ -35,6 +35,11 @@ std::string Drive(SendListSchedule& s, int64_t stepUs, int64_t untilUs)
     return order;
 }
 
+void PrintTo(const ScheduleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ScheduleTable : public ::testing::TestWithParam<ScheduleCase> {};
 
 TEST_P(ScheduleTable, SendsInOrderAndCount)
