@@ -20,6 +20,7 @@ class QPushButton;
 class QJsonObject;
 class QTableView;
 class SendPreviewLabel;
+class SendListPanel;
 class TraceView;
 
 class CBrelvoDlg : public QWidget {
@@ -64,6 +65,7 @@ public:
     FrameListPanel* ListPanel() const;         // filter, pause, find, details, events
     SendPreviewLabel* SendPreviewLine() const;  // what the send texts will send
     TraceView* Trace() const { return m_trace; }
+    SendListPanel* SendList() const { return m_sendList; }  // the "发送列表" pane
 
     // This window's keys of the project's sidecar document: read when the window opens (missing
     // or unusable values mean defaults), written into the window's object when it is saved.
@@ -133,4 +135,5 @@ private:
     FrameListPanel* m_listPanel = nullptr;
     SendPreviewLabel* m_sendPreview = nullptr;
     TraceView* m_trace = nullptr;
+    SendListPanel* m_sendList = nullptr;
 };

@@ -21,6 +21,8 @@ constexpr int StopSendAll = 32881;
 constexpr int ClearCountAll = 32878;
 constexpr int QuickSet = 32879;
 constexpr int DefaultSet = 32883;
+constexpr int StartListAll = 32891;  // every open window's send list
+constexpr int StopListAll = 32892;
 constexpr int About = 57664;
 // View and window menus.
 constexpr int Customize = 32770;
