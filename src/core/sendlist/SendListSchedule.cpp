@@ -1,5 +1,7 @@
 #include "sendlist/SendListSchedule.h"
 
+#include <algorithm>
+
 SendListSchedule::SendListSchedule(std::vector<ScheduledRow> rows, Mode mode, uint64_t loops, int64_t startUs)
     : m_rows(std::move(rows)), m_sent(m_rows.size(), 0), m_mode(mode), m_loops(loops)
 {
@@ -47,7 +49,7 @@ size_t SendListSchedule::TakeCyclic(int64_t nowUs, std::vector<size_t>& due, siz
         m_queue.pop();
         const ScheduledRow& r = m_rows[row];
         const int64_t late = nowUs - dueUs;
-        if (late >= r.periodUs) {
+        if (late >= std::max(r.periodUs, kCatchUpUs)) {
             // Whole periods missed (a stalled event loop, a paused machine): given up and
             // counted, the phase kept.
             const int64_t missed = late / r.periodUs;

@@ -87,6 +87,17 @@ TEST(SendListSchedule, NextDeadlineFollowsThePreviousDeadlineNotTheLateSend)
     EXPECT_EQ(due.size(), 3u);
 }
 
+TEST(SendListSchedule, AFastRowALittleLateCatchesUp)
+{
+    SendListSchedule s({{true, 1000, 0}}, Mode::Cyclic, 1, 0);
+    std::vector<size_t> due;
+    s.TakeDue(0, due, 100);
+    s.TakeDue(3500, due, 100);
+    EXPECT_EQ(due.size(), 4u) << "the cycles due at 1, 2 and 3 ms go out late rather than never";
+    EXPECT_EQ(s.Skipped(), 0u);
+    EXPECT_EQ(s.NextDueUs(), 4000);
+}
+
 TEST(SendListSchedule, FarBehindSkipsMissedCyclesAndCountsThem)
 {
     SendListSchedule s({{true, 1000, 0}, {true, 10000, 0}}, Mode::Cyclic, 1, 0);
