@@ -125,10 +125,9 @@ SendListPanel::SendListPanel(CConnection& connection, QWidget* parent) : QWidget
     UpdateButtons();
 }
 
-SendListPanel::~SendListPanel()
-{
-    m_runner->Stop();
-}
+// The window's connection is gone by the time its child widgets are deleted: nothing here may
+// reach it any more. The runner's timer ends with the runner, so the list simply stops.
+SendListPanel::~SendListPanel() = default;
 
 int SendListPanel::CurrentRow() const
 {
