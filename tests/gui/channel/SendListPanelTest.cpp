@@ -201,6 +201,20 @@ TEST_F(SendListPane, SequenceRunsWithItsRowHighlightedAndStops)
     EXPECT_EQ(std::count(ids.begin(), ids.end(), 3u), 0);
 }
 
+TEST_F(SendListPane, ClosingTheWindowWithARunningListEndsIt)
+{
+    QTest::mouseClick(panel->AddButton(), Qt::LeftButton);
+    Edit(0, SendListModel::kPeriod, 1);
+    StartLink();
+    ASSERT_TRUE(panel->StartList());
+    ASSERT_TRUE(WaitFor([&] { return ReceivedIds().size() >= 3; }));
+    tester.reset();
+    dlg.reset();  // the connection goes before the pane; nothing may reach it afterwards
+    const size_t received = ReceivedIds().size();
+    WaitFor([] { return false; }, 50);
+    EXPECT_LE(ReceivedIds().size(), received + 1) << "nothing is sent once the window is gone";
+}
+
 TEST_F(SendListPane, StartWithNothingToRunSaysWhy)
 {
     QTest::mouseClick(panel->AddButton(), Qt::LeftButton);
