@@ -2,6 +2,7 @@
 
 #include <QColor>
 
+#include "channel/SendPreview.h"
 #include "sendlist/SendListRunner.h"
 
 namespace {
@@ -117,8 +118,14 @@ QVariant SendListModel::data(const QModelIndex& index, int role) const
             reason = check.period;
         else if (column == kCount)
             reason = check.count;
-        if (role == Qt::ToolTipRole)
-            return reason.isEmpty() ? QVariant() : QVariant(reason);
+        if (role == Qt::ToolTipRole) {
+            if (!reason.isEmpty())
+                return reason;
+            // A good identifier or data cell tells what it will send, as the window's preview does.
+            if (column == kId || column == kData)
+                return PreviewSend(r.idText, r.dataText, true, r.extended, r.remote).Line();
+            return {};
+        }
         if (!reason.isEmpty())
             return kBadCell;
         if (index.row() == m_runningRow)

@@ -1,6 +1,7 @@
 #pragma once
 // The send list's table: one row per list row, cells edited in place with the window's text
-// rules. A bad cell is painted red with its reason as tooltip; the row a sequence is sending is
+// rules. A bad cell is painted red with its reason as tooltip, a good identifier or data cell
+// has the window's send preview as tooltip; the row a sequence is sending is
 // highlighted; the sent column follows the runner, repainted at most every 100 ms.
 #include <QAbstractTableModel>
 

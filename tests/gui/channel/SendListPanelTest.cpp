@@ -118,7 +118,8 @@ TEST_F(SendListPane, BadCellsAreRedWithTheirReasonAndEditorsFilterKeys)
 {
     QTest::mouseClick(panel->AddButton(), Qt::LeftButton);
     const QModelIndex id = model->index(0, SendListModel::kId);
-    EXPECT_FALSE(model->data(id, Qt::ToolTipRole).isValid());
+    EXPECT_TRUE(model->data(id, Qt::ToolTipRole).toString().contains(QStringLiteral("00000001")))
+        << "a good cell previews what it sends";
     Edit(0, SendListModel::kId, QStringLiteral("12X"));
     EXPECT_EQ(model->data(id, Qt::BackgroundRole).value<QColor>(), QColor(255, 200, 200));
     EXPECT_TRUE(model->data(id, Qt::ToolTipRole).toString().contains(QStringLiteral("X")));
