@@ -130,11 +130,15 @@ int main(int argc, char** argv)
     CBrelvoApp app;
     if (!app.InitInstance())
         return 1;
-    app.MainFrame()->resize(1500, 900);
+    app.MainFrame()->resize(1500, 1000);
     CBrelvoDlg* dlg = app.OpenWindows().first();
     app.OpenFrames().first()->showMaximized();
-    if (auto* split = dlg->findChild<QSplitter*>())
-        split->setSizes({230, 400});
+    for (QSplitter* split : dlg->findChildren<QSplitter*>()) {
+        if (split->indexOf(dlg->SendList()) >= 0)
+            split->setSizes({180, 600});
+        else
+            split->setSizes({600, 60});  // the frame list before its details
+    }
     dlg->StartButton()->click();
     Wait(300);
     dlg->SendList()->StartButton()->click();
