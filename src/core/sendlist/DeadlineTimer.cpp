@@ -21,11 +21,22 @@ DeadlineTimer::DeadlineTimer(QObject* parent) : QObject(parent)
         m_armed = false;
         Q_EMIT timeout();
     });
+}
+
+bool DeadlineTimer::EnsureFd()
+{
+    // Made on first use and watched from the first deadline until Cancel: a window whose list
+    // does not run adds nothing to what the event loop polls.
+    if (m_fd >= 0 || m_noFd)
+        return m_fd >= 0;
     m_fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (m_fd >= 0) {
-        m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
-        connect(m_notifier, &QSocketNotifier::activated, this, &DeadlineTimer::OnReadable);
+    if (m_fd < 0) {
+        m_noFd = true;
+        return false;
     }
+    m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &DeadlineTimer::OnReadable);
+    return true;
 }
 
 DeadlineTimer::~DeadlineTimer()
@@ -38,7 +49,7 @@ DeadlineTimer::~DeadlineTimer()
 void DeadlineTimer::ArmAt(int64_t deadlineUs)
 {
     m_armed = true;
-    if (m_fd < 0) {
+    if (!EnsureFd()) {
         const int64_t waitUs = deadlineUs - MonotonicNowUs();
         m_fallback.start(waitUs <= 0 ? 0 : int((waitUs + 999) / 1000));
         return;
@@ -49,6 +60,7 @@ void DeadlineTimer::ArmAt(int64_t deadlineUs)
     spec.it_value.tv_sec = time_t(at / 1000000);
     spec.it_value.tv_nsec = long(at % 1000000) * 1000;
     timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &spec, nullptr);
+    m_notifier->setEnabled(true);
 }
 
 void DeadlineTimer::Cancel()
@@ -56,6 +68,7 @@ void DeadlineTimer::Cancel()
     m_armed = false;
     m_fallback.stop();
     if (m_fd >= 0) {
+        m_notifier->setEnabled(false);
         const itimerspec off {};
         timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &off, nullptr);
         uint64_t expirations = 0;

@@ -29,9 +29,11 @@ Q_SIGNALS:
 
 private:
     void OnReadable();
+    bool EnsureFd();
 
     int m_fd = -1;
     QSocketNotifier* m_notifier = nullptr;
     QTimer m_fallback;
     bool m_armed = false;
+    bool m_noFd = false;  // no timerfd could be made: the QTimer stands in
 };

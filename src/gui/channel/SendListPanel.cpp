@@ -27,9 +27,33 @@ constexpr int kErrorsShown = 10;  // bad CSV lines named in the message; the res
 
 SendListPanel::SendListPanel(CConnection& connection, QWidget* parent) : QWidget(parent), m_c(connection)
 {
+    // The table and its buttons are made when the pane is first shown: a project opens many
+    // windows, and most of them are never looked at. The list and its runner exist at once.
     m_runner = new SendListRunner(m_c, this);
     m_model = new SendListModel(*m_runner, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    connect(m_model, &SendListModel::listEdited, this, [this] {
+        if (!m_loading)
+            Q_EMIT modified();
+    });
+    connect(m_runner, &SendListRunner::runningChanged, this, &SendListPanel::UpdateButtons);
+    connect(m_runner, &SendListRunner::progress, this, &SendListPanel::ShowState);
+    // The state line says whether a running list waits for its link.
+    connect(&m_c, &CConnection::commandStatesChanged, this, &SendListPanel::ShowState);
+}
 
+void SendListPanel::showEvent(QShowEvent* event)
+{
+    EnsureBuilt();
+    QWidget::showEvent(event);
+}
+
+void SendListPanel::EnsureBuilt()
+{
+    if (m_table)
+        return;
     auto button = [this](const QString& text) {
         auto* b = new QPushButton(text, this);
         b->setAutoDefault(false);
@@ -86,9 +110,7 @@ SendListPanel::SendListPanel(CConnection& connection, QWidget* parent) : QWidget
     m_table->horizontalHeader()->setSectionResizeMode(SendListModel::kData, QHeaderView::Stretch);
     m_table->installEventFilter(this);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
     layout->addLayout(bar);
     layout->addWidget(m_table, 1);
 
@@ -114,16 +136,14 @@ SendListPanel::SendListPanel(CConnection& connection, QWidget* parent) : QWidget
             SendRow(index.row());
     });
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &SendListPanel::UpdateButtons);
-    connect(m_model, &SendListModel::listEdited, this, [this] {
-        if (!m_loading)
-            Q_EMIT modified();
-    });
-    connect(m_runner, &SendListRunner::runningChanged, this, &SendListPanel::UpdateButtons);
-    connect(m_runner, &SendListRunner::progress, this, &SendListPanel::ShowState);
-    // The state line says whether a running list waits for its link.
-    connect(&m_c, &CConnection::commandStatesChanged, this, &SendListPanel::ShowState);
+    // The mode and loops as the list holds them; showing them changes nothing.
+    m_loading = true;
+    m_checkSequence->setChecked(m_model->List().sequence);
+    m_spinLoops->setValue(m_model->List().loops);
+    m_loading = false;
     UpdateButtons();
 }
+
 
 // The window's connection is gone by the time its child widgets are deleted: nothing here may
 // reach it any more. The runner's timer ends with the runner, so the list simply stops.
@@ -131,19 +151,21 @@ SendListPanel::~SendListPanel() = default;
 
 int SendListPanel::CurrentRow() const
 {
-    const QModelIndex current = m_table->currentIndex();
+    const QModelIndex current = m_table ? m_table->currentIndex() : QModelIndex();
     return current.isValid() ? current.row() : -1;
 }
 
 void SendListPanel::SelectRow(int row)
 {
-    if (row >= 0 && row < m_model->rowCount())
+    if (m_table && row >= 0 && row < m_model->rowCount())
         m_table->setCurrentIndex(m_model->index(row, SendListModel::kName));
     UpdateButtons();
 }
 
 void SendListPanel::UpdateButtons()
 {
+    if (!m_table)
+        return;
     // Rows keep their places while a list runs: the running schedule counts them by position.
     const bool running = m_runner->IsRunning();
     const int row = CurrentRow();
@@ -163,6 +185,8 @@ void SendListPanel::UpdateButtons()
 
 void SendListPanel::ShowState()
 {
+    if (!m_table)
+        return;
     QString text;
     if (m_runner->IsWaitingForLink() || (m_runner->IsRunning() && m_c.LinkUp() == 0))
         text = tr("等待连接…");
@@ -261,8 +285,10 @@ void SendListPanel::LoadFrom(const QJsonObject& window)
     m_runner->Stop();
     const SendList list = SendListFromJson(window);
     m_model->SetList(list);
-    m_checkSequence->setChecked(list.sequence);
-    m_spinLoops->setValue(list.loops);
+    if (m_table) {
+        m_checkSequence->setChecked(list.sequence);
+        m_spinLoops->setValue(list.loops);
+    }
     m_loading = false;
     UpdateButtons();
 }

@@ -24,7 +24,7 @@ public:
 
     SendListModel* Model() const { return m_model; }
     SendListRunner* Runner() const { return m_runner; }
-    QTableView* Table() const { return m_table; }
+    QTableView* Table() { EnsureBuilt(); return m_table; }
 
     // Starts the list as it stands; false (and a reason in the state line) when no row can run.
     bool StartList();
@@ -40,26 +40,29 @@ public:
     void ImportCsv();
     void ExportCsv();
 
-    QPushButton* AddButton() const { return m_btnAdd; }
-    QPushButton* CopyButton() const { return m_btnCopy; }
-    QPushButton* DeleteButton() const { return m_btnDelete; }
-    QPushButton* UpButton() const { return m_btnUp; }
-    QPushButton* DownButton() const { return m_btnDown; }
-    QPushButton* StartButton() const { return m_btnStart; }
-    QPushButton* StopButton() const { return m_btnStop; }
-    QPushButton* ImportButton() const { return m_btnImport; }
-    QPushButton* ExportButton() const { return m_btnExport; }
-    QCheckBox* SequenceCheck() const { return m_checkSequence; }
-    QSpinBox* LoopsSpin() const { return m_spinLoops; }
-    QLabel* StateLabel() const { return m_state; }
+    QPushButton* AddButton() { EnsureBuilt(); return m_btnAdd; }
+    QPushButton* CopyButton() { EnsureBuilt(); return m_btnCopy; }
+    QPushButton* DeleteButton() { EnsureBuilt(); return m_btnDelete; }
+    QPushButton* UpButton() { EnsureBuilt(); return m_btnUp; }
+    QPushButton* DownButton() { EnsureBuilt(); return m_btnDown; }
+    QPushButton* StartButton() { EnsureBuilt(); return m_btnStart; }
+    QPushButton* StopButton() { EnsureBuilt(); return m_btnStop; }
+    QPushButton* ImportButton() { EnsureBuilt(); return m_btnImport; }
+    QPushButton* ExportButton() { EnsureBuilt(); return m_btnExport; }
+    QCheckBox* SequenceCheck() { EnsureBuilt(); return m_checkSequence; }
+    QSpinBox* LoopsSpin() { EnsureBuilt(); return m_spinLoops; }
+    QLabel* StateLabel() { EnsureBuilt(); return m_state; }
 
 Q_SIGNALS:
     void modified();  // the list changed; the window's document must be saved
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Makes the table and its buttons (on first show, or when a control is asked for).
+    void EnsureBuilt();
     int CurrentRow() const;
     void SelectRow(int row);
     void UpdateButtons();
