@@ -13,9 +13,11 @@
 #include "channel/CaptureControls.h"
 #include "channel/CBrelvoDlg.h"
 #include "channel/CConnection.h"
+#include "channel/SendListPanel.h"
 #include "panes/CMainFrame.h"
 #include "panes/COutputBar.h"
 #include "panes/CommandIds.h"
+#include "sendlist/SendListRunner.h"
 
 BatchCommands::BatchCommands(CBrelvoApp& app, CMainFrame* frame)
     : QObject(frame), m_app(app), m_frame(frame)
@@ -28,6 +30,7 @@ BatchCommands::BatchCommands(CBrelvoApp& app, CMainFrame* frame)
         {DefaultSet, &BatchCommands::OnDefaultSet},
         {StartCaptureAll, &BatchCommands::OnStartCaptureAll},
         {StopCaptureAll, &BatchCommands::OnStopCaptureAll},
+        {StartListAll, &BatchCommands::OnStartListAll}, {StopListAll, &BatchCommands::OnStopListAll},
     };
     for (const auto& [id, handler] : commands)
         connect(frame->Action(id), &QAction::triggered, this, handler);
@@ -67,6 +70,21 @@ void BatchCommands::OnStopSendAll()
         if (c.AutoSendFlag() == CConnection::kOn)
             c.StopAutoSend();
     });
+}
+
+void BatchCommands::OnStartListAll()
+{
+    // A window whose list has nothing to run stays as it is; no window asks anything.
+    for (CBrelvoDlg* dlg : m_app.OpenWindows()) {
+        if (!dlg->SendList()->Runner()->IsRunning())
+            dlg->SendList()->StartList();
+    }
+}
+
+void BatchCommands::OnStopListAll()
+{
+    for (CBrelvoDlg* dlg : m_app.OpenWindows())
+        dlg->SendList()->StopList();
 }
 
 void BatchCommands::OnClearCountAll()

@@ -1,7 +1,7 @@
 #pragma once
 // Commands that act on every open connection window at once: start and stop the links, start
 // and stop periodic sending, clear the counters, set one send period (Quick Set); and the
-// default-parameters dialog. Windows of the project that are not open are not touched.
+// default-parameters dialog; start and stop every window's send list. Windows of the project that are not open are not touched.
 #include <QObject>
 #include <QStringList>
 #include <functional>
@@ -22,6 +22,8 @@ public:
     void OnStopAll();
     void OnStartSendAll();
     void OnStopSendAll();
+    void OnStartListAll();  // every window's send list, as its "启动列表"
+    void OnStopListAll();
     void OnClearCountAll();
     void OnQuickSet();
     void OnDefaultSet();

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -24,6 +25,7 @@
 #include "channel/FrameFilterBar.h"
 #include "channel/FrameListModel.h"
 #include "channel/FrameListPanel.h"
+#include "channel/SendListPanel.h"
 #include "channel/SendPreviewLabel.h"
 #include "channel/TraceView.h"
 #include "persist/ProjectFile.h"
@@ -172,7 +174,15 @@ void CBrelvoDlg::BuildControls()
     layout->addLayout(top);
     m_capture = new CaptureControls(*m_connection, this);
     layout->addWidget(m_capture);
-    layout->addWidget(m_trace, 1);
+    // The send list between the send controls and the frames, in a splitter the user can drag.
+    m_sendList = new SendListPanel(*m_connection, this);
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->setChildrenCollapsible(true);
+    split->addWidget(m_sendList);
+    split->addWidget(m_trace);
+    split->setStretchFactor(1, 1);
+    split->setSizes({150, 400});
+    layout->addWidget(split, 1);
 }
 
 void CBrelvoDlg::ConnectHandlers()
@@ -202,6 +212,7 @@ void CBrelvoDlg::ConnectHandlers()
     connect(c, &CConnection::documentModified, this, &CBrelvoDlg::OnBatchModified);
     connect(m_trace, &TraceView::settingsEdited, this, &CBrelvoDlg::MarkModified);
     connect(m_listPanel->FilterBar(), &FrameFilterBar::textsEdited, this, &CBrelvoDlg::MarkModified);
+    connect(m_sendList, &SendListPanel::modified, this, &CBrelvoDlg::MarkModified);
     // The list panel scrolls to the newest row while it follows the list; Ctrl+F anywhere in the
     // window opens its find bar.
     auto* find = new QShortcut(QKeySequence::Find, this);
@@ -267,12 +278,14 @@ void CBrelvoDlg::LoadSidecarSettings(const QJsonObject& window)
 {
     m_trace->ApplySettings(TraceViewSettings::FromJson(window));
     m_listPanel->FilterBar()->SetTexts(FilterTextsFromJson(window));
+    m_sendList->LoadFrom(window);
 }
 
 void CBrelvoDlg::StoreSidecarSettings(QJsonObject& window) const
 {
     m_trace->Settings().WriteTo(window);
     WriteFilterTexts(m_listPanel->FilterBar()->Texts(), window);
+    m_sendList->StoreTo(window);
 }
 
 void CBrelvoDlg::ApplyCommandStates(const CommandStates& states)

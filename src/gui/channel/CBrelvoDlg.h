@@ -21,6 +21,7 @@ class QPushButton;
 class QJsonObject;
 class QTableView;
 class SendPreviewLabel;
+class SendListPanel;
 class TraceView;
 
 class CBrelvoDlg : public QWidget {
@@ -66,6 +67,7 @@ public:
     SendPreviewLabel* SendPreviewLine() const;  // what the send texts will send
     TraceView* Trace() const { return m_trace; }
     CaptureControls* Capture() const { return m_capture; }  // capture, export, replay
+    SendListPanel* SendList() const { return m_sendList; }  // the "发送列表" pane
 
     // This window's keys of the project's sidecar document: read when the window opens (missing
     // or unusable values mean defaults), written into the window's object when it is saved.
@@ -136,4 +138,5 @@ private:
     SendPreviewLabel* m_sendPreview = nullptr;
     TraceView* m_trace = nullptr;
     CaptureControls* m_capture = nullptr;
+    SendListPanel* m_sendList = nullptr;
 };

@@ -2,13 +2,13 @@
 
 #include <QKeyEvent>
 
+#include "channel/HexEditRule.h"
+
 namespace HexKeyFilter {
 
 bool IsAccepted(QChar c)
 {
-    const char16_t u = c.unicode();
-    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F') ||
-           u == 8 || u == u'.' || u == u' ';
+    return IsHexEditCharacter(c);
 }
 
 bool Rejects(const QKeyEvent* event, bool passEnter)

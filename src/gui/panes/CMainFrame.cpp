@@ -106,6 +106,8 @@ void CMainFrame::CreateActions()
     MakeAction(StopAll, S("&停止所有"), S("停止所有连接"), S("停止"), S("stop_all"));
     MakeAction(StartSendAll, S("开始&发送"), S("所有窗口开始发送"), S("开始"), S("start_send"));
     MakeAction(StopSendAll, S("停止&发送"), S("所有窗口停止发送"), S("停止"), S("stop_send"));
+    MakeAction(StartListAll, tr("全部启动列表"), tr("所有窗口启动发送列表"), tr("启动列表"));
+    MakeAction(StopListAll, tr("全部停止列表"), tr("所有窗口停止发送列表"), tr("停止列表"));
     MakeAction(ClearCountAll, S("&计数清零"), S("所有窗口计数清零"), S("清零"), S("clear_count"));
     MakeAction(QuickSet, S("&快速设置"), S("快速设置"), S("设置"), S("quick_set"));
     MakeAction(DefaultSet, S("&默认设置"));
@@ -224,6 +226,8 @@ void CMainFrame::CreateMenus()
     operate129->addActions({Action(StartAll), Action(StopAll)});
     operate129->addSeparator();
     operate129->addActions({Action(StartSendAll), Action(StopSendAll)});
+    operate129->addSeparator();
+    operate129->addActions({Action(StartListAll), Action(StopListAll)});
     operate129->addSeparator();
     operate129->addAction(Action(ClearCountAll));
     operate129->addSeparator();

@@ -1,10 +1,12 @@
 // The project's sidecar document seen from the application: its settings reach the windows when
 // the project opens, a damaged one is ignored with a word in the status bar, and saving a window
 // writes its part without touching the window file's form.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
@@ -18,6 +20,8 @@
 #include "channel/FrameFilterBar.h"
 #include "channel/FrameListModel.h"
 #include "channel/FrameListPanel.h"
+#include "channel/SendListModel.h"
+#include "channel/SendListPanel.h"
 #include "channel/TraceView.h"
 #include "panes/CMainFrame.h"
 #include "persist/ProjectSidecar.h"
@@ -154,6 +158,45 @@ TEST_F(SidecarAppTest, AWindowsFilterComesBackWithTheProjectAndHidesRows)
     const QModelIndex second = dlg->FrameModel()->index(1, 0);
     EXPECT_EQ(first.data().toString(), QStringLiteral("2"));
     EXPECT_EQ(second.data().toString(), QStringLiteral("3"));
+}
+
+TEST_F(SidecarAppTest, SendListSurvivesSaveCloseAndReopen)
+{
+    project = MakeProject(QStringLiteral("demo"), { 0, 0 });
+    Remember(project);
+    Start();
+    SendList list;
+    SendListRow a;
+    a.name = QStringLiteral("唤醒");
+    a.idText = QStringLiteral("18FF0102");
+    a.extended = true;
+    a.dataText = QStringLiteral("01 02 03");
+    a.periodMs = 20;
+    a.count = 3;
+    SendListRow b = a;
+    b.enabled = false;
+    b.idText = QStringLiteral("12G");  // kept as typed, shown red
+    list.rows = {a, b};
+    list.sequence = true;
+    list.loops = 4;
+    SendListModel* model = Window(0)->SendList()->Model();
+    model->SetList(list);
+    Window(0)->SendList()->SequenceCheck()->setChecked(true);
+    Window(0)->SendList()->LoopsSpin()->setValue(4);
+    model->setData(model->index(0, SendListModel::kName), QStringLiteral("唤醒 1"));
+    list.rows[0].name = QStringLiteral("唤醒 1");
+    CBrelvoDoc* doc = app->OpenFrames().at(0)->Document();
+    EXPECT_TRUE(doc->IsModified()) << "an edited list is a change to save";
+    ASSERT_TRUE(doc->OnSaveDocument(doc->PathName()));
+
+    app->ExitInstance();
+    app.reset();
+    Start();
+    ASSERT_EQ(app->OpenWindows().size(), 2);
+    EXPECT_EQ(Window(0)->SendList()->Model()->List(), list);
+    EXPECT_TRUE(Window(0)->SendList()->SequenceCheck()->isChecked());
+    EXPECT_TRUE(Window(1)->SendList()->Model()->List().rows.empty());
+    EXPECT_FALSE(app->OpenFrames().at(0)->Document()->IsModified()) << "loading the list changes nothing";
 }
 
 } // namespace

@@ -12,6 +12,9 @@
 #include "channel/CEditHexId.h"
 #include "persist/DefaultParams.h"
 #include "channel/IpAddressEdit.h"
+#include "channel/SendListModel.h"
+#include "channel/SendListPanel.h"
+#include "sendlist/SendListRunner.h"
 
 namespace {
 
@@ -172,6 +175,36 @@ TEST_F(BatchCommandsTest, StartSendingAllTwiceKeepsTheOneRunningTimer)
     }
     ASSERT_TRUE(Trigger(StopSendAll));  // nobody sending: nothing changes
     EXPECT_EQ(first.AutoSendFlag(), 0);
+}
+
+TEST_F(BatchCommandsTest, StartAndStopEveryWindowsSendList)
+{
+    AddLoopbackWindows(3);
+    const QList<CBrelvoDlg*> windows = app->OpenWindows();
+    SendList list;
+    SendListRow row;
+    row.idText = QStringLiteral("0456");
+    row.dataText = QStringLiteral("01 02");
+    row.periodMs = 10;
+    list.rows = {row};
+    windows[0]->SendList()->Model()->SetList(list);
+    windows[1]->SendList()->Model()->SetList(list);  // window 3's list is empty
+    ASSERT_TRUE(Trigger(StartAll));
+
+    ASSERT_TRUE(Trigger(StartListAll));
+    EXPECT_TRUE(windows[0]->SendList()->Runner()->IsRunning());
+    EXPECT_TRUE(windows[1]->SendList()->Runner()->IsRunning());
+    EXPECT_FALSE(windows[2]->SendList()->Runner()->IsRunning());
+    EXPECT_TRUE(MessageBox::shownTexts().isEmpty()) << "a batch asks nothing";
+    // Each window sends to itself: its list's frames come back.
+    for (int i : {0, 1})
+        EXPECT_TRUE(WaitFor([&] { return windows[i]->Connection().RecvCount() >= 3; }, 10000)) << "window " << i;
+    EXPECT_EQ(windows[2]->Connection().SendCount(), 0);
+
+    ASSERT_TRUE(Trigger(StopListAll));
+    for (CBrelvoDlg* dlg : windows)
+        EXPECT_FALSE(dlg->SendList()->Runner()->IsRunning());
+    ASSERT_TRUE(Trigger(StopAll));
 }
 
 struct QuickSetCase {

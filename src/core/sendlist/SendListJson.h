@@ -1,0 +1,16 @@
+#pragma once
+// A window's send list in its object of the project's sidecar document (docs/sidecar.md):
+//   "sendList": { "mode": "cyclic" | "sequence", "loops": 1,
+//                 "rows": [ { "enabled": true, "name": "", "extended": false, "remote": false,
+//                             "id": "123", "data": "01 02", "periodMs": 10, "count": 0 } ] }
+// Missing or unusable values mean defaults; a row's texts are kept as they are, even bad ones
+// (the list shows them in red).
+#include <QJsonObject>
+
+#include "sendlist/SendListRow.h"
+
+inline constexpr const char* kSendListKey = "sendList";
+
+SendList SendListFromJson(const QJsonObject& window);
+// Writes the list under kSendListKey; an empty list in cyclic mode removes the key.
+void SendListToJson(const SendList& list, QJsonObject& window);

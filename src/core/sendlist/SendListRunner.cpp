@@ -1,0 +1,164 @@
+#include "sendlist/SendListRunner.h"
+
+#include <algorithm>
+
+#include "channel/CConnection.h"
+
+SendListRunner::SendListRunner(CConnection& connection, QObject* parent) : QObject(parent), m_c(connection)
+{
+    connect(&m_timer, &DeadlineTimer::timeout, this, &SendListRunner::OnTick);
+    // Status reports come with every link change (and every frame); a waiting list only checks a
+    // flag there.
+    connect(&m_c, &CConnection::statusReported, this, &SendListRunner::OnStatus, Qt::DirectConnection);
+}
+
+SendListRunner::~SendListRunner() = default;
+
+bool SendListRunner::Start(const SendList& list)
+{
+    Stop();
+    std::vector<ScheduledRow> rows;
+    m_rowFrames.clear();
+    for (const SendListRow& r : list.rows) {
+        m_rowFrames.push_back(r.enabled ? SendListRowFrames(r) : std::vector<CanFrame> {});
+        ScheduledRow s;
+        s.active = !m_rowFrames.back().empty();
+        s.periodUs = int64_t(r.periodMs) * 1000;
+        s.count = uint64_t(std::max(r.count, 0));
+        rows.push_back(s);
+    }
+    const auto mode = list.sequence ? SendListSchedule::Mode::Sequence : SendListSchedule::Mode::Cyclic;
+    const int64_t now = MonotonicNowUs();
+    m_schedule = SendListSchedule(std::move(rows), mode, uint64_t(std::max(list.loops, 0)), now);
+    m_sent.assign(list.rows.size(), 0);
+    if (m_schedule.Finished()) {
+        Q_EMIT progress();
+        return false;
+    }
+    m_running = true;
+    m_lastProgressUs = now;
+    if (m_c.LinkUp() == 0)
+        m_schedule.Pause(now);
+    else
+        Arm();
+    Q_EMIT runningChanged(true);
+    Q_EMIT progress();
+    SetRunningRow(m_schedule.RunningRow());
+    return true;
+}
+
+void SendListRunner::Stop()
+{
+    m_timer.Cancel();
+    if (!m_running)
+        return;
+    m_running = false;
+    SetRunningRow(-1);
+    NoteProgress(true);
+    Q_EMIT runningChanged(false);
+}
+
+void SendListRunner::ResizeCounts(size_t rows)
+{
+    m_sent.resize(rows, 0);
+}
+
+void SendListRunner::ResetCounts()
+{
+    std::fill(m_sent.begin(), m_sent.end(), 0);
+    Q_EMIT progress();
+}
+
+bool SendListRunner::SendRowOnce(const SendList& list, size_t row)
+{
+    if (row >= list.rows.size() || m_c.LinkUp() == 0)
+        return false;
+    const std::vector<CanFrame> frames = SendListRowFrames(list.rows[row]);
+    if (frames.empty())
+        return false;
+    const int32_t before = m_c.SendCount();
+    if (!m_c.SendFrames(frames))
+        return false;
+    if (m_sent.size() < list.rows.size())
+        m_sent.resize(list.rows.size(), 0);
+    if (size_t(uint32_t(m_c.SendCount() - before)) == frames.size())
+        ++m_sent[row];
+    Q_EMIT progress();
+    return true;
+}
+
+void SendListRunner::Arm()
+{
+    const int64_t next = m_schedule.NextDueUs();
+    if (next >= 0)
+        m_timer.ArmAt(next);
+}
+
+void SendListRunner::OnTick()
+{
+    if (!m_running)
+        return;
+    const int64_t now = MonotonicNowUs();
+    if (m_c.LinkUp() == 0) {
+        // The link dropped (a client that left a server says so only here): wait for it.
+        m_schedule.Pause(now);
+        return;
+    }
+    m_due.clear();
+    m_schedule.TakeDue(now, m_due, kMaxSendsPerTick);
+    if (!m_due.empty()) {
+        m_batch.clear();
+        m_batchEnds.clear();
+        for (size_t row : m_due) {
+            const std::vector<CanFrame>& frames = m_rowFrames[row];
+            m_batch.insert(m_batch.end(), frames.begin(), frames.end());
+            m_batchEnds.push_back(m_batch.size());
+        }
+        // The connection lists only the records that went out (a full TCP send queue drops the
+        // rest), in order; a row's send counts once all of its records went out.
+        const int32_t before = m_c.SendCount();
+        m_c.SendFrames(m_batch);
+        const size_t out = size_t(uint32_t(m_c.SendCount() - before));
+        for (size_t i = 0; i < m_due.size() && m_batchEnds[i] <= out; ++i)
+            ++m_sent[m_due[i]];
+        NoteProgress(false);
+    }
+    SetRunningRow(m_schedule.RunningRow());
+    if (m_schedule.Finished()) {
+        Stop();
+        return;
+    }
+    Arm();
+}
+
+void SendListRunner::OnStatus(const ConnectionStatus& status)
+{
+    if (!m_running)
+        return;
+    if (status.strState == "连接关闭") {
+        // The user stopped the link: the list stops with it, as periodic sending does.
+        Stop();
+        return;
+    }
+    if (m_schedule.Paused() && m_c.LinkUp() != 0) {
+        m_schedule.Resume(MonotonicNowUs());
+        Arm();
+    }
+}
+
+void SendListRunner::SetRunningRow(int row)
+{
+    if (row == m_runningRow)
+        return;
+    m_runningRow = row;
+    Q_EMIT runningRowChanged(row);
+}
+
+void SendListRunner::NoteProgress(bool now)
+{
+    const int64_t t = MonotonicNowUs();
+    if (now || t - m_lastProgressUs >= int64_t(kProgressIntervalMs) * 1000) {
+        m_lastProgressUs = t;
+        Q_EMIT progress();
+    }
+}

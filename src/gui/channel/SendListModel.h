@@ -1,0 +1,49 @@
+#pragma once
+// The send list's table: one row per list row, cells edited in place with the window's text
+// rules. A bad cell is painted red with its reason as tooltip, a good identifier or data cell
+// has the window's send preview as tooltip; the row a sequence is sending is
+// highlighted; the sent column follows the runner, repainted at most every 100 ms.
+#include <QAbstractTableModel>
+
+#include "sendlist/SendListRow.h"
+
+class SendListRunner;
+
+class SendListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { kEnabled, kName, kFrameType, kFrameFormat, kId, kData, kPeriod, kCount, kSent, kColumnCount };
+
+    SendListModel(SendListRunner& runner, QObject* parent = nullptr);
+
+    const SendList& List() const { return m_list; }
+    void SetList(const SendList& list);
+    void SetSequence(bool on);
+    void SetLoops(int loops);
+
+    // Row operations; each says the list was edited.
+    int AddRow(const SendListRow& row, int at);  // inserted before `at` (or at the end); returns its index
+    void RemoveRow(int row);
+    bool MoveRow(int row, int delta);  // up (-1) or down (+1); false at an end
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    static QString FrameTypeText(bool extended);
+    static QString FrameFormatText(bool remote);
+
+Q_SIGNALS:
+    void listEdited();
+
+private:
+    void OnProgress();
+    void OnRunningRow(int row);
+
+    SendListRunner& m_runner;
+    SendList m_list;
+    int m_runningRow = -1;
+};

@@ -1,0 +1,93 @@
+#pragma once
+// The "发送列表" pane of a connection window: the list's table, its row buttons, start and stop,
+// sequence mode with its loop count, CSV import and export. It runs the list on the window's own
+// connection; the window's send controls are not touched.
+#include <QWidget>
+
+#include "sendlist/SendListRow.h"
+
+class CConnection;
+class QCheckBox;
+class QJsonObject;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTableView;
+class SendListModel;
+class SendListRunner;
+
+class SendListPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit SendListPanel(CConnection& connection, QWidget* parent = nullptr);
+    ~SendListPanel() override;
+
+    SendListModel* Model() const { return m_model; }
+    SendListRunner* Runner() const { return m_runner; }
+    QTableView* Table() { EnsureBuilt(); return m_table; }
+
+    // Starts the list as it stands; false (and a reason in the state line) when no row can run.
+    bool StartList();
+    void StopList();
+    // Sends one row now, as double-click and Space do.
+    bool SendRow(int row);
+
+    // The window's key of the project's sidecar document.
+    void LoadFrom(const QJsonObject& window);
+    void StoreTo(QJsonObject& window) const;
+
+    // CSV through the file choosers of the message-box seam; errors are shown in a message.
+    void ImportCsv();
+    void ExportCsv();
+
+    QPushButton* AddButton() { EnsureBuilt(); return m_btnAdd; }
+    QPushButton* CopyButton() { EnsureBuilt(); return m_btnCopy; }
+    QPushButton* DeleteButton() { EnsureBuilt(); return m_btnDelete; }
+    QPushButton* UpButton() { EnsureBuilt(); return m_btnUp; }
+    QPushButton* DownButton() { EnsureBuilt(); return m_btnDown; }
+    QPushButton* StartButton() { EnsureBuilt(); return m_btnStart; }
+    QPushButton* StopButton() { EnsureBuilt(); return m_btnStop; }
+    QPushButton* ImportButton() { EnsureBuilt(); return m_btnImport; }
+    QPushButton* ExportButton() { EnsureBuilt(); return m_btnExport; }
+    QCheckBox* SequenceCheck() { EnsureBuilt(); return m_checkSequence; }
+    QSpinBox* LoopsSpin() { EnsureBuilt(); return m_spinLoops; }
+    QLabel* StateLabel() { EnsureBuilt(); return m_state; }
+
+Q_SIGNALS:
+    void modified();  // the list changed; the window's document must be saved
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Makes the table and its buttons (on first show, or when a control is asked for).
+    void EnsureBuilt();
+    int CurrentRow() const;
+    void SelectRow(int row);
+    void UpdateButtons();
+    void ShowState();
+    void OnAdd();
+    void OnCopy();
+    void OnDelete();
+    void OnMove(int delta);
+
+    CConnection& m_c;
+    SendListRunner* m_runner = nullptr;
+    SendListModel* m_model = nullptr;
+    QTableView* m_table = nullptr;
+    QPushButton* m_btnAdd = nullptr;
+    QPushButton* m_btnCopy = nullptr;
+    QPushButton* m_btnDelete = nullptr;
+    QPushButton* m_btnUp = nullptr;
+    QPushButton* m_btnDown = nullptr;
+    QPushButton* m_btnStart = nullptr;
+    QPushButton* m_btnStop = nullptr;
+    QPushButton* m_btnImport = nullptr;
+    QPushButton* m_btnExport = nullptr;
+    QCheckBox* m_checkSequence = nullptr;
+    QSpinBox* m_spinLoops = nullptr;
+    QLabel* m_state = nullptr;
+    QString m_note;  // the last thing worth telling (a row that could not be sent)
+    bool m_loading = false;
+};
