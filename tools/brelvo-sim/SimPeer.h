@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "SequenceTracker.h"
+#include "verify/SequenceTracker.h"
 #include "channel/RecordAssembler.h"
-#include "SimFrames.h"
+#include "verify/FramePattern.h"
 #include "SimOptions.h"
 
 class QTcpServer;
