@@ -339,6 +339,16 @@ size_t CConnection::TransmitSendBuffer()
     return WriteRecords(m_bySendBuf.data(), records);
 }
 
+size_t CConnection::SendRoomRecords() const
+{
+    if (m_byLinkUp == 0)
+        return 0;
+    if (m_pSocket->IsUdp())
+        return SIZE_MAX;
+    const CMySocket& stream = m_pSocket->m_byMode == kTcpServer ? *m_pClient : *m_pSocket;
+    return stream.SendRoom() / kRecordSize;
+}
+
 bool CConnection::SendFrames(const std::vector<CanFrame>& frames)
 {
     if (m_byLinkUp == 0)

@@ -86,6 +86,9 @@ public:
     // a UDP send goes out in datagrams of at most kMaxDatagramRecords records. Without a link
     // nothing is sent and every record counts as taken, since nothing waits.
     size_t TransmitSendBuffer();
+    // Records a send can hand to the link now: what the bounded TCP send queue has room for,
+    // unbounded (SIZE_MAX) on UDP, 0 while the link is down.
+    size_t SendRoomRecords() const;
     // With AutoConnect on, a TcpClient whose connection ended starts again after the reconnect
     // delay; Stop stays enabled meanwhile, so the wait can be cancelled.
     void ScheduleReconnect(int errorCode);

@@ -1,0 +1,70 @@
+#pragma once
+// The highest lossless rate of a link: link tests at rising rates (start rate, then times the step
+// factor) until one loses more than the threshold or cannot send at its rate. The result is the
+// highest rate that passed, so the true limit lies below that rate times the factor.
+#include <QObject>
+#include <memory>
+#include <vector>
+
+#include "verify/LinkTestTypes.h"
+
+class CConnection;
+class LinkTest;
+
+struct RateSearchParams {
+    LinkTestParams step;          // mode, frame, duration or count per step (rate is set per step)
+    double startRate = 1000;      // frames/s
+    double factor = 2;            // above 1
+    double lossThresholdPercent = 0;  // a step passes with at most this much loss
+    double maxRate = 1'000'000;   // the search ends here even if every step passed
+    int maxSteps = 40;
+};
+
+struct RateSearchStep {
+    double rate = 0;
+    bool passed = false;
+    QString reason;  // why it did not pass
+    LinkTestSnapshot result;
+};
+
+struct RateSearchResult {
+    bool finished = false;
+    bool stoppedEarly = false;
+    double highestLosslessRate = 0;  // 0: not even the start rate passed
+    std::vector<RateSearchStep> steps;
+};
+
+class RateSearch : public QObject {
+    Q_OBJECT
+public:
+    RateSearch(const RateSearchParams& params, CConnection* sender, CConnection* receiver, QObject* parent = nullptr);
+    ~RateSearch() override;
+
+    bool Start(QString* error = nullptr);
+    void Stop();
+    bool IsRunning() const { return m_running; }
+    const RateSearchResult& Result() const { return m_result; }
+    // The step under way, for live figures (null between steps and after the end).
+    const LinkTest* CurrentTest() const { return m_test.get(); }
+
+    // Whether one step's result passes, and why not.
+    static bool StepPasses(const LinkTestSnapshot& s, double lossThresholdPercent, QString* reason);
+
+Q_SIGNALS:
+    void stepStarted(double rate);
+    void stepFinished(const RateSearchStep& step);
+    void finished(const RateSearchResult& result);
+
+private:
+    bool StartStep(double rate, QString* error);
+    void OnStepFinished(const LinkTestSnapshot& s);
+    void End(bool early);
+
+    RateSearchParams m_params;
+    CConnection* m_sender;
+    CConnection* m_receiver;
+    std::unique_ptr<LinkTest> m_test;
+    double m_rate = 0;
+    bool m_running = false;
+    RateSearchResult m_result;
+};
