@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -20,6 +21,9 @@ const QString kExamples = QStringLiteral(
     "\"SUMMARY sent=<n> received=<n> bad_bytes=<n> lost=<n> reordered=<n> duplicated=<n> corrupt=<n>\".\n"
     "Generated frames carry a 32-bit sequence number (most significant byte first) in data bytes 0-3;\n"
     "data bytes 4-7 hold the low byte of sequence+index, so a receiver can check them.\n"
+    "Faults for testing a tester (echo and --forward): every Nth record of a link is dropped,\n"
+    "duplicated, swapped with the next one, or has bit 0 of its last data byte flipped:\n"
+    "    brelvo-sim --listen 4001 --echo --drop-every 100 --delay 20\n"
     "Exit code: 0 after a normal end, 1 when a TCP client could not connect in time, 2 on bad arguments.\n");
 
 std::optional<uint16_t> ParsePort(const QString& text)
@@ -142,6 +146,28 @@ SimParseResult ParseSimOptions(const QStringList& args)
     const QCommandLineOption echo(QStringLiteral("echo"),
         QStringLiteral("Send every received record back to where it came from. On TCP, reading waits while "
                        "4 MiB of echoes wait to be written, so a peer that does not read is held back."));
+    const QCommandLineOption forward(QStringLiteral("forward"),
+        QStringLiteral("Send every received record on to the other links: the other TCP clients, or in UDP "
+                       "mode to --to (or else to every other sender seen), like two wired CAN ports."));
+    const QCommandLineOption dropEvery(QStringLiteral("drop-every"),
+        QStringLiteral("Fault: do not echo or forward every <n>th record of a link."), QStringLiteral("n"));
+    const QCommandLineOption duplicateEvery(QStringLiteral("duplicate-every"),
+        QStringLiteral("Fault: echo or forward every <n>th record of a link twice."), QStringLiteral("n"));
+    const QCommandLineOption swapEvery(QStringLiteral("swap-every"),
+        QStringLiteral("Fault: echo or forward every <n>th record of a link after the record that follows it "
+                       "(alone after 100 ms when none follows)."),
+        QStringLiteral("n"));
+    const QCommandLineOption corruptEvery(QStringLiteral("corrupt-every"),
+        QStringLiteral("Fault: flip bit 0 of the last data byte (of an empty frame: of the identifier) of "
+                       "every <n>th record of a link."),
+        QStringLiteral("n"));
+    const QCommandLineOption delay(QStringLiteral("delay"),
+        QStringLiteral("Fault: echo or forward every record <ms> milliseconds late (1-60000)."),
+        QStringLiteral("ms"));
+    const QCommandLineOption capRate(QStringLiteral("cap-rate"),
+        QStringLiteral("Fault: echo or forward at most <n> records/s per link (with a burst of 100 ms worth); "
+                       "records beyond are dropped, like a CAN bus slower than the network."),
+        QStringLiteral("n"));
     const QCommandLineOption rate(QStringLiteral("rate"),
         QStringLiteral("Generate frames at <n> frames/s on every link (paced by elapsed time, batched)."),
         QStringLiteral("n"));
@@ -185,9 +211,9 @@ SimParseResult ParseSimOptions(const QStringList& args)
         QStringLiteral("When generation and --expect are done, keep receiving <ms> longer (default 0)."),
         QStringLiteral("ms"));
 
-    parser.addOptions({help, version, listen, connect, udp, to, bind, connectTimeout, echo, rate, count,
-                       duration, batch, id, extended, remote, length, print, verify, expect, stats,
-                       exitOnClose, timeout, linger});
+    parser.addOptions({help, version, listen, connect, udp, to, bind, connectTimeout, echo, forward, dropEvery,
+                       duplicateEvery, swapEvery, corruptEvery, delay, capRate, rate, count, duration, batch, id,
+                       extended, remote, length, print, verify, expect, stats, exitOnClose, timeout, linger});
 
     if (!parser.parse(args))
         return Fail(parser.errorText());
@@ -256,6 +282,30 @@ SimParseResult ParseSimOptions(const QStringList& args)
         return Fail(QStringLiteral("--exit-on-close applies to TCP only"));
     o.exitOnClose = parser.isSet(exitOnClose);
     o.echo = parser.isSet(echo);
+    o.forward = parser.isSet(forward);
+    for (auto [option, target] : {std::pair {&dropEvery, &o.dropEvery}, std::pair {&duplicateEvery, &o.duplicateEvery},
+                                  std::pair {&swapEvery, &o.swapEvery}, std::pair {&corruptEvery, &o.corruptEvery}}) {
+        if (!parser.isSet(*option))
+            continue;
+        const auto value = ParseCount(parser.value(*option));
+        if (!value)
+            return Fail(QStringLiteral("invalid --%1 '%2' (1 or more)").arg(option->names().constFirst(), parser.value(*option)));
+        *target = *value;
+    }
+    if (parser.isSet(delay)) {
+        const auto value = ParseIntInRange(parser.value(delay), 1, 60000);
+        if (!value)
+            return Fail(QStringLiteral("invalid --delay '%1' (milliseconds, 1 to 60000)").arg(parser.value(delay)));
+        o.delayMs = *value;
+    }
+    if (parser.isSet(capRate)) {
+        const auto value = ParsePositiveReal(parser.value(capRate));
+        if (!value || *value > 10'000'000)
+            return Fail(QStringLiteral("invalid --cap-rate '%1' (records/s, above 0)").arg(parser.value(capRate)));
+        o.capRate = *value;
+    }
+    if (o.injectsFaults() && !o.echo && !o.forward)
+        return Fail(QStringLiteral("fault options need --echo or --forward"));
     o.printFrames = parser.isSet(print);
     o.verify = parser.isSet(verify);
 

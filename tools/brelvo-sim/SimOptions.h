@@ -20,6 +20,20 @@ struct SimOptions {
     int connectTimeoutMs = 10000;
 
     bool echo = false;
+    bool forward = false;  // records received on one link are sent on the others
+
+    // Faults injected into echoed and forwarded records, to test a tester. Records are counted per
+    // link from 1; 0 switches a fault off.
+    uint64_t dropEvery = 0;       // record k with k % n == 0 is not sent on
+    uint64_t duplicateEvery = 0;  // ... is sent twice
+    uint64_t swapEvery = 0;       // ... is sent after the record that follows it
+    uint64_t corruptEvery = 0;    // ... has bit 0 of its last data byte flipped
+    int delayMs = 0;              // everything is sent on this much later
+    double capRate = 0;           // at most this many records/s are sent on; the rest is dropped
+    bool injectsFaults() const
+    {
+        return dropEvery || duplicateEvery || swapEvery || corruptEvery || delayMs > 0 || capRate > 0;
+    }
 
     // Generation: on when rate > 0.
     double rate = 0;           // frames per second

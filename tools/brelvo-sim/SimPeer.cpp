@@ -22,6 +22,8 @@ constexpr qint64 kTcpReadBuffer = 256 * 1024;
 constexpr int kConnectRetryMs = 100;
 constexpr int kDrainLimitMs = 3000;
 constexpr int kUdpReceiveBuffer = 8 * 1024 * 1024;
+// A record held back for a swap goes out alone when no record followed it within this time.
+constexpr int64_t kSwapHoldUs = 100000;
 
 QString EndpointText(const QHostAddress& address, quint16 port)
 {
@@ -69,6 +71,11 @@ SimPeer::SimPeer(const SimOptions& options, QObject* parent)
     m_scratch.resize(static_cast<size_t>(m_maxBatch) * kRecordSize);
     m_readBuffer.resize(64 * 1024);
 
+    m_monotonic.start();
+    m_faultTimer.setTimerType(Qt::PreciseTimer);
+    m_faultTimer.setInterval(1);
+    connect(&m_faultTimer, &QTimer::timeout, this, &SimPeer::OnFaultTick);
+
     m_generateTimer.setTimerType(Qt::PreciseTimer);
     // Ticks of 1 ms at high rates (each tick sends everything that has fallen due, in batches);
     // slower rates tick about once per frame, at most every 50 ms.
@@ -110,6 +117,8 @@ bool SimPeer::Start()
         m_runTimer.start(static_cast<int>(std::min(m_options.timeoutSec * 1000.0, 2.0e9)));
     if (m_options.generating())
         m_generateTimer.start();
+    if (m_options.delayMs > 0 || m_options.swapEvery > 0)
+        m_faultTimer.start();
 
     switch (m_options.mode) {
     case SimMode::TcpServer: {
@@ -140,6 +149,8 @@ bool SimPeer::Start()
         m_udp->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kUdpReceiveBuffer);
         connect(m_udp, &QUdpSocket::readyRead, this, &SimPeer::OnUdpReadyRead);
         m_udpLink = std::make_unique<Link>();
+        if (m_options.injectsFaults())
+            m_udpLink->faults = std::make_unique<RecordFaults>(m_options);
         if (m_options.hasRemote) {
             m_udpTarget = m_options.remoteAddress;
             m_udpTargetPort = m_options.remotePort;
@@ -226,6 +237,8 @@ SimPeer::Link* SimPeer::AddTcpLink(QTcpSocket* socket)
     raw->peerText = EndpointText(socket->peerAddress(), socket->peerPort());
     socket->setParent(this);
     socket->setReadBufferSize(kTcpReadBuffer);
+    if (m_options.injectsFaults())
+        raw->faults = std::make_unique<RecordFaults>(m_options);
     m_links.push_back(std::move(link));
     m_everLinked = true;
     connect(socket, &QTcpSocket::readyRead, this, [this, raw] { OnTcpReadyRead(raw); });
@@ -259,18 +272,15 @@ void SimPeer::OnTcpReadyRead(Link* link)
         const qint64 n = socket->read(m_readBuffer.data(), static_cast<qint64>(m_readBuffer.size()));
         if (n <= 0)
             break;
-        QByteArray echo;
+        QByteArray out;
         link->stream.Feed(reinterpret_cast<const uint8_t*>(m_readBuffer.data()), static_cast<size_t>(n),
                           [&](const uint8_t* records, size_t length) {
                               for (size_t offset = 0; offset < length; offset += kRecordSize)
                                   HandleRecord(link->tracker, records + offset);
-                              if (m_options.echo)
-                                  echo.append(reinterpret_cast<const char*>(records), static_cast<qsizetype>(length));
+                              PassOn(link, records, length, out);
                           });
-        if (!echo.isEmpty() && !link->closing && socket->state() == QAbstractSocket::ConnectedState) {
-            if (socket->write(echo) == echo.size())
-                m_totals.sent += static_cast<uint64_t>(echo.size() / kRecordSize);
-        }
+        if (!out.isEmpty())
+            SendOnTcp(link, out);
     }
     if (!m_printBuffer.isEmpty())
         EmitLine(QByteArray(), true);
@@ -353,9 +363,13 @@ void SimPeer::OnUdpReadyRead()
         const auto* bytes = reinterpret_cast<const uint8_t*>(m_readBuffer.data());
         for (qint64 offset = 0; offset < size; offset += kRecordSize)
             HandleRecord(tracker, bytes + offset);
-        if (m_options.echo && !m_shuttingDown) {
-            if (m_udp->writeDatagram(m_readBuffer.data(), size, sender, senderPort) == size)
-                m_totals.sent += static_cast<uint64_t>(size / kRecordSize);
+        if (!m_shuttingDown) {
+            QByteArray out;
+            PassOn(m_udpLink.get(), bytes, static_cast<size_t>(size), out);
+            m_lastUdpSender = sender;
+            m_lastUdpSenderPort = senderPort;
+            if (!out.isEmpty())
+                SendOnUdp(out, sender, senderPort);
         }
         if (!m_options.hasRemote) {
             // Without --to, generated frames go to whoever sent last.
@@ -370,6 +384,111 @@ void SimPeer::OnUdpReadyRead()
     if (!m_printBuffer.isEmpty())
         EmitLine(QByteArray(), true);
     CheckFinished();
+}
+
+// ---- echo, forwarding and faults ----------------------------------------------------------------
+
+void SimPeer::PassOn(Link* link, const uint8_t* records, size_t length, QByteArray& out)
+{
+    if (!m_options.echo && !m_options.forward)
+        return;
+    if (link->faults)
+        link->faults->Process(records, length, NowUs(), out);
+    else
+        out.append(reinterpret_cast<const char*>(records), static_cast<qsizetype>(length));
+}
+
+void SimPeer::WriteTcp(QTcpSocket* socket, const QByteArray& bytes)
+{
+    if (socket->write(bytes) == bytes.size())
+        m_totals.sent += static_cast<uint64_t>(bytes.size() / kRecordSize);
+}
+
+void SimPeer::WriteUdp(const QByteArray& bytes, const QHostAddress& address, quint16 port)
+{
+    // Duplicated records can make more than a datagram's worth; without faults a datagram goes
+    // back as it came.
+    const qsizetype most = m_options.injectsFaults() ? qsizetype(kMaxUdpBatch) * kRecordSize : bytes.size();
+    for (qsizetype offset = 0; offset < bytes.size(); offset += most) {
+        const qsizetype length = std::min(most, bytes.size() - offset);
+        if (m_udp->writeDatagram(bytes.constData() + offset, length, address, port) == length)
+            m_totals.sent += static_cast<uint64_t>(length / kRecordSize);
+    }
+}
+
+void SimPeer::SendOnTcp(Link* from, const QByteArray& out)
+{
+    auto deliver = [this, &out](Link* to) {
+        if (to->closing || to->socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        if (m_options.delayMs > 0)
+            m_delayed.push_back(Delayed {NowUs() + int64_t(m_options.delayMs) * 1000, to->socket, {}, 0, out});
+        else
+            WriteTcp(to->socket, out);
+    };
+    if (m_options.echo)
+        deliver(from);
+    if (m_options.forward) {
+        for (const auto& link : m_links) {
+            if (link.get() != from)
+                deliver(link.get());
+        }
+    }
+}
+
+void SimPeer::SendOnUdp(const QByteArray& out, const QHostAddress& sender, quint16 senderPort)
+{
+    auto deliver = [this, &out](const QHostAddress& address, quint16 port) {
+        if (m_options.delayMs > 0)
+            m_delayed.push_back(Delayed {NowUs() + int64_t(m_options.delayMs) * 1000, nullptr, address, port, out});
+        else
+            WriteUdp(out, address, port);
+    };
+    if (m_options.echo)
+        deliver(sender, senderPort);
+    if (!m_options.forward)
+        return;
+    const std::pair<quint32, quint16> from {sender.toIPv4Address(), senderPort};
+    if (m_options.hasRemote) {
+        if (from != std::pair {m_options.remoteAddress.toIPv4Address(), m_options.remotePort})
+            deliver(m_options.remoteAddress, m_options.remotePort);
+        return;
+    }
+    for (const auto& [endpoint, tracker] : m_udpTrackers) {
+        if (endpoint != from)
+            deliver(QHostAddress(endpoint.first), endpoint.second);
+    }
+}
+
+void SimPeer::OnFaultTick()
+{
+    const int64_t now = NowUs();
+    while (!m_delayed.empty() && m_delayed.front().dueUs <= now) {
+        const Delayed d = std::move(m_delayed.front());
+        m_delayed.pop_front();
+        if (d.socket == nullptr) {
+            WriteUdp(d.bytes, d.address, d.port);
+            continue;
+        }
+        // The link may have gone meanwhile.
+        for (const auto& link : m_links) {
+            if (link->socket == d.socket && !link->closing && d.socket->state() == QAbstractSocket::ConnectedState)
+                WriteTcp(d.socket, d.bytes);
+        }
+    }
+    for (const auto& link : m_links) {
+        if (link->faults && link->faults->HasHeld() && now - link->faults->HeldSinceUs() >= kSwapHoldUs) {
+            QByteArray out;
+            link->faults->ReleaseHeld(out);
+            SendOnTcp(link.get(), out);
+        }
+    }
+    if (m_udpLink && m_udpLink->faults && m_udpLink->faults->HasHeld()
+        && now - m_udpLink->faults->HeldSinceUs() >= kSwapHoldUs) {
+        QByteArray out;
+        m_udpLink->faults->ReleaseHeld(out);
+        SendOnUdp(out, m_lastUdpSender, m_lastUdpSenderPort);
+    }
 }
 
 // ---- common -------------------------------------------------------------------------------------
@@ -515,6 +634,7 @@ void SimPeer::Shutdown(int exitCode)
     m_shuttingDown = true;
     m_exitCode = exitCode;
     m_generateTimer.stop();
+    m_faultTimer.stop();
     m_statsTimer.stop();
     m_lingerTimer.stop();
     m_retryTimer.stop();

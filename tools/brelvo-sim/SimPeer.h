@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QTimer>
+#include <deque>
 #include <map>
 #include <memory>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "channel/RecordAssembler.h"
 #include "verify/FramePattern.h"
 #include "SimOptions.h"
+#include "RecordFaults.h"
 
 class QTcpServer;
 class QTcpSocket;
@@ -61,6 +63,15 @@ private:
         Generation generation;
         bool closing = false;     // the run is ending: no more writes
         bool halfClosed = false;  // our direction of the stream has been ended
+        std::unique_ptr<RecordFaults> faults;  // of what this link's records are echoed or forwarded as
+    };
+    // Bytes to be written later (--delay), to a TCP link or a UDP endpoint.
+    struct Delayed {
+        int64_t dueUs = 0;
+        QTcpSocket* socket = nullptr;
+        QHostAddress address;
+        quint16 port = 0;
+        QByteArray bytes;
     };
 
     // TCP server and client.
@@ -79,6 +90,15 @@ private:
     // UDP.
     void OnUdpReadyRead();
     SequenceTracker& UdpTracker(const QHostAddress& address, quint16 port);
+
+    // Echo, forwarding and their faults.
+    int64_t NowUs() const { return m_monotonic.nsecsElapsed() / 1000; }
+    void PassOn(Link* link, const uint8_t* records, size_t length, QByteArray& out);
+    void WriteTcp(QTcpSocket* socket, const QByteArray& bytes);
+    void WriteUdp(const QByteArray& bytes, const QHostAddress& address, quint16 port);
+    void SendOnTcp(Link* from, const QByteArray& out);
+    void SendOnUdp(const QByteArray& out, const QHostAddress& sender, quint16 senderPort);
+    void OnFaultTick();
 
     // Common.
     void HandleRecord(SequenceTracker& tracker, const uint8_t* record);
@@ -100,6 +120,8 @@ private:
     std::vector<std::unique_ptr<Link>> m_links;
     std::unique_ptr<Link> m_udpLink;  // generation state of the UDP socket
     std::map<std::pair<quint32, quint16>, SequenceTracker> m_udpTrackers;
+    QHostAddress m_lastUdpSender;  // where a record held back for a swap is echoed
+    quint16 m_lastUdpSenderPort = 0;
     QHostAddress m_udpTarget;
     quint16 m_udpTargetPort = 0;
     bool m_udpHasTarget = false;
@@ -110,6 +132,9 @@ private:
     QTimer m_retryTimer;
     bool m_saidWaiting = false;
 
+    QElapsedTimer m_monotonic;
+    std::deque<Delayed> m_delayed;  // in due order: every entry waits the same delay
+    QTimer m_faultTimer;            // writes delayed bytes, releases records held for a swap
     QTimer m_generateTimer;
     QTimer m_statsTimer;
     QTimer m_lingerTimer;
