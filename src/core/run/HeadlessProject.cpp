@@ -1,0 +1,76 @@
+#include "run/HeadlessProject.h"
+
+#include <QFileInfo>
+
+#include "persist/ProjectFile.h"
+#include "persist/WindowFile.h"
+
+QString WindowFileName(const QString& name)
+{
+    return name.endsWith(QStringLiteral(".show"), Qt::CaseInsensitive) ? name : name + QStringLiteral(".show");
+}
+
+void HeadlessProject::SetUp(CConnection& connection, const SaveData& record, const QString& name,
+                            const QString& projectPath)
+{
+    connection.m_SaveData = record;
+    connection.SetName(name.toStdString());
+    const FrameCtrlData& f = record.m_FrameCtrlData;
+    connection.SetHexSend(f.FramDataHex != 0);
+    connection.SetIdAutoInc(f.FramIdAutoInc != 0);
+    connection.SetPeriod(SendPeriodOf(f));
+    connection.Initialise(QString::fromStdString(f.strFrameId), QString::fromStdString(f.strFrameData));
+    if (f.FramRecvSave != 0)
+        connection.StartLogging(ProjectFolderOf(projectPath).toStdString());
+}
+
+bool HeadlessProject::Open(const QString& projectPath, const QStringList& only, QString* error)
+{
+    auto fail = [error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    std::vector<TreeNodeData> nodes;
+    if (!LoadProjectFile(projectPath, nodes))
+        return fail(QStringLiteral("cannot read project '%1'").arg(projectPath));
+    m_projectPath = QFileInfo(projectPath).absoluteFilePath();
+    QStringList wanted;
+    for (const QString& name : only)
+        wanted << WindowFileName(name);
+    QStringList found;
+    for (const TreeNodeData& node : nodes) {
+        if (!IsWindowNodePath(node.m_strPath))
+            continue;
+        const QString name = QString::fromStdString(node.m_strValue);
+        if (!wanted.isEmpty() && !wanted.contains(name))
+            continue;
+        const QString path = FindWindowFile(m_projectPath, node);
+        SaveData record;
+        InitSaveData(record);
+        if (path.isEmpty() || !LoadSaveData(path, record))
+            return fail(QStringLiteral("cannot read window file '%1'").arg(path.isEmpty() ? name : path));
+        HeadlessWindow window;
+        window.name = name;
+        window.path = path;
+        window.connection = std::make_unique<CConnection>();
+        SetUp(*window.connection, record, name, m_projectPath);
+        m_windows.push_back(std::move(window));
+        found << name;
+    }
+    for (const QString& name : wanted) {
+        if (!found.contains(name))
+            return fail(QStringLiteral("window '%1' is not in the project").arg(name));
+    }
+    return true;
+}
+
+HeadlessWindow* HeadlessProject::Find(const QString& name)
+{
+    const QString file = WindowFileName(name);
+    for (HeadlessWindow& w : m_windows) {
+        if (w.name == file)
+            return &w;
+    }
+    return nullptr;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// A test plan: the steps a headless run goes through, read from a JSON document. Reading is strict
+// (an unknown action or key is an error), so a misspelt limit never passes unnoticed.
+//
+// {"steps": [
+//   {"action": "start", "windows": ["A"], "auto_send": false, "timeout_seconds": 10},
+//   {"action": "wait", "seconds": 1},
+//   {"action": "test", "name": "echo", "window": "A", "peer": "B", "mode": "echo|pair|receive",
+//    "rate": 1000, "count": 1000, "seconds": 0, "id": "100", "extended": false, "length": 8,
+//    "max_loss_percent": 0, "max_latency_p99_ms": 50, "expect": {"lost": 0, ...}},
+//   {"action": "rate_search", "window": "A", "start_rate": 1000, "factor": 2, "loss_threshold_percent": 0,
+//    "step_seconds": 1, "max_rate": 100000, "min_rate": 5000},
+//   {"action": "expect", "window": "A", "received_min": 1, "sent_min": 1},
+//   {"action": "stop", "windows": ["A"]}]}
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "verify/RateSearch.h"
+
+enum class PlanAction { Start, Wait, Test, RateSearch, Expect, Stop };
+
+struct PlanStep {
+    PlanAction action = PlanAction::Wait;
+    QString name;            // for reports: given, or made from the action
+    QStringList windows;     // start and stop: empty means every window
+    QString window;          // test, rate_search, expect
+    QString peer;            // test and rate_search in pair mode: the receiving window
+    bool autoSend = false;   // start: periodic sending as the window is configured
+    double seconds = 0;      // wait; start: time allowed to connect
+    LinkTestParams test;     // test; rate_search: the step parameters
+    RateSearchParams search;
+    double minRate = -1;     // rate_search: fails below this highest lossless rate
+    std::map<QString, uint64_t> expect;  // test: exact counts; expect: minimum window counters
+};
+
+struct TestPlan {
+    std::vector<PlanStep> steps;
+};
+
+// Nothing, with one line of reason ("step 3: unknown key 'max_los'"), when the text is not a plan.
+std::optional<TestPlan> ParseTestPlan(const QByteArray& json, QString* error);
+
+const char* PlanActionName(PlanAction action);
