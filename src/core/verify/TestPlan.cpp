@@ -208,7 +208,8 @@ std::optional<TestPlan> ParseTestPlan(const QByteArray& json, QString* error)
                 if (ok && !expect.isUndefined()) {
                     if (!expect.isObject())
                         ok = r.Fail(QStringLiteral("'expect' must be an object of counts"));
-                    for (auto it = expect.toObject().begin(); ok && it != expect.toObject().end(); ++it) {
+                    const QJsonObject counts = expect.toObject();
+                    for (auto it = counts.begin(); ok && it != counts.end(); ++it) {
                         if (!kCountKeys.contains(it.key()))
                             ok = r.Fail(QStringLiteral("unknown count '%1' in 'expect'").arg(it.key()));
                         else if (!it.value().isDouble() || it.value().toDouble() < 0)

@@ -1,0 +1,307 @@
+#include "run/PlanRunner.h"
+
+#include <QJsonArray>
+
+#include "verify/LinkTest.h"
+#include "verify/LinkTestReport.h"
+#include "verify/RateSearch.h"
+
+PlanRunner::PlanRunner(HeadlessProject& project, const TestPlan& plan, QObject* parent)
+    : QObject(parent), m_project(project), m_plan(plan)
+{
+    m_stepTimer.setSingleShot(true);
+    m_pollTimer.setInterval(20);
+}
+
+PlanRunner::~PlanRunner() = default;
+
+void PlanRunner::Start()
+{
+    m_index = 0;
+    QTimer::singleShot(0, this, &PlanRunner::RunStep);
+}
+
+bool PlanRunner::AllPassed() const
+{
+    for (const PlanStepResult& r : m_results) {
+        if (!r.passed)
+            return false;
+    }
+    return m_results.size() == m_plan.steps.size();
+}
+
+QString PlanRunner::CurrentLine() const
+{
+    if (m_done || m_index >= m_plan.steps.size())
+        return QString();
+    QString line = QStringLiteral("step %1/%2 %3").arg(m_index + 1).arg(m_plan.steps.size()).arg(m_plan.steps[m_index].name);
+    const LinkTest* test = m_test.get();
+    if (!test && m_search)
+        test = m_search->CurrentTest();
+    if (test) {
+        const LinkTestSnapshot s = test->Snapshot();
+        line += QStringLiteral(" rate=%1 sent=%2 received=%3 lost=%4 dup=%5 order=%6 corrupt=%7 p99=%8ms")
+                    .arg(s.params.rate)
+                    .arg(s.counts.sent)
+                    .arg(s.counts.received)
+                    .arg(s.counts.lost)
+                    .arg(s.counts.duplicated)
+                    .arg(s.counts.outOfOrder)
+                    .arg(s.counts.corrupted)
+                    .arg(double(s.latencyP99Us) / 1000.0, 0, 'f', 3);
+    }
+    return line;
+}
+
+std::vector<HeadlessWindow*> PlanRunner::WindowsOf(const QStringList& names, QString* error)
+{
+    std::vector<HeadlessWindow*> out;
+    if (names.isEmpty()) {
+        for (HeadlessWindow& w : m_project.Windows())
+            out.push_back(&w);
+        return out;
+    }
+    for (const QString& name : names) {
+        HeadlessWindow* w = m_project.Find(name);
+        if (!w) {
+            *error = QStringLiteral("window '%1' is not open").arg(name);
+            return {};
+        }
+        out.push_back(w);
+    }
+    return out;
+}
+
+void PlanRunner::RunStep()
+{
+    if (m_done)
+        return;
+    if (m_index >= m_plan.steps.size()) {
+        m_done = true;
+        Q_EMIT finished();
+        return;
+    }
+    m_inStep = true;
+    m_stepClock.start();
+    const PlanStep& step = m_plan.steps[m_index];
+    switch (step.action) {
+    case PlanAction::Start:
+        StartWindows(step);
+        break;
+    case PlanAction::Wait:
+        m_stepTimer.disconnect(this);
+        connect(&m_stepTimer, &QTimer::timeout, this, [this] { EndStep(true, QString()); });
+        m_stepTimer.start(int(step.seconds * 1000));
+        break;
+    case PlanAction::Test:
+        StartTest(step);
+        break;
+    case PlanAction::RateSearch:
+        StartSearch(step);
+        break;
+    case PlanAction::Expect:
+        CheckExpect(step);
+        break;
+    case PlanAction::Stop: {
+        QString error;
+        const auto windows = WindowsOf(step.windows, &error);
+        for (HeadlessWindow* w : windows)
+            w->connection->StopLink();
+        EndStep(error.isEmpty(), error);
+        break;
+    }
+    }
+}
+
+void PlanRunner::EndStep(bool passed, const QString& message, const QJsonObject& details)
+{
+    if (!m_inStep)
+        return;
+    m_inStep = false;
+    m_stepTimer.stop();
+    m_stepTimer.disconnect(this);
+    m_pollTimer.stop();
+    m_pollTimer.disconnect(this);
+    const PlanStep& step = m_plan.steps[m_index];
+    PlanStepResult result;
+    result.name = step.name;
+    result.action = QLatin1String(PlanActionName(step.action));
+    result.passed = passed;
+    result.message = message;
+    result.seconds = double(m_stepClock.nsecsElapsed()) / 1e9;
+    result.details = details;
+    m_results.push_back(result);
+    Q_EMIT stepFinished(result);
+    ++m_index;
+    // The next step starts from the event loop, after the finished test or search is let go.
+    QTimer::singleShot(0, this, &PlanRunner::RunStep);
+}
+
+void PlanRunner::StartWindows(const PlanStep& step)
+{
+    QString error;
+    m_starting = WindowsOf(step.windows, &error);
+    if (!error.isEmpty()) {
+        EndStep(false, error);
+        return;
+    }
+    m_startAutoSend = step.autoSend;
+    for (HeadlessWindow* w : m_starting) {
+        if (w->connection->Commands().start)
+            w->connection->StartLink();
+    }
+    auto allUp = [this] {
+        for (HeadlessWindow* w : m_starting) {
+            if (w->connection->LinkUp() == 0)
+                return false;
+        }
+        return true;
+    };
+    auto finish = [this, allUp](bool timedOut) {
+        QStringList down;
+        for (HeadlessWindow* w : m_starting) {
+            if (w->connection->LinkUp() == 0)
+                down << QStringLiteral("%1 (%2)").arg(w->name, QString::fromStdString(w->connection->Status().strState));
+            else if (m_startAutoSend)
+                w->connection->StartAutoSend();
+        }
+        Q_UNUSED(allUp);
+        EndStep(!timedOut, timedOut ? QStringLiteral("not connected: %1").arg(down.join(QStringLiteral(", "))) : QString());
+    };
+    if (allUp()) {
+        finish(false);
+        return;
+    }
+    connect(&m_pollTimer, &QTimer::timeout, this, [allUp, finish] {
+        if (allUp())
+            finish(false);
+    });
+    connect(&m_stepTimer, &QTimer::timeout, this, [finish] { finish(true); });
+    m_pollTimer.start();
+    m_stepTimer.start(int(step.seconds * 1000));
+}
+
+void PlanRunner::StartTest(const PlanStep& step)
+{
+    HeadlessWindow* window = m_project.Find(step.window);
+    HeadlessWindow* peer = step.peer.isEmpty() ? nullptr : m_project.Find(step.peer);
+    if (!window || (!step.peer.isEmpty() && !peer)) {
+        EndStep(false, QStringLiteral("window '%1' is not open").arg(window ? step.peer : step.window));
+        return;
+    }
+    CConnection* sender = window->connection.get();
+    CConnection* receiver = step.test.mode == LinkTestMode::Pair ? peer->connection.get() : sender;
+    m_test = std::make_unique<LinkTest>(step.test, sender, receiver);
+    const std::map<QString, uint64_t> expect = step.expect;
+    connect(m_test.get(), &LinkTest::finished, this, [this, expect](const LinkTestSnapshot& s) {
+        QStringList reasons = s.failures;
+        if (s.stoppedEarly)
+            reasons << QStringLiteral("ended early: %1").arg(s.endReason);
+        const std::map<QString, uint64_t> actual = {
+            {QStringLiteral("sent"), s.counts.sent},           {QStringLiteral("received"), s.counts.received},
+            {QStringLiteral("lost"), s.counts.lost},           {QStringLiteral("duplicated"), s.counts.duplicated},
+            {QStringLiteral("out_of_order"), s.counts.outOfOrder}, {QStringLiteral("corrupted"), s.counts.corrupted},
+            {QStringLiteral("foreign"), s.counts.foreign}};
+        for (const auto& [key, value] : expect) {
+            if (actual.at(key) != value)
+                reasons << QStringLiteral("expect %1: %2, not %3").arg(key).arg(actual.at(key)).arg(value);
+        }
+        m_test.release()->deleteLater();
+        EndStep(reasons.isEmpty(), reasons.join(QLatin1Char('\n')), LinkTestToJson(s));
+    });
+    QString error;
+    if (!m_test->Start(&error)) {
+        m_test.reset();
+        EndStep(false, error);
+    }
+}
+
+void PlanRunner::StartSearch(const PlanStep& step)
+{
+    HeadlessWindow* window = m_project.Find(step.window);
+    HeadlessWindow* peer = step.peer.isEmpty() ? nullptr : m_project.Find(step.peer);
+    if (!window || (!step.peer.isEmpty() && !peer)) {
+        EndStep(false, QStringLiteral("window '%1' is not open").arg(window ? step.peer : step.window));
+        return;
+    }
+    CConnection* sender = window->connection.get();
+    CConnection* receiver = step.test.mode == LinkTestMode::Pair ? peer->connection.get() : sender;
+    m_search = std::make_unique<RateSearch>(step.search, sender, receiver);
+    const double minRate = step.minRate;
+    const RateSearchParams params = step.search;
+    connect(m_search.get(), &RateSearch::finished, this, [this, minRate, params](const RateSearchResult& r) {
+        QStringList reasons;
+        if (r.stoppedEarly)
+            reasons << QStringLiteral("ended early");
+        if (minRate >= 0 && r.highestLosslessRate < minRate)
+            reasons << QStringLiteral("min_rate: highest lossless rate %1 frames/s is below %2 frames/s")
+                           .arg(r.highestLosslessRate)
+                           .arg(minRate);
+        m_search.release()->deleteLater();
+        EndStep(reasons.isEmpty(), reasons.join(QLatin1Char('\n')), RateSearchToJson(r, params));
+    });
+    QString error;
+    if (!m_search->Start(&error)) {
+        m_search.reset();
+        EndStep(false, error);
+    }
+}
+
+void PlanRunner::CheckExpect(const PlanStep& step)
+{
+    HeadlessWindow* window = m_project.Find(step.window);
+    if (!window) {
+        EndStep(false, QStringLiteral("window '%1' is not open").arg(step.window));
+        return;
+    }
+    QStringList reasons;
+    const CConnection& c = *window->connection;
+    const std::map<QString, int64_t> actual = {{QStringLiteral("received"), int64_t(uint32_t(c.RecvCount()))},
+                                               {QStringLiteral("sent"), int64_t(uint32_t(c.SendCount()))}};
+    for (const auto& [key, minimum] : step.expect) {
+        if (actual.at(key) < int64_t(minimum))
+            reasons << QStringLiteral("%1_min: %2 frames %1, fewer than %3").arg(key).arg(actual.at(key)).arg(minimum);
+    }
+    QJsonObject details;
+    details[QStringLiteral("received")] = double(actual.at(QStringLiteral("received")));
+    details[QStringLiteral("sent")] = double(actual.at(QStringLiteral("sent")));
+    EndStep(reasons.isEmpty(), reasons.join(QLatin1Char('\n')), details);
+}
+
+void PlanRunner::Interrupt(const QString& reason)
+{
+    if (m_done)
+        return;
+    m_done = true;
+    if (m_test && m_test->IsRunning()) {
+        m_test->disconnect(this);
+        m_test->Stop(reason);
+    }
+    if (m_search && m_search->IsRunning()) {
+        m_search->disconnect(this);
+        m_search->Stop();
+    }
+    if (m_inStep) {
+        m_inStep = true;
+        const PlanStep& step = m_plan.steps[m_index];
+        PlanStepResult r;
+        r.name = step.name;
+        r.action = QLatin1String(PlanActionName(step.action));
+        r.message = reason;
+        r.seconds = double(m_stepClock.nsecsElapsed()) / 1e9;
+        m_results.push_back(r);
+        m_inStep = false;
+        ++m_index;
+    }
+    m_stepTimer.stop();
+    m_pollTimer.stop();
+    for (; m_index < m_plan.steps.size(); ++m_index) {
+        PlanStepResult r;
+        r.name = m_plan.steps[m_index].name;
+        r.action = QLatin1String(PlanActionName(m_plan.steps[m_index].action));
+        r.skipped = true;
+        r.message = QStringLiteral("not run: %1").arg(reason);
+        m_results.push_back(r);
+    }
+    Q_EMIT finished();
+}

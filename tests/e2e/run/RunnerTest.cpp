@@ -1,0 +1,193 @@
+// brelvo-run as CI runs it: a project whose window talks to a real simulator, a plan, and the exit
+// code, JUnit XML and JSON it leaves behind.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "../sim/SimProcess.h"
+#include "persist/ProjectFile.h"
+#include "persist/WindowFile.h"
+
+namespace {
+
+class Runner : public ::testing::Test {
+protected:
+    // A project "bench" with window "echo": a TCP client of 127.0.0.1:port.
+    QString MakeProject(uint16_t port)
+    {
+        const QString folder = dir.path();
+        std::vector<TreeNodeData> nodes(2);
+        nodes[0].m_strName = "1";
+        nodes[0].m_strValue = "bench";
+        nodes[0].m_strPath = folder.toStdString();
+        nodes[1].m_strName = "1-1";
+        nodes[1].m_strValue = "echo.show";
+        nodes[1].m_strPath = (folder + QStringLiteral("/echo.show")).toStdString();
+        SaveData record;
+        InitSaveData(record);
+        CommuCtrlData& c = record.m_CommuCtrlData;
+        c.NetWorkMode = kTcpClient;
+        c.RemoteIp[0] = 127;
+        c.RemoteIp[1] = 0;
+        c.RemoteIp[2] = 0;
+        c.RemoteIp[3] = 1;
+        c.RemotePort = port;
+        EXPECT_TRUE(StoreSaveData(QString::fromStdString(nodes[1].m_strPath), record));
+        const QString path = folder + QStringLiteral("/bench.bp");
+        EXPECT_TRUE(SaveProjectFile(path, nodes));
+        return path;
+    }
+
+    QString Write(const QString& name, const QByteArray& text)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return path;
+    }
+
+    // Runs brelvo-run to its end; its exit code, or -1 when it did not end in time.
+    int Run(const QStringList& args)
+    {
+        process.setProgram(QStringLiteral(BRELVO_RUN_PATH));
+        process.setArguments(args);
+        process.start();
+        if (!process.waitForStarted(kSimWaitMs))
+            return -1;
+        if (!WaitFor([&] { return process.state() == QProcess::NotRunning; }, kSimWaitMs))
+            return -1;
+        out = QString::fromUtf8(process.readAllStandardOutput());
+        err = QString::fromUtf8(process.readAllStandardError());
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    QString ReadFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    std::string Transcript() const { return (out + QStringLiteral("\n[stderr] ") + err).toStdString(); }
+
+    QTemporaryDir dir;
+    QProcess process;
+    QString out;
+    QString err;
+};
+
+const QByteArray kPlan = R"({"steps": [
+  {"action": "start", "windows": ["echo"]},
+  {"action": "test", "name": "echo 2000/s", "window": "echo", "mode": "echo", "rate": 2000, "count": 1000,
+   "max_loss_percent": 1, "max_latency_p99_ms": 1000, "expect": {"duplicated": 0}},
+  {"action": "expect", "window": "echo", "received_min": 1},
+  {"action": "stop"}]})";
+
+TEST_F(Runner, PassingPlanAgainstTheSimulator)
+{
+    SimProcess sim(SimArgs({"--listen", "0", "--bind", "127.0.0.1", "--echo", "--stats", "0"}));
+    const auto port = sim.WaitForPort();
+    ASSERT_TRUE(port);
+    const QString junit = dir.filePath(QStringLiteral("out.xml"));
+    const QString json = dir.filePath(QStringLiteral("out.json"));
+    EXPECT_EQ(Run({MakeProject(*port), QStringLiteral("--plan"), Write(QStringLiteral("plan.json"), kPlan),
+                   QStringLiteral("--junit"), junit, QStringLiteral("--json"), json}),
+              0)
+        << Transcript();
+    const QString xml = ReadFile(junit);
+    EXPECT_EQ(xml.count(QStringLiteral("<testcase ")), 4) << xml.toStdString();
+    EXPECT_FALSE(xml.contains(QStringLiteral("<failure"))) << xml.toStdString();
+    const QJsonObject report = QJsonDocument::fromJson(ReadFile(json).toUtf8()).object();
+    EXPECT_TRUE(report.value(QStringLiteral("passed")).toBool());
+    const QJsonObject test = report.value(QStringLiteral("steps")).toArray().at(1).toObject().value(QStringLiteral("result")).toObject();
+    EXPECT_EQ(test.value(QStringLiteral("sent")).toInt(), 1000);
+    EXPECT_EQ(test.value(QStringLiteral("lost")).toInt(), 0);
+}
+
+TEST_F(Runner, FailingLimitGivesExitOneAndNamesTheLimit)
+{
+    SimProcess sim(SimArgs({"--listen", "0", "--bind", "127.0.0.1", "--echo", "--drop-every", "10", "--stats", "0"}));
+    const auto port = sim.WaitForPort();
+    ASSERT_TRUE(port);
+    const QString junit = dir.filePath(QStringLiteral("out.xml"));
+    EXPECT_EQ(Run({MakeProject(*port), QStringLiteral("--plan"), Write(QStringLiteral("plan.json"), kPlan),
+                   QStringLiteral("--junit"), junit}),
+              1)
+        << Transcript();
+    const QString xml = ReadFile(junit);
+    // Only the test step fails, and its message names the limit that was passed over.
+    EXPECT_EQ(xml.count(QStringLiteral("<failure")), 1) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<failure message=\"max_loss_percent: loss 10 %"))) << xml.toStdString();
+}
+
+struct DamagedCase {
+    const char* name;
+    const char* planText;  // null: the plan file does not exist
+    const char* reason;
+};
+
+class RunnerDamagedPlan : public Runner, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(RunnerDamagedPlan, ExitTwoWithTheReason)
+{
+    const QString plan = GetParam().planText ? Write(QStringLiteral("plan.json"), GetParam().planText)
+                                              : dir.filePath(QStringLiteral("missing.json"));
+    EXPECT_EQ(Run({MakeProject(9), QStringLiteral("--plan"), plan}), 2) << Transcript();
+    EXPECT_TRUE(err.contains(QString::fromUtf8(GetParam().reason))) << Transcript();
+    EXPECT_EQ(err.count(QLatin1Char('\n')), 1) << "one line: " << Transcript();
+}
+
+const DamagedCase kDamaged[] = {
+    {"Missing", nullptr, "cannot read plan"},
+    {"NotJson", "{\"steps\": [", "not a JSON document"},
+    {"NoSteps", "{\"steps\": []}", "the plan has no steps"},
+    {"UnknownAction", R"({"steps": [{"action": "tset"}]})", "step 1: unknown action 'tset'"},
+    {"MisspeltLimit", R"({"steps": [{"action": "wait", "seconds": 1}, {"action": "test", "window": "echo", "count": 5, "max_los_percent": 1}]})",
+     "step 2: unknown key 'max_los_percent'"},
+    {"LengthOutOfRange", R"({"steps": [{"action": "test", "window": "echo", "count": 5, "length": 9}]})", "'length'"},
+    {"PairWithoutPeer", R"({"steps": [{"action": "test", "window": "echo", "count": 5, "mode": "pair"}]})", "'peer'"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, RunnerDamagedPlan, ::testing::ValuesIn(kDamaged),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Runner, BadArgumentsAndUnreadableProject)
+{
+    EXPECT_EQ(Run({}), 2);
+    EXPECT_TRUE(err.contains(QStringLiteral("no project given"))) << Transcript();
+    EXPECT_EQ(Run({dir.filePath(QStringLiteral("none.bp"))}), 2);
+    EXPECT_TRUE(err.contains(QStringLiteral("cannot read project"))) << Transcript();
+    EXPECT_EQ(Run({MakeProject(9), QStringLiteral("--window"), QStringLiteral("other")}), 2);
+    EXPECT_TRUE(err.contains(QStringLiteral("window 'other.show' is not in the project"))) << Transcript();
+    EXPECT_EQ(Run({QStringLiteral("--version")}), 0);
+    EXPECT_TRUE(out.startsWith(QStringLiteral("brelvo-run "))) << Transcript();
+}
+
+TEST_F(Runner, TerminatedRunWritesItsReport)
+{
+    SimProcess sim(SimArgs({"--listen", "0", "--bind", "127.0.0.1", "--echo", "--stats", "0"}));
+    const auto port = sim.WaitForPort();
+    ASSERT_TRUE(port);
+    const QString json = dir.filePath(QStringLiteral("out.json"));
+    process.setProgram(QStringLiteral(BRELVO_RUN_PATH));
+    process.setArguments({MakeProject(*port), QStringLiteral("--json"), json});
+    process.start();
+    ASSERT_TRUE(process.waitForStarted(kSimWaitMs));
+    // The first progress line shows the run is under way; then SIGTERM ends it cleanly.
+    ASSERT_TRUE(WaitFor([&] { return (out += QString::fromUtf8(process.readAllStandardOutput())).contains(QStringLiteral("echo.show")); },
+                        kSimWaitMs));
+    process.terminate();
+    ASSERT_TRUE(WaitFor([&] { return process.state() == QProcess::NotRunning; }, kSimWaitMs));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    const QJsonObject report = QJsonDocument::fromJson(ReadFile(json).toUtf8()).object();
+    EXPECT_EQ(report.value(QStringLiteral("windows")).toArray().size(), 1);
+}
+
+}  // namespace

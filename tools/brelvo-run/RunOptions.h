@@ -1,0 +1,28 @@
+#pragma once
+// Command line of the headless runner, parsed into a plain record.
+#include <QString>
+#include <QStringList>
+
+struct RunOptions {
+    QString project;
+    QStringList windows;   // --window, repeatable; empty: every window of the project
+    double seconds = 0;    // --seconds: without a plan, how long to run; with one, a time limit
+    QString plan;
+    QString junit;
+    QString json;
+    bool autoSend = false; // --auto-send: periodic sending of every started window
+};
+
+struct RunParseResult {
+    enum class Action { Run, Help, Version, Error };
+    Action action = Action::Error;
+    RunOptions options;
+    QString error;  // one line
+    QString helpText;
+};
+
+RunParseResult ParseRunOptions(const QStringList& args);
+
+constexpr int kExitPassed = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitBadInput = 2;

@@ -1,0 +1,238 @@
+// brelvo-run: a Brelvo project without a screen, for production lines and CI.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "RunOptions.h"
+#include "run/HeadlessProject.h"
+#include "run/PlanRunner.h"
+#include "verify/JUnitReport.h"
+#include "verify/LinkTestReport.h"
+
+#ifndef BRELVO_RUN_VERSION
+#error "BRELVO_RUN_VERSION is set by the build"
+#endif
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int)
+{
+    const char byte = 1;
+    // Only async-signal-safe work here: the event loop picks the byte up.
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+bool InstallSignalHandlers()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return false;
+    struct sigaction action = {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
+}
+
+int BadInput(const QString& message)
+{
+    std::fprintf(stderr, "brelvo-run: %s\n", qPrintable(message));
+    return kExitBadInput;
+}
+
+QString WindowLine(const HeadlessWindow& w)
+{
+    const CConnection& c = *w.connection;
+    return QStringLiteral("%1 %2 rx=%3 tx=%4")
+        .arg(w.name, QString::fromStdString(c.Status().strState))
+        .arg(uint32_t(c.RecvCount()))
+        .arg(uint32_t(c.SendCount()));
+}
+
+QJsonArray WindowsJson(HeadlessProject& project)
+{
+    QJsonArray windows;
+    for (const HeadlessWindow& w : project.Windows()) {
+        QJsonObject o;
+        o[QStringLiteral("name")] = w.name;
+        o[QStringLiteral("state")] = QString::fromStdString(w.connection->Status().strState);
+        o[QStringLiteral("received")] = double(uint32_t(w.connection->RecvCount()));
+        o[QStringLiteral("sent")] = double(uint32_t(w.connection->SendCount()));
+        windows.append(o);
+    }
+    return windows;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("brelvo-run"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(BRELVO_RUN_VERSION));
+
+    const RunParseResult parsed = ParseRunOptions(QCoreApplication::arguments());
+    switch (parsed.action) {
+    case RunParseResult::Action::Help:
+        std::fputs(qPrintable(parsed.helpText), stdout);
+        return kExitPassed;
+    case RunParseResult::Action::Version:
+        std::printf("brelvo-run %s\n", BRELVO_RUN_VERSION);
+        return kExitPassed;
+    case RunParseResult::Action::Error:
+        std::fprintf(stderr, "brelvo-run: %s\nTry 'brelvo-run --help' for the options.\n", qPrintable(parsed.error));
+        return kExitBadInput;
+    case RunParseResult::Action::Run:
+        break;
+    }
+    const RunOptions& options = parsed.options;
+
+    std::optional<TestPlan> plan;
+    if (!options.plan.isEmpty()) {
+        QFile file(options.plan);
+        if (!file.open(QIODevice::ReadOnly))
+            return BadInput(QStringLiteral("cannot read plan '%1': %2").arg(options.plan, file.errorString()));
+        QString error;
+        plan = ParseTestPlan(file.readAll(), &error);
+        if (!plan)
+            return BadInput(QStringLiteral("plan '%1': %2").arg(options.plan, error));
+    }
+    HeadlessProject project;
+    QString error;
+    if (!project.Open(options.project, options.windows, &error))
+        return BadInput(error);
+    if (project.Windows().empty())
+        return BadInput(QStringLiteral("project '%1' has no windows").arg(options.project));
+    if (!InstallSignalHandlers()) {
+        std::perror("brelvo-run: signal handlers");
+        return kExitFailed;
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<PlanRunner> runner;
+    if (plan)
+        runner = std::make_unique<PlanRunner>(project, *plan);
+    bool interrupted = false;
+    bool ending = false;
+
+    auto finish = [&] {
+        if (ending)
+            return;
+        ending = true;
+        // Links stop and loggers stop, so every queued log line is written before the reports.
+        for (HeadlessWindow& w : project.Windows()) {
+            w.connection->StopLink();
+            if (w.connection->IsLogging())
+                w.connection->StopLogging();
+        }
+        std::vector<JUnitCase> cases;
+        QJsonArray steps;
+        bool passed = !interrupted || !runner;
+        if (runner) {
+            passed = runner->AllPassed();
+            for (const PlanStepResult& r : runner->Results()) {
+                cases.push_back({r.name, QStringLiteral("brelvo-run.%1").arg(r.action), r.seconds, r.passed, r.skipped, r.message});
+                QJsonObject o;
+                o[QStringLiteral("name")] = r.name;
+                o[QStringLiteral("action")] = r.action;
+                o[QStringLiteral("passed")] = r.passed;
+                if (r.skipped)
+                    o[QStringLiteral("skipped")] = true;
+                if (!r.message.isEmpty())
+                    o[QStringLiteral("message")] = r.message;
+                o[QStringLiteral("seconds")] = r.seconds;
+                if (!r.details.isEmpty())
+                    o[QStringLiteral("result")] = r.details;
+                steps.append(o);
+            }
+        } else {
+            cases.push_back({QStringLiteral("run"), QStringLiteral("brelvo-run.run"), double(clock.elapsed()) / 1000.0, true,
+                             false, QString()});
+        }
+        int exitCode = passed ? kExitPassed : kExitFailed;
+        const QString suite = QFileInfo(options.project).completeBaseName();
+        if (!options.junit.isEmpty() && !WriteReportFile(options.junit, JUnitXml(suite, cases), &error)) {
+            std::fprintf(stderr, "brelvo-run: cannot write '%s': %s\n", qPrintable(options.junit), qPrintable(error));
+            exitCode = kExitFailed;
+        }
+        if (!options.json.isEmpty()) {
+            QJsonObject report;
+            report[QStringLiteral("project")] = options.project;
+            report[QStringLiteral("passed")] = passed;
+            report[QStringLiteral("seconds")] = double(clock.elapsed()) / 1000.0;
+            report[QStringLiteral("steps")] = steps;
+            report[QStringLiteral("windows")] = WindowsJson(project);
+            if (!WriteReportFile(options.json, QJsonDocument(report).toJson(), &error)) {
+                std::fprintf(stderr, "brelvo-run: cannot write '%s': %s\n", qPrintable(options.json), qPrintable(error));
+                exitCode = kExitFailed;
+            }
+        }
+        std::printf("%s\n", passed ? "PASSED" : "FAILED");
+        std::fflush(stdout);
+        QCoreApplication::exit(exitCode);
+    };
+
+    QSocketNotifier signalNotifier(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [&] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &byte, 1);
+        interrupted = true;
+        std::printf("interrupted\n");
+        if (runner)
+            runner->Interrupt(QStringLiteral("interrupted"));  // finished() ends the run
+        else
+            finish();
+    });
+
+    QTimer progress;
+    progress.setInterval(1000);
+    QObject::connect(&progress, &QTimer::timeout, &app, [&] {
+        QStringList parts;
+        for (HeadlessWindow& w : project.Windows()) {
+            // Without a plan, periodic sending begins once a window's link is up.
+            if (!runner && options.autoSend && w.connection->LinkUp() != 0 && w.connection->AutoSendFlag() == 0)
+                w.connection->StartAutoSend();
+            parts << WindowLine(w);
+        }
+        if (runner && !runner->CurrentLine().isEmpty())
+            parts << runner->CurrentLine();
+        std::printf("[%5.0fs] %s\n", double(clock.elapsed()) / 1000.0, qPrintable(parts.join(QStringLiteral(" | "))));
+        std::fflush(stdout);
+    });
+    progress.start();
+
+    QTimer limit;
+    limit.setSingleShot(true);
+    if (runner) {
+        QObject::connect(runner.get(), &PlanRunner::stepFinished, &app, [](const PlanStepResult& r) {
+            std::printf("%s %s%s%s\n", r.passed ? "PASS" : "FAIL", qPrintable(r.name), r.message.isEmpty() ? "" : ": ",
+                        qPrintable(QString(r.message).replace(QLatin1Char('\n'), QStringLiteral("; "))));
+            std::fflush(stdout);
+        });
+        QObject::connect(runner.get(), &PlanRunner::finished, &app, finish);
+        if (options.seconds > 0) {
+            QObject::connect(&limit, &QTimer::timeout, &app, [&] { runner->Interrupt(QStringLiteral("time limit reached")); });
+            limit.start(int(std::min(options.seconds * 1000.0, 2.0e9)));
+        }
+        runner->Start();
+    } else {
+        for (HeadlessWindow& w : project.Windows())
+            w.connection->StartLink();
+        if (options.seconds > 0) {
+            QObject::connect(&limit, &QTimer::timeout, &app, finish);
+            limit.start(int(std::min(options.seconds * 1000.0, 2.0e9)));
+        }
+    }
+    return QCoreApplication::exec();
+}
