@@ -1,7 +1,7 @@
 # Installation as a desktop application and the Debian package built from it by CPack.
 #
 #   cmake -S . -B build-pkg -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRELVO_BUILD_TESTS=OFF -DBRELVO_BUILD_BENCH=OFF
-#   cmake --build build-pkg --target brelvo brelvo-sim
+#   cmake --build build-pkg --target brelvo brelvo-sim brelvo-run
 #   (cd build-pkg && cpack -G DEB)
 
 add_subdirectory(${PROJECT_SOURCE_DIR}/packaging ${PROJECT_BINARY_DIR}/packaging)
@@ -37,7 +37,8 @@ received frames can be logged to dated text files, and windows are kept in
 projects. The user interface is in simplified Chinese.
 
 The package also holds brelvo-sim, a command-line converter simulator for
-trying the tool without hardware.")
+trying the tool without hardware, and brelvo-run, which runs a project and
+its test plan without a screen, for production lines and CI.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 

@@ -64,7 +64,7 @@ require() {
 require "configure a Release build in $build_dir" \
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRELVO_SANITIZE=OFF \
   -DBRELVO_BUILD_TESTS=OFF -DBRELVO_BUILD_BENCH=OFF
-require "build brelvo and brelvo-sim" cmake --build "$build_dir" -j2 --target brelvo brelvo-sim
+require "build brelvo, brelvo-sim and brelvo-run" cmake --build "$build_dir" -j2 --target brelvo brelvo-sim brelvo-run
 rm -f "$build_dir"/brelvo_*.deb
 require "cpack -G DEB" bash -c "cd '$build_dir' && cpack -G DEB"
 
@@ -77,6 +77,7 @@ echo "     package: $deb"
 expected=(
   /usr/bin/brelvo
   /usr/bin/brelvo-sim
+  /usr/bin/brelvo-run
   "/usr/share/applications/$app_id.desktop"
   "/usr/share/metainfo/$app_id.metainfo.xml"
   /usr/share/icons/hicolor/scalable/apps/brelvo.svg
@@ -119,6 +120,7 @@ stripped() {
 }
 check "brelvo is stripped" stripped /usr/bin/brelvo
 check "brelvo-sim is stripped" stripped /usr/bin/brelvo-sim
+check "brelvo-run is stripped" stripped /usr/bin/brelvo-run
 
 # Width and height of a PNG, from its header chunk.
 png_is_square_of() {
@@ -306,6 +308,13 @@ sim_version() {
   if [ "$out" != "brelvo-sim $upstream_version" ]; then echo "printed: $out"; return 1; fi
 }
 check "installed brelvo-sim --version prints brelvo-sim $upstream_version" sim_version
+
+run_version() {
+  local out
+  out="$(brelvo-run --version)" || { echo "exit code $?: $out"; return 1; }
+  if [ "$out" != "brelvo-run $upstream_version" ]; then echo "printed: $out"; return 1; fi
+}
+check "installed brelvo-run --version prints brelvo-run $upstream_version" run_version
 
 # ---- remove --------------------------------------------------------------------------------------
 dpkg -L brelvo >"$work/owned"
