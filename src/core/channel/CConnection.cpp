@@ -286,6 +286,8 @@ void CConnection::StopLink()
     CancelPendingStart();
     m_clockRunning = false;
     CommandStates cmd = m_commands;
+    NoteStreamEnd(*m_pClient);
+    NoteStreamEnd(*m_pSocket);
     if (m_byLinkUp != 0) {
         if (m_runningMode == kTcpServer)
             m_pClient->Close();
@@ -527,6 +529,7 @@ void CConnection::DecodeReceived(const uint8_t* bytes, int length, int64_t timeU
         return;
     RowBatch batch(*this);
     for (int offset = 0; offset < length; offset += kRecordSize) {
+        m_diagnostics.CheckRecord(bytes + offset);
         CanFrame frame = DecodeRecord(bytes + offset);
         frame.nIndex = m_nRowCount;
         AppendFrameRow(frame, timeUs);
@@ -618,7 +621,9 @@ void CConnection::ReceiveStream(CMySocket* socket)
         if (n <= 0)
             break;
         readTimeUs = m_clock.NowUs();  // every record this read completes has the read's time
+        const size_t before = socket->m_assembler.Pending();
         socket->m_assembler.Feed(m_readBuf.data(), size_t(n), decode);
+        m_diagnostics.NoteRead(uint64_t(n), (before + size_t(n)) / kRecordSize);
     }
 }
 
@@ -661,6 +666,9 @@ void CConnection::ReceiveDatagrams(CMySocket* socket)
         const qint64 n = udp->readDatagram(reinterpret_cast<char*>(m_readBuf.data()), qint64(m_readBuf.size()));
         if (n < 0)
             break;  // a failed read; the next read event tries again
+        m_diagnostics.NoteRead(uint64_t(n), n % kRecordSize == 0 ? uint64_t(n) / kRecordSize : 0);
+        if (n == 0 || n % kRecordSize != 0)
+            ++m_diagnostics.datagramsDropped;
         DecodeReceived(m_readBuf.data(), int(n), m_clock.NowUs());
     }
 }
@@ -734,8 +742,18 @@ void CConnection::OnSocketConnect(CMySocket* socket, int errorCode)
     }
 }
 
+void CConnection::NoteStreamEnd(const CMySocket& socket)
+{
+    const size_t pending = socket.m_assembler.Pending();
+    if (!socket.IsTcpStream() || pending == 0)
+        return;
+    ++m_diagnostics.partialAtClose;
+    m_diagnostics.partialBytesAtClose += pending;
+}
+
 void CConnection::OnSocketClose(CMySocket* socket, int errorCode)
 {
+    NoteStreamEnd(*socket);
     if (socket->m_byMode == kTcpServer) {
         if (socket != m_pClient.get())
             return;

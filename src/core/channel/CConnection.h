@@ -14,6 +14,7 @@
 #include "channel/CanFrame.h"
 #include "channel/ConnectionStatus.h"
 #include "channel/FrameRowStore.h"
+#include "channel/FramingDiagnostics.h"
 #include "persist/SaveData.h"
 #include "trace/LinkEventLog.h"
 #include "trace/BusLoad.h"
@@ -146,6 +147,9 @@ public:
     uint16_t BoundPort() const;
     // Bytes of an incomplete record waiting for the rest of a TCP stream.
     size_t PendingReceiveBytes() const;
+    // Framing of everything received since the connection was made (or cleared).
+    const FramingDiagnostics& Diagnostics() const { return m_diagnostics; }
+    void ClearDiagnostics() { m_diagnostics = FramingDiagnostics {}; }
     // Interval periodic sending runs at: the period, raised to the 10 ms timer minimum.
     int AutoSendIntervalMs() const { return m_autoSendTimer.interval(); }
     // Time left until the next periodic send, -1 while periodic sending is off.
@@ -229,6 +233,7 @@ private:
     int m_batchDepth = 0;        // rows are announced once per read or send
     bool m_rowsPending = false;
     std::vector<uint8_t> m_readBuf;
+    FramingDiagnostics m_diagnostics;
     // While received frames are logged, a TCP stream is read no faster than the log queue takes
     // lines (the bytes wait in the socket), unless the writer stalls for long.
     CLoggerEntity* m_logQueue = nullptr;  // the logger, for its queue length
@@ -252,6 +257,7 @@ private:
     size_t StreamReadRoom(const CMySocket* socket);
     void ResumeStreamRead();
     void ReceiveDatagrams(CMySocket* socket);
+    void NoteStreamEnd(const CMySocket& socket);
     void FlushRows();
     void RestartClock();
     QString RemoteIpText() const;
