@@ -44,7 +44,7 @@ TEST(RateSearch, FindsTheCapWithinOneStep)
     ASSERT_TRUE(WaitFor([&] { return result.has_value(); }, kSimWaitMs));
     std::string steps;
     for (const RateSearchStep& step : result->steps)
-        steps += QStringLiteral("%1/s %2 %3; ").arg(step.rate).arg(step.passed ? "passed" : "failed", step.reason).toStdString();
+        steps += QStringLiteral("%1/s %2 %3; ").arg(step.rate).arg(QLatin1String(step.passed ? "passed" : "failed"), step.reason).toStdString();
     SCOPED_TRACE(steps);
     EXPECT_FALSE(result->stoppedEarly);
     EXPECT_LE(result->highestLosslessRate, kCap);
