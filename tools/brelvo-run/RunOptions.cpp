@@ -9,23 +9,25 @@ RunParseResult ParseRunOptions(const QStringList& args)
     parser.setApplicationDescription(QStringLiteral(
         "Runs a Brelvo project without a screen: opens its windows as the application does, starts\n"
         "their links, periodic sending and logging, and runs a test plan with a verdict."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit."));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Print the version and exit."));
+    const QCommandLineOption help(
+        { QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Show this help and exit."));
+    const QCommandLineOption version(
+        { QStringLiteral("v"), QStringLiteral("version") }, QStringLiteral("Print the version and exit."));
     const QCommandLineOption window(QStringLiteral("window"),
-        QStringLiteral("Open only this window (its name, with or without .show); repeatable."), QStringLiteral("name"));
+        QStringLiteral("Open only this window (its name, with or without .show); repeatable."),
+        QStringLiteral("name"));
     const QCommandLineOption seconds(QStringLiteral("seconds"),
         QStringLiteral("Without --plan: run this long, then stop. With --plan: the plan's time limit."),
         QStringLiteral("n"));
-    const QCommandLineOption plan(QStringLiteral("plan"), QStringLiteral("Run the steps of this plan."),
-                                  QStringLiteral("PLAN.json"));
-    const QCommandLineOption junit(QStringLiteral("junit"), QStringLiteral("Write the steps as JUnit XML."),
-                                   QStringLiteral("OUT.xml"));
-    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Write the results as JSON."),
-                                  QStringLiteral("OUT.json"));
+    const QCommandLineOption plan(
+        QStringLiteral("plan"), QStringLiteral("Run the steps of this plan."), QStringLiteral("PLAN.json"));
+    const QCommandLineOption junit(
+        QStringLiteral("junit"), QStringLiteral("Write the steps as JUnit XML."), QStringLiteral("OUT.xml"));
+    const QCommandLineOption json(
+        QStringLiteral("json"), QStringLiteral("Write the results as JSON."), QStringLiteral("OUT.json"));
     const QCommandLineOption autoSend(QStringLiteral("auto-send"),
         QStringLiteral("Without --plan: also start each window's periodic sending with its period."));
-    parser.addOptions({help, version, window, seconds, plan, junit, json, autoSend});
+    parser.addOptions({ help, version, window, seconds, plan, junit, json, autoSend });
     parser.addPositionalArgument(QStringLiteral("PROJECT.bp"), QStringLiteral("The project to run."));
 
     RunParseResult result;
@@ -40,8 +42,8 @@ RunParseResult ParseRunOptions(const QStringList& args)
         QString text = parser.helpText();
         const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
         result.helpText = QStringLiteral("Usage: brelvo-run [options] PROJECT.bp") + text.mid(lineEnd)
-                          + QStringLiteral("\nExit code: 0 every step passed, 1 a step failed, 2 bad arguments or an "
-                                           "unreadable project or plan.\nThe plan format is described in the README.\n");
+            + QStringLiteral("\nExit code: 0 every step passed, 1 a step failed, 2 bad arguments or an "
+                             "unreadable project or plan.\nThe plan format is described in the README.\n");
         result.action = RunParseResult::Action::Help;
         return result;
     }
@@ -51,7 +53,8 @@ RunParseResult ParseRunOptions(const QStringList& args)
     }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1)
-        return fail(positional.isEmpty() ? QStringLiteral("no project given") : QStringLiteral("give one project only"));
+        return fail(positional.isEmpty() ? QStringLiteral("no project given")
+                                         : QStringLiteral("give one project only"));
     RunOptions& o = result.options;
     o.project = positional.first();
     o.windows = parser.values(window);
@@ -66,7 +69,8 @@ RunParseResult ParseRunOptions(const QStringList& args)
     o.json = parser.value(json);
     o.autoSend = parser.isSet(autoSend);
     if (o.autoSend && !o.plan.isEmpty())
-        return fail(QStringLiteral("--auto-send applies without --plan only (a plan's start step has \"auto_send\")"));
+        return fail(QStringLiteral(
+            "--auto-send applies without --plan only (a plan's start step has \"auto_send\")"));
     result.action = RunParseResult::Action::Run;
     return result;
 }

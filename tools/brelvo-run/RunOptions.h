@@ -5,8 +5,8 @@
 
 struct RunOptions {
     QString project;
-    QStringList windows;   // --window, repeatable; empty: every window of the project
-    double seconds = 0;    // --seconds: without a plan, how long to run; with one, a time limit
+    QStringList windows; // --window, repeatable; empty: every window of the project
+    double seconds = 0; // --seconds: without a plan, how long to run; with one, a time limit
     QString plan;
     QString junit;
     QString json;
@@ -17,7 +17,7 @@ struct RunParseResult {
     enum class Action { Run, Help, Version, Error };
     Action action = Action::Error;
     RunOptions options;
-    QString error;  // one line
+    QString error; // one line
     QString helpText;
 };
 

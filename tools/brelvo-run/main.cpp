@@ -24,7 +24,7 @@
 
 namespace {
 
-int g_signalPipe[2] = {-1, -1};
+int g_signalPipe[2] = { -1, -1 };
 
 void OnTerminationSignal(int)
 {
@@ -73,7 +73,7 @@ QJsonArray WindowsJson(HeadlessProject& project)
     return windows;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -90,7 +90,8 @@ int main(int argc, char** argv)
         std::printf("brelvo-run %s\n", BRELVO_RUN_VERSION);
         return kExitPassed;
     case RunParseResult::Action::Error:
-        std::fprintf(stderr, "brelvo-run: %s\nTry 'brelvo-run --help' for the options.\n", qPrintable(parsed.error));
+        std::fprintf(
+            stderr, "brelvo-run: %s\nTry 'brelvo-run --help' for the options.\n", qPrintable(parsed.error));
         return kExitBadInput;
     case RunParseResult::Action::Run:
         break;
@@ -101,7 +102,8 @@ int main(int argc, char** argv)
     if (!options.plan.isEmpty()) {
         QFile file(options.plan);
         if (!file.open(QIODevice::ReadOnly))
-            return BadInput(QStringLiteral("cannot read plan '%1': %2").arg(options.plan, file.errorString()));
+            return BadInput(
+                QStringLiteral("cannot read plan '%1': %2").arg(options.plan, file.errorString()));
         QString error;
         plan = ParseTestPlan(file.readAll(), &error);
         if (!plan)
@@ -142,7 +144,8 @@ int main(int argc, char** argv)
         if (runner) {
             passed = runner->AllPassed();
             for (const PlanStepResult& r : runner->Results()) {
-                cases.push_back({r.name, QStringLiteral("brelvo-run.%1").arg(r.action), r.seconds, r.passed, r.skipped, r.message});
+                cases.push_back({ r.name, QStringLiteral("brelvo-run.%1").arg(r.action), r.seconds, r.passed,
+                    r.skipped, r.message });
                 QJsonObject o;
                 o[QStringLiteral("name")] = r.name;
                 o[QStringLiteral("action")] = r.action;
@@ -157,13 +160,14 @@ int main(int argc, char** argv)
                 steps.append(o);
             }
         } else {
-            cases.push_back({QStringLiteral("run"), QStringLiteral("brelvo-run.run"), double(clock.elapsed()) / 1000.0, true,
-                             false, QString()});
+            cases.push_back({ QStringLiteral("run"), QStringLiteral("brelvo-run.run"),
+                double(clock.elapsed()) / 1000.0, true, false, QString() });
         }
         int exitCode = passed ? kExitPassed : kExitFailed;
         const QString suite = QFileInfo(options.project).completeBaseName();
         if (!options.junit.isEmpty() && !WriteReportFile(options.junit, JUnitXml(suite, cases), &error)) {
-            std::fprintf(stderr, "brelvo-run: cannot write '%s': %s\n", qPrintable(options.junit), qPrintable(error));
+            std::fprintf(
+                stderr, "brelvo-run: cannot write '%s': %s\n", qPrintable(options.junit), qPrintable(error));
             exitCode = kExitFailed;
         }
         if (!options.json.isEmpty()) {
@@ -174,7 +178,8 @@ int main(int argc, char** argv)
             report[QStringLiteral("steps")] = steps;
             report[QStringLiteral("windows")] = WindowsJson(project);
             if (!WriteReportFile(options.json, QJsonDocument(report).toJson(), &error)) {
-                std::fprintf(stderr, "brelvo-run: cannot write '%s': %s\n", qPrintable(options.json), qPrintable(error));
+                std::fprintf(stderr, "brelvo-run: cannot write '%s': %s\n", qPrintable(options.json),
+                    qPrintable(error));
                 exitCode = kExitFailed;
             }
         }
@@ -190,7 +195,7 @@ int main(int argc, char** argv)
         interrupted = true;
         std::printf("interrupted\n");
         if (runner)
-            runner->Interrupt(QStringLiteral("interrupted"));  // finished() ends the run
+            runner->Interrupt(QStringLiteral("interrupted")); // finished() ends the run
         else
             finish();
     });
@@ -201,13 +206,15 @@ int main(int argc, char** argv)
         QStringList parts;
         for (HeadlessWindow& w : project.Windows()) {
             // Without a plan, periodic sending begins once a window's link is up.
-            if (!runner && options.autoSend && w.connection->LinkUp() != 0 && w.connection->AutoSendFlag() == 0)
+            if (!runner && options.autoSend && w.connection->LinkUp() != 0
+                && w.connection->AutoSendFlag() == 0)
                 w.connection->StartAutoSend();
             parts << WindowLine(w);
         }
         if (runner && !runner->CurrentLine().isEmpty())
             parts << runner->CurrentLine();
-        std::printf("[%5.0fs] %s\n", double(clock.elapsed()) / 1000.0, qPrintable(parts.join(QStringLiteral(" | "))));
+        std::printf(
+            "[%5.0fs] %s\n", double(clock.elapsed()) / 1000.0, qPrintable(parts.join(QStringLiteral(" | "))));
         std::fflush(stdout);
     });
     progress.start();
@@ -216,13 +223,15 @@ int main(int argc, char** argv)
     limit.setSingleShot(true);
     if (runner) {
         QObject::connect(runner.get(), &PlanRunner::stepFinished, &app, [](const PlanStepResult& r) {
-            std::printf("%s %s%s%s\n", r.passed ? "PASS" : "FAIL", qPrintable(r.name), r.message.isEmpty() ? "" : ": ",
-                        qPrintable(QString(r.message).replace(QLatin1Char('\n'), QStringLiteral("; "))));
+            std::printf("%s %s%s%s\n", r.passed ? "PASS" : "FAIL", qPrintable(r.name),
+                r.message.isEmpty() ? "" : ": ",
+                qPrintable(QString(r.message).replace(QLatin1Char('\n'), QStringLiteral("; "))));
             std::fflush(stdout);
         });
         QObject::connect(runner.get(), &PlanRunner::finished, &app, finish);
         if (options.seconds > 0) {
-            QObject::connect(&limit, &QTimer::timeout, &app, [&] { runner->Interrupt(QStringLiteral("time limit reached")); });
+            QObject::connect(&limit, &QTimer::timeout, &app,
+                [&] { runner->Interrupt(QStringLiteral("time limit reached")); });
             limit.start(int(std::min(options.seconds * 1000.0, 2.0e9)));
         }
         runner->Start();

@@ -4,7 +4,8 @@
 
 #include "channel/CanFrame.h"
 
-RecordFaults::RecordFaults(const SimOptions& options) : m_options(options)
+RecordFaults::RecordFaults(const SimOptions& options)
+    : m_options(options)
 {
     // A tenth of a second's worth may come at once, so a sender's uneven pacing below the cap
     // loses nothing.
@@ -23,7 +24,7 @@ void RecordFaults::Process(const uint8_t* records, size_t length, int64_t nowUs,
         const uint8_t* in = records + offset;
         if (m_options.capRate > 0) {
             if (m_tokens < 1)
-                continue;  // beyond the cap: gone, and not counted as a record of the link
+                continue; // beyond the cap: gone, and not counted as a record of the link
             m_tokens -= 1;
         }
         const uint64_t k = ++m_count;

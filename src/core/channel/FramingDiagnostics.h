@@ -14,16 +14,16 @@
 
 struct FramingDiagnostics {
     uint64_t bytes = 0;
-    uint64_t reads = 0;  // TCP reads or UDP datagrams
+    uint64_t reads = 0; // TCP reads or UDP datagrams
     // Records completed per read: 0, 1, 2-3, 4-7, 8-15, 16-31, 32-63, 64 or more.
     std::array<uint64_t, 8> recordsPerRead = {};
-    uint64_t partialAtClose = 0;       // TCP links closed with part of a record received
-    uint64_t partialBytesAtClose = 0;  // the bytes of those parts
-    uint64_t datagramsDropped = 0;     // UDP datagrams whose length is not a multiple of 13
-    uint64_t reservedBits = 0;         // records with bit 5 or 4 of byte 0 set
-    uint64_t lengthAbove8 = 0;         // records whose length nibble is 9 to 15
-    uint64_t paddingNotZero = 0;       // records with a non-zero byte past their length
-    uint64_t standardIdAbove7FF = 0;   // standard frames whose identifier does not fit 11 bits
+    uint64_t partialAtClose = 0; // TCP links closed with part of a record received
+    uint64_t partialBytesAtClose = 0; // the bytes of those parts
+    uint64_t datagramsDropped = 0; // UDP datagrams whose length is not a multiple of 13
+    uint64_t reservedBits = 0; // records with bit 5 or 4 of byte 0 set
+    uint64_t lengthAbove8 = 0; // records whose length nibble is 9 to 15
+    uint64_t paddingNotZero = 0; // records with a non-zero byte past their length
+    uint64_t standardIdAbove7FF = 0; // standard frames whose identifier does not fit 11 bits
 
     // Counts one read that completed `records` records.
     void NoteRead(uint64_t byteCount, uint64_t records)

@@ -7,11 +7,12 @@
 
 QString WindowFileName(const QString& name)
 {
-    return name.endsWith(QStringLiteral(".show"), Qt::CaseInsensitive) ? name : name + QStringLiteral(".show");
+    return name.endsWith(QStringLiteral(".show"), Qt::CaseInsensitive) ? name
+                                                                       : name + QStringLiteral(".show");
 }
 
-void HeadlessProject::SetUp(CConnection& connection, const SaveData& record, const QString& name,
-                            const QString& projectPath)
+void HeadlessProject::SetUp(
+    CConnection& connection, const SaveData& record, const QString& name, const QString& projectPath)
 {
     connection.m_SaveData = record;
     connection.SetName(name.toStdString());

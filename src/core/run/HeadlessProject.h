@@ -10,7 +10,7 @@
 #include "channel/CConnection.h"
 
 struct HeadlessWindow {
-    QString name;  // the window file's name, "<name>.show"
+    QString name; // the window file's name, "<name>.show"
     QString path;
     std::unique_ptr<CConnection> connection;
 };
@@ -28,7 +28,8 @@ public:
     const QString& ProjectPath() const { return m_projectPath; }
 
     // Applies a window record to a connection as the window does when it opens.
-    static void SetUp(CConnection& connection, const SaveData& record, const QString& name, const QString& projectPath);
+    static void SetUp(
+        CConnection& connection, const SaveData& record, const QString& name, const QString& projectPath);
 
 private:
     QString m_projectPath;

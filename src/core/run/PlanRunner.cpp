@@ -7,7 +7,9 @@
 #include "verify/RateSearch.h"
 
 PlanRunner::PlanRunner(HeadlessProject& project, const TestPlan& plan, QObject* parent)
-    : QObject(parent), m_project(project), m_plan(plan)
+    : QObject(parent)
+    , m_project(project)
+    , m_plan(plan)
 {
     m_stepTimer.setSingleShot(true);
     m_pollTimer.setInterval(20);
@@ -34,7 +36,10 @@ QString PlanRunner::CurrentLine() const
 {
     if (m_done || m_index >= m_plan.steps.size())
         return QString();
-    QString line = QStringLiteral("step %1/%2 %3").arg(m_index + 1).arg(m_plan.steps.size()).arg(m_plan.steps[m_index].name);
+    QString line = QStringLiteral("step %1/%2 %3")
+                       .arg(m_index + 1)
+                       .arg(m_plan.steps.size())
+                       .arg(m_plan.steps[m_index].name);
     const LinkTest* test = m_test.get();
     if (!test && m_search)
         test = m_search->CurrentTest();
@@ -161,12 +166,14 @@ void PlanRunner::StartWindows(const PlanStep& step)
         QStringList down;
         for (HeadlessWindow* w : m_starting) {
             if (w->connection->LinkUp() == 0)
-                down << QStringLiteral("%1 (%2)").arg(w->name, QString::fromStdString(w->connection->Status().strState));
+                down << QStringLiteral("%1 (%2)").arg(
+                    w->name, QString::fromStdString(w->connection->Status().strState));
             else if (m_startAutoSend)
                 w->connection->StartAutoSend();
         }
         Q_UNUSED(allUp);
-        EndStep(!timedOut, timedOut ? QStringLiteral("not connected: %1").arg(down.join(QStringLiteral(", "))) : QString());
+        EndStep(!timedOut,
+            timedOut ? QStringLiteral("not connected: %1").arg(down.join(QStringLiteral(", "))) : QString());
     };
     if (allUp()) {
         finish(false);
@@ -197,11 +204,12 @@ void PlanRunner::StartTest(const PlanStep& step)
         QStringList reasons = s.failures;
         if (s.stoppedEarly)
             reasons << QStringLiteral("ended early: %1").arg(s.endReason);
-        const std::map<QString, uint64_t> actual = {
-            {QStringLiteral("sent"), s.counts.sent},           {QStringLiteral("received"), s.counts.received},
-            {QStringLiteral("lost"), s.counts.lost},           {QStringLiteral("duplicated"), s.counts.duplicated},
-            {QStringLiteral("out_of_order"), s.counts.outOfOrder}, {QStringLiteral("corrupted"), s.counts.corrupted},
-            {QStringLiteral("foreign"), s.counts.foreign}};
+        const std::map<QString, uint64_t> actual = { { QStringLiteral("sent"), s.counts.sent },
+            { QStringLiteral("received"), s.counts.received }, { QStringLiteral("lost"), s.counts.lost },
+            { QStringLiteral("duplicated"), s.counts.duplicated },
+            { QStringLiteral("out_of_order"), s.counts.outOfOrder },
+            { QStringLiteral("corrupted"), s.counts.corrupted },
+            { QStringLiteral("foreign"), s.counts.foreign } };
         for (const auto& [key, value] : expect) {
             if (actual.at(key) != value)
                 reasons << QStringLiteral("expect %1: %2, not %3").arg(key).arg(actual.at(key)).arg(value);
@@ -256,11 +264,15 @@ void PlanRunner::CheckExpect(const PlanStep& step)
     }
     QStringList reasons;
     const CConnection& c = *window->connection;
-    const std::map<QString, int64_t> actual = {{QStringLiteral("received"), int64_t(uint32_t(c.RecvCount()))},
-                                               {QStringLiteral("sent"), int64_t(uint32_t(c.SendCount()))}};
+    const std::map<QString, int64_t> actual
+        = { { QStringLiteral("received"), int64_t(uint32_t(c.RecvCount())) },
+              { QStringLiteral("sent"), int64_t(uint32_t(c.SendCount())) } };
     for (const auto& [key, minimum] : step.expect) {
         if (actual.at(key) < int64_t(minimum))
-            reasons << QStringLiteral("%1_min: %2 frames %1, fewer than %3").arg(key).arg(actual.at(key)).arg(minimum);
+            reasons << QStringLiteral("%1_min: %2 frames %1, fewer than %3")
+                           .arg(key)
+                           .arg(actual.at(key))
+                           .arg(minimum);
     }
     QJsonObject details;
     details[QStringLiteral("received")] = double(actual.at(QStringLiteral("received")));

@@ -20,10 +20,10 @@ struct PlanStepResult {
     QString name;
     QString action;
     bool passed = false;
-    bool skipped = false;  // not run: the run was interrupted first
-    QString message;       // why it failed, one line per reason
+    bool skipped = false; // not run: the run was interrupted first
+    QString message; // why it failed, one line per reason
     double seconds = 0;
-    QJsonObject details;   // the test or search result
+    QJsonObject details; // the test or search result
 };
 
 class PlanRunner : public QObject {
@@ -60,8 +60,8 @@ private:
     bool m_inStep = false;
     bool m_done = false;
     QElapsedTimer m_stepClock;
-    QTimer m_stepTimer;   // waits, and the time allowed to connect
-    QTimer m_pollTimer;   // links coming up
+    QTimer m_stepTimer; // waits, and the time allowed to connect
+    QTimer m_pollTimer; // links coming up
     std::vector<HeadlessWindow*> m_starting;
     bool m_startAutoSend = false;
     std::unique_ptr<LinkTest> m_test;

@@ -15,7 +15,8 @@ struct ShortShape {
 };
 
 // Checked layouts of 1 to 3 bytes (index = data length).
-constexpr ShortShape kShort[4] = {{0, 0, 0, 0}, {7, 1, 0x1, 0x0}, {12, 4, 0x3, 0xF}, {16, 8, 0x07, 0xFF}};
+constexpr ShortShape kShort[4]
+    = { { 0, 0, 0, 0 }, { 7, 1, 0x1, 0x0 }, { 12, 4, 0x3, 0xF }, { 16, 8, 0x07, 0xFF } };
 
 // CRC of `bits` bits of value, most significant first; with width 1 and poly 1 it is the parity.
 uint32_t Crc(uint32_t value, int bits, uint32_t poly, int width, uint32_t init)
@@ -44,7 +45,7 @@ uint32_t ShortWord(uint32_t sequence, int length)
     return (number << s.checkBits) | Crc(number, s.numberBits, s.poly, s.checkBits, s.init);
 }
 
-}  // namespace
+} // namespace
 
 int SequenceBits(const GeneratedFrameSpec& spec)
 {
@@ -56,7 +57,8 @@ int SequenceBits(const GeneratedFrameSpec& spec)
 }
 
 FrameGenerator::FrameGenerator(const GeneratedFrameSpec& pattern)
-    : m_dataLength(pattern.dataLength), m_shortLayout(pattern.shortLayout)
+    : m_dataLength(pattern.dataLength)
+    , m_shortLayout(pattern.shortLayout)
 {
     // The codec lays out the record (flags, identifier, length); the data bytes are filled per frame.
     FrameCtrlData fields;
@@ -106,7 +108,7 @@ FrameCheck CheckGeneratedFrame(const CanFrame& frame)
         return check;
     check.hasSequence = true;
     check.sequence = (uint32_t(frame.byData[0]) << 24) | (uint32_t(frame.byData[1]) << 16)
-                     | (uint32_t(frame.byData[2]) << 8) | uint32_t(frame.byData[3]);
+        | (uint32_t(frame.byData[2]) << 8) | uint32_t(frame.byData[3]);
     for (int k = 4; k < frame.nLen && k < 8; ++k) {
         if (frame.byData[k] != static_cast<uint8_t>(check.sequence + k))
             check.fillerIntact = false;

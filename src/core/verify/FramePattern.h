@@ -25,15 +25,15 @@
 #include "channel/CanFrame.h"
 
 enum class ShortLayout : uint8_t {
-    SequenceHead,  // 1-3 bytes: the first bytes of the 32-bit number, not checked (the simulator's)
-    Checked,       // 1-3 bytes: a shorter number and its check (the link test's)
+    SequenceHead, // 1-3 bytes: the first bytes of the 32-bit number, not checked (the simulator's)
+    Checked, // 1-3 bytes: a shorter number and its check (the link test's)
 };
 
 struct GeneratedFrameSpec {
     uint32_t identifier = 0x100;
     bool extended = false;
     bool remote = false;
-    int dataLength = 8;  // 0 to 8
+    int dataLength = 8; // 0 to 8
     ShortLayout shortLayout = ShortLayout::SequenceHead;
 };
 
@@ -58,9 +58,9 @@ private:
 
 // What a received frame says about the generator that made it.
 struct FrameCheck {
-    bool hasSequence = false;  // the frame carries a number that can be trusted
+    bool hasSequence = false; // the frame carries a number that can be trusted
     uint32_t sequence = 0;
-    bool fillerIntact = true;  // the filler bytes or the check match the number
+    bool fillerIntact = true; // the filler bytes or the check match the number
 };
 // Frames of 4 or more data bytes (the simulator's check).
 FrameCheck CheckGeneratedFrame(const CanFrame& frame);
@@ -72,5 +72,5 @@ FrameCheck CheckGeneratedFrame(const CanFrame& frame, const GeneratedFrameSpec& 
 inline uint32_t FrameIdentifier(const CanFrame& frame)
 {
     return (uint32_t(frame.byId[0]) << 24) | (uint32_t(frame.byId[1]) << 16) | (uint32_t(frame.byId[2]) << 8)
-           | uint32_t(frame.byId[3]);
+        | uint32_t(frame.byId[3]);
 }

@@ -11,7 +11,7 @@ struct JUnitCase {
     double seconds = 0;
     bool passed = false;
     bool skipped = false;
-    QString message;  // the failure's reasons, one per line
+    QString message; // the failure's reasons, one per line
 };
 
 QByteArray JUnitXml(const QString& suiteName, const std::vector<JUnitCase>& cases);

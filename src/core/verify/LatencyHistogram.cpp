@@ -11,8 +11,8 @@ int LatencyHistogram::BucketOf(int64_t us)
     if (v < sub)
         return static_cast<int>(v);
     // Octave o holds [sub << (o-1), sub << o) in `sub` steps.
-    const int magnitude = std::bit_width(v) - kSubBits;  // 1 for [sub, 2 sub)
-    const int bucket = (magnitude << kSubBits) + static_cast<int>((v >> (magnitude - 1)) - sub) ;
+    const int magnitude = std::bit_width(v) - kSubBits; // 1 for [sub, 2 sub)
+    const int bucket = (magnitude << kSubBits) + static_cast<int>((v >> (magnitude - 1)) - sub);
     return std::min(bucket, kBuckets - 1);
 }
 
@@ -71,10 +71,11 @@ std::vector<LatencyHistogram::Bin> LatencyHistogram::Bins(int bins) const
     const double step = std::max(high - low, 1e-9) / bins;
     int64_t previous = std::max<int64_t>(m_minUs, 0);
     for (int i = 0; i < bins; ++i) {
-        const int64_t edge = i + 1 == bins ? m_maxUs + 1 : static_cast<int64_t>(std::ceil(std::exp(low + step * (i + 1))));
+        const int64_t edge
+            = i + 1 == bins ? m_maxUs + 1 : static_cast<int64_t>(std::ceil(std::exp(low + step * (i + 1))));
         if (edge <= previous)
             continue;
-        out.push_back(Bin{previous, edge, 0});
+        out.push_back(Bin { previous, edge, 0 });
         previous = edge;
     }
     // Each bucket's samples go to the bin that holds its lower edge.
@@ -83,7 +84,8 @@ std::vector<LatencyHistogram::Bin> LatencyHistogram::Bins(int bins) const
         if (n == 0)
             continue;
         const int64_t at = std::clamp(BucketLow(b), m_minUs, m_maxUs);
-        auto it = std::upper_bound(out.begin(), out.end(), at, [](int64_t v, const Bin& bin) { return v < bin.highUs; });
+        auto it = std::upper_bound(
+            out.begin(), out.end(), at, [](int64_t v, const Bin& bin) { return v < bin.highUs; });
         if (it == out.end())
             --it;
         it->count += n;

@@ -19,15 +19,15 @@ public:
     int64_t PercentileUs(double fraction) const;
 
     struct Bin {
-        int64_t lowUs;   // first microsecond of the bin
-        int64_t highUs;  // one past its last
+        int64_t lowUs; // first microsecond of the bin
+        int64_t highUs; // one past its last
         uint64_t count;
     };
     // The samples in at most `bins` bins of equal width on a log scale, from the smallest to the
     // largest sample (for a plot); empty without samples.
     std::vector<Bin> Bins(int bins) const;
 
-    static constexpr int kSubBits = 6;  // 64 buckets per doubling
+    static constexpr int kSubBits = 6; // 64 buckets per doubling
     static constexpr int kBuckets = (32 - kSubBits + 1) << kSubBits;
 
 private:

@@ -7,23 +7,23 @@
 
 namespace {
 
-constexpr size_t kSlots = size_t(1) << 17;  // send times kept: far more than frames in flight
-constexpr size_t kMaxBatch = 4096;           // frames handed to the link in one send
+constexpr size_t kSlots = size_t(1) << 17; // send times kept: far more than frames in flight
+constexpr size_t kMaxBatch = 4096; // frames handed to the link in one send
 // Sending as fast as allowed: when nothing came back for this long, the frames in flight are
 // given up as lost and the next window goes out, so a link that swallows frames cannot stall the
 // test.
 constexpr int64_t kWindowStallUs = 200000;
 
-}  // namespace
+} // namespace
 
 LinkTest::LinkTest(const LinkTestParams& params, CConnection* sender, CConnection* receiver, QObject* parent)
-    : QObject(parent),
-      m_params(params),
-      m_sender(sender),
-      m_receiver(receiver ? receiver : sender),
-      m_spec{params.identifier, params.extended, false, params.dataLength, ShortLayout::Checked},
-      m_generator(m_spec),
-      m_tracker(std::max(SequenceBits(m_spec), 1))
+    : QObject(parent)
+    , m_params(params)
+    , m_sender(sender)
+    , m_receiver(receiver ? receiver : sender)
+    , m_spec { params.identifier, params.extended, false, params.dataLength, ShortLayout::Checked }
+    , m_generator(m_spec)
+    , m_tracker(std::max(SequenceBits(m_spec), 1))
 {
     const int bits = SequenceBits(m_spec);
     m_mask = bits >= 32 ? 0xFFFFFFFFu : (uint32_t(1) << std::max(bits, 1)) - 1;
@@ -89,7 +89,7 @@ bool LinkTest::Start(QString* error)
         return fail(QStringLiteral("link is not connected"));
 
     // Normal periodic traffic would mix with the numbered frames: it waits until the test ends.
-    for (CConnection* c : {m_sender.data(), m_receiver.data()}) {
+    for (CConnection* c : { m_sender.data(), m_receiver.data() }) {
         if (c && c->AutoSendFlag() == CConnection::kOn
             && std::find(m_pausedAutoSend.begin(), m_pausedAutoSend.end(), c) == m_pausedAutoSend.end()) {
             c->StopAutoSend();
@@ -174,7 +174,7 @@ void LinkTest::OnSendTick()
         n = inFlight >= window ? 0 : std::min(n, window - inFlight);
     }
     // A TCP link's send queue is bounded: what does not fit waits for the next tick.
-    n = std::min<uint64_t>({n, m_sender->SendRoomRecords(), kMaxBatch});
+    n = std::min<uint64_t>({ n, m_sender->SendRoomRecords(), kMaxBatch });
     if (n == 0)
         return;
     m_batch.clear();
@@ -281,7 +281,7 @@ void LinkTest::OnSecond()
 {
     if (!IsRunning())
         return;
-    m_rates.push_back(LinkTestRatePoint {int(m_rates.size()), m_secondSent, m_secondReceived});
+    m_rates.push_back(LinkTestRatePoint { int(m_rates.size()), m_secondSent, m_secondReceived });
     m_secondSent = m_secondReceived = 0;
     if (m_state == LinkTestState::Running && m_params.mode != LinkTestMode::Receive && !LinksUp()) {
         Finish(true, QStringLiteral("link down"));
@@ -344,7 +344,7 @@ void LinkTest::Finish(bool early, const QString& reason)
     m_endUs = ElapsedUs();
     // The part second at the end still counts in the rate plot.
     if (m_secondSent > 0 || m_secondReceived > 0)
-        m_rates.push_back(LinkTestRatePoint {int(m_rates.size()), m_secondSent, m_secondReceived});
+        m_rates.push_back(LinkTestRatePoint { int(m_rates.size()), m_secondSent, m_secondReceived });
     m_secondSent = m_secondReceived = 0;
     for (const QMetaObject::Connection& link : m_links)
         disconnect(link);

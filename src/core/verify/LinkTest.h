@@ -28,7 +28,8 @@ class LinkTest : public QObject {
 public:
     // sender: where frames are sent (not used in receive mode, may be null); receiver: where they
     // are checked (in echo mode the sender itself; null means the sender).
-    LinkTest(const LinkTestParams& params, CConnection* sender, CConnection* receiver, QObject* parent = nullptr);
+    LinkTest(
+        const LinkTestParams& params, CConnection* sender, CConnection* receiver, QObject* parent = nullptr);
     ~LinkTest() override;
 
     // Begins the test. False, with the reason, for parameters out of range or a link that is down.
@@ -45,13 +46,13 @@ public:
     static constexpr int kHistogramBins = 40;
 
 Q_SIGNALS:
-    void progress(const LinkTestSnapshot& snapshot);  // about once a second while running
+    void progress(const LinkTestSnapshot& snapshot); // about once a second while running
     void finished(const LinkTestSnapshot& snapshot);
 
 private:
     struct SentSlot {
-        uint64_t number = UINT64_MAX;  // relative number of the frame in this slot
-        int64_t timeUs = 0;            // send time on the sender's clock
+        uint64_t number = UINT64_MAX; // relative number of the frame in this slot
+        int64_t timeUs = 0; // send time on the sender's clock
         bool answered = false;
     };
 
@@ -74,9 +75,9 @@ private:
     GeneratedFrameSpec m_spec;
     FrameGenerator m_generator;
     SequenceTracker m_tracker;
-    uint32_t m_mask = 0xFFFFFFFFu;  // of the sequence numbers the frames carry
+    uint32_t m_mask = 0xFFFFFFFFu; // of the sequence numbers the frames carry
     LatencyHistogram m_latency;
-    std::vector<SentSlot> m_slots;  // send times by number, a ring
+    std::vector<SentSlot> m_slots; // send times by number, a ring
     LinkTestState m_state = LinkTestState::Idle;
     bool m_stoppedEarly = false;
     QString m_endReason;
@@ -85,22 +86,22 @@ private:
     std::vector<QPointer<CConnection>> m_pausedAutoSend;
 
     QElapsedTimer m_run;
-    int64_t m_sendEndUs = -1;  // when sending ended (elapsed), -1 while it goes on
+    int64_t m_sendEndUs = -1; // when sending ended (elapsed), -1 while it goes on
     int64_t m_endUs = 0;
-    int64_t m_clockOffsetUs = 0;  // sender clock minus receiver clock
+    int64_t m_clockOffsetUs = 0; // sender clock minus receiver clock
     QTimer m_sendTimer;
     QTimer m_secondTimer;
     QTimer m_drainTimer;
 
-    uint64_t m_queued = 0;      // frames handed to the sender
-    uint64_t m_sent = 0;        // frames the sender reported sent
+    uint64_t m_queued = 0; // frames handed to the sender
+    uint64_t m_sent = 0; // frames the sender reported sent
     uint64_t m_received = 0;
     uint64_t m_corrupted = 0;
-    uint64_t m_unplaced = 0;    // received, but no number could be read from them
+    uint64_t m_unplaced = 0; // received, but no number could be read from them
     uint64_t m_foreign = 0;
     bool m_haveBase = false;
     uint32_t m_base = 0;
-    uint64_t m_windowFloor = 0;  // frames below this count as answered or lost for the window
+    uint64_t m_windowFloor = 0; // frames below this count as answered or lost for the window
     int64_t m_lastProgressUs = 0;
     uint64_t m_secondSent = 0;
     uint64_t m_secondReceived = 0;

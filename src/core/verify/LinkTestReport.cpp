@@ -29,7 +29,7 @@ QString Verdict(const LinkTestSnapshot& s)
     return s.failures.isEmpty() ? QStringLiteral("pass") : QStringLiteral("fail");
 }
 
-}  // namespace
+} // namespace
 
 QJsonObject LinkTestToJson(const LinkTestSnapshot& s)
 {
@@ -56,13 +56,13 @@ QJsonObject LinkTestToJson(const LinkTestSnapshot& s)
     latency[QStringLiteral("max_us")] = double(s.latencyMaxUs);
     QJsonArray bins;
     for (const LatencyHistogram::Bin& b : s.histogram)
-        bins.append(QJsonArray {double(b.lowUs), double(b.highUs), double(b.count)});
-    latency[QStringLiteral("histogram")] = bins;  // [from µs, to µs, frames]
+        bins.append(QJsonArray { double(b.lowUs), double(b.highUs), double(b.count) });
+    latency[QStringLiteral("histogram")] = bins; // [from µs, to µs, frames]
     o[QStringLiteral("latency")] = latency;
     QJsonArray rates;
     for (const LinkTestRatePoint& r : s.rates)
-        rates.append(QJsonArray {r.second, double(r.sent), double(r.received)});
-    o[QStringLiteral("rates")] = rates;  // [second, sent, received]
+        rates.append(QJsonArray { r.second, double(r.sent), double(r.received) });
+    o[QStringLiteral("rates")] = rates; // [second, sent, received]
     return o;
 }
 
@@ -88,8 +88,9 @@ QJsonObject RateSearchToJson(const RateSearchResult& r, const RateSearchParams& 
 
 QByteArray LinkTestsToCsv(const std::vector<LinkTestSnapshot>& results)
 {
-    QByteArray out = "mode,rate,identifier,extended,length,elapsed_s,sent,received,lost,duplicated,out_of_order,"
-                     "corrupted,foreign,loss_percent,latency_p50_us,latency_p99_us,latency_max_us,verdict\r\n";
+    QByteArray out
+        = "mode,rate,identifier,extended,length,elapsed_s,sent,received,lost,duplicated,out_of_order,"
+          "corrupted,foreign,loss_percent,latency_p50_us,latency_p99_us,latency_max_us,verdict\r\n";
     for (const LinkTestSnapshot& s : results) {
         const LinkTestParams& p = s.params;
         out += QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12,%13,%14,%15,%16,%17,%18\r\n")

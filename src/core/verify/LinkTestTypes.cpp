@@ -20,7 +20,8 @@ QStringList JudgeLimits(const LinkTestSnapshot& s)
         failures << QStringLiteral("max_loss_percent: loss %1 % (%2 of %3 frames) is above %4 %")
                         .arg(s.LossPercent(), 0, 'g', 4)
                         .arg(s.counts.lost)
-                        .arg(s.params.mode == LinkTestMode::Receive ? s.counts.received + s.counts.lost : s.counts.sent)
+                        .arg(s.params.mode == LinkTestMode::Receive ? s.counts.received + s.counts.lost
+                                                                    : s.counts.sent)
                         .arg(limits.maxLossPercent);
     }
     if (limits.maxLatencyP99Ms >= 0) {
@@ -50,7 +51,7 @@ const char* ModeName(LinkTestMode mode)
 
 bool ModeFromName(const QString& name, LinkTestMode& mode)
 {
-    for (LinkTestMode m : {LinkTestMode::Echo, LinkTestMode::Pair, LinkTestMode::Receive}) {
+    for (LinkTestMode m : { LinkTestMode::Echo, LinkTestMode::Pair, LinkTestMode::Receive }) {
         if (name == QLatin1String(ModeName(m))) {
             mode = m;
             return true;

@@ -8,10 +8,14 @@
 namespace {
 // A step whose sender did not reach this share of its rate found the limit of the sending side.
 constexpr double kMinSentShare = 0.95;
-}  // namespace
+} // namespace
 
-RateSearch::RateSearch(const RateSearchParams& params, CConnection* sender, CConnection* receiver, QObject* parent)
-    : QObject(parent), m_params(params), m_sender(sender), m_receiver(receiver)
+RateSearch::RateSearch(
+    const RateSearchParams& params, CConnection* sender, CConnection* receiver, QObject* parent)
+    : QObject(parent)
+    , m_params(params)
+    , m_sender(sender)
+    , m_receiver(receiver)
 {
 }
 
@@ -27,7 +31,8 @@ bool RateSearch::StepPasses(const LinkTestSnapshot& s, double lossThresholdPerce
     if (s.stoppedEarly)
         return fail(s.endReason.isEmpty() ? QStringLiteral("stopped") : s.endReason);
     if (s.LossPercent() > lossThresholdPercent)
-        return fail(QStringLiteral("loss %1 % above %2 %").arg(s.LossPercent(), 0, 'g', 4).arg(lossThresholdPercent));
+        return fail(
+            QStringLiteral("loss %1 % above %2 %").arg(s.LossPercent(), 0, 'g', 4).arg(lossThresholdPercent));
     if (s.params.rate > 0 && s.SentRate() < kMinSentShare * s.params.rate)
         return fail(QStringLiteral("sent only %1 frames/s").arg(s.SentRate(), 0, 'f', 0));
     return true;
@@ -112,7 +117,7 @@ void RateSearch::Stop()
     if (!m_running)
         return;
     if (m_test && m_test->IsRunning()) {
-        m_test->Stop(QStringLiteral("stopped"));  // ends the search through OnStepFinished
+        m_test->Stop(QStringLiteral("stopped")); // ends the search through OnStepFinished
         return;
     }
     End(true);

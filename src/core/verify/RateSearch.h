@@ -12,32 +12,33 @@ class CConnection;
 class LinkTest;
 
 struct RateSearchParams {
-    LinkTestParams step;          // mode, frame, duration or count per step (rate is set per step)
-    double startRate = 1000;      // frames/s
-    double factor = 2;            // above 1
-    double lossThresholdPercent = 0;  // a step passes with at most this much loss
-    double maxRate = 1'000'000;   // the search ends here even if every step passed
+    LinkTestParams step; // mode, frame, duration or count per step (rate is set per step)
+    double startRate = 1000; // frames/s
+    double factor = 2; // above 1
+    double lossThresholdPercent = 0; // a step passes with at most this much loss
+    double maxRate = 1'000'000; // the search ends here even if every step passed
     int maxSteps = 40;
 };
 
 struct RateSearchStep {
     double rate = 0;
     bool passed = false;
-    QString reason;  // why it did not pass
+    QString reason; // why it did not pass
     LinkTestSnapshot result;
 };
 
 struct RateSearchResult {
     bool finished = false;
     bool stoppedEarly = false;
-    double highestLosslessRate = 0;  // 0: not even the start rate passed
+    double highestLosslessRate = 0; // 0: not even the start rate passed
     std::vector<RateSearchStep> steps;
 };
 
 class RateSearch : public QObject {
     Q_OBJECT
 public:
-    RateSearch(const RateSearchParams& params, CConnection* sender, CConnection* receiver, QObject* parent = nullptr);
+    RateSearch(const RateSearchParams& params, CConnection* sender, CConnection* receiver,
+        QObject* parent = nullptr);
     ~RateSearch() override;
 
     bool Start(QString* error = nullptr);

@@ -20,9 +20,9 @@ public:
     std::optional<uint64_t> Add(uint32_t sequence);
 
     uint64_t Received() const { return m_received; }
-    uint64_t Lost() const { return m_missingTotal; }  // numbers skipped and not (yet) seen
+    uint64_t Lost() const { return m_missingTotal; } // numbers skipped and not (yet) seen
     uint64_t Reordered() const { return m_reordered; }
-    uint64_t Duplicated() const { return m_duplicated; }  // also numbers that precede the stream
+    uint64_t Duplicated() const { return m_duplicated; } // also numbers that precede the stream
     // One past the highest widened number seen (0 before the first).
     uint64_t Next() const { return m_next; }
     int Bits() const { return m_bits; }
@@ -36,10 +36,10 @@ private:
 
     int m_bits = 32;
     uint64_t m_mask = 0xFFFFFFFFu;
-    uint64_t m_next = 0;  // one past the highest number seen (widened)
+    uint64_t m_next = 0; // one past the highest number seen (widened)
     uint64_t m_received = 0;
     uint64_t m_missingTotal = 0;
     uint64_t m_reordered = 0;
     uint64_t m_duplicated = 0;
-    std::map<uint64_t, uint64_t> m_gaps;  // first missing number -> one past the last
+    std::map<uint64_t, uint64_t> m_gaps; // first missing number -> one past the last
 };

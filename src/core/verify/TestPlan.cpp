@@ -17,34 +17,40 @@ struct ActionInfo {
     QStringList keys;
 };
 
-const QStringList kTestKeys = {QStringLiteral("mode"), QStringLiteral("window"), QStringLiteral("peer"),
-                               QStringLiteral("rate"), QStringLiteral("count"), QStringLiteral("seconds"),
-                               QStringLiteral("id"), QStringLiteral("extended"), QStringLiteral("length"),
-                               QStringLiteral("max_loss_percent"), QStringLiteral("max_latency_p99_ms"),
-                               QStringLiteral("drain_seconds")};
-const QStringList kCountKeys = {QStringLiteral("sent"), QStringLiteral("received"), QStringLiteral("lost"),
-                                QStringLiteral("duplicated"), QStringLiteral("out_of_order"),
-                                QStringLiteral("corrupted"), QStringLiteral("foreign")};
+const QStringList kTestKeys = { QStringLiteral("mode"), QStringLiteral("window"), QStringLiteral("peer"),
+    QStringLiteral("rate"), QStringLiteral("count"), QStringLiteral("seconds"), QStringLiteral("id"),
+    QStringLiteral("extended"), QStringLiteral("length"), QStringLiteral("max_loss_percent"),
+    QStringLiteral("max_latency_p99_ms"), QStringLiteral("drain_seconds") };
+const QStringList kCountKeys = { QStringLiteral("sent"), QStringLiteral("received"), QStringLiteral("lost"),
+    QStringLiteral("duplicated"), QStringLiteral("out_of_order"), QStringLiteral("corrupted"),
+    QStringLiteral("foreign") };
 
 const std::vector<ActionInfo>& Actions()
 {
     static const std::vector<ActionInfo> actions = {
-        {PlanAction::Start, "start", {QStringLiteral("windows"), QStringLiteral("auto_send"), QStringLiteral("timeout_seconds")}},
-        {PlanAction::Wait, "wait", {QStringLiteral("seconds")}},
-        {PlanAction::Test, "test", kTestKeys + QStringList {QStringLiteral("expect")}},
-        {PlanAction::RateSearch, "rate_search",
-         kTestKeys + QStringList {QStringLiteral("start_rate"), QStringLiteral("factor"),
-                                  QStringLiteral("loss_threshold_percent"), QStringLiteral("step_seconds"),
-                                  QStringLiteral("max_rate"), QStringLiteral("min_rate")}},
-        {PlanAction::Expect, "expect", {QStringLiteral("window"), QStringLiteral("received_min"), QStringLiteral("sent_min")}},
-        {PlanAction::Stop, "stop", {QStringLiteral("windows")}},
+        { PlanAction::Start, "start",
+            { QStringLiteral("windows"), QStringLiteral("auto_send"), QStringLiteral("timeout_seconds") } },
+        { PlanAction::Wait, "wait", { QStringLiteral("seconds") } },
+        { PlanAction::Test, "test", kTestKeys + QStringList { QStringLiteral("expect") } },
+        { PlanAction::RateSearch, "rate_search",
+            kTestKeys
+                + QStringList { QStringLiteral("start_rate"), QStringLiteral("factor"),
+                    QStringLiteral("loss_threshold_percent"), QStringLiteral("step_seconds"),
+                    QStringLiteral("max_rate"), QStringLiteral("min_rate") } },
+        { PlanAction::Expect, "expect",
+            { QStringLiteral("window"), QStringLiteral("received_min"), QStringLiteral("sent_min") } },
+        { PlanAction::Stop, "stop", { QStringLiteral("windows") } },
     };
     return actions;
 }
 
 class StepReader {
 public:
-    StepReader(const QJsonObject& o, QString& error) : m_o(o), m_error(error) {}
+    StepReader(const QJsonObject& o, QString& error)
+        : m_o(o)
+        , m_error(error)
+    {
+    }
 
     bool Number(const char* key, double& out, double low, double high)
     {
@@ -52,7 +58,10 @@ public:
         if (v.isUndefined())
             return true;
         if (!v.isDouble() || !std::isfinite(v.toDouble()) || v.toDouble() < low || v.toDouble() > high)
-            return Fail(QStringLiteral("'%1' must be a number from %2 to %3").arg(QLatin1String(key)).arg(low).arg(high));
+            return Fail(QStringLiteral("'%1' must be a number from %2 to %3")
+                            .arg(QLatin1String(key))
+                            .arg(low)
+                            .arg(high));
         out = v.toDouble();
         return true;
     }
@@ -131,7 +140,7 @@ bool ReadTestParams(const QJsonObject& o, StepReader& r, LinkTestParams& p, QStr
     return true;
 }
 
-}  // namespace
+} // namespace
 
 const char* PlanActionName(PlanAction action)
 {
@@ -153,7 +162,9 @@ std::optional<TestPlan> ParseTestPlan(const QByteArray& json, QString* error)
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
     if (doc.isNull())
-        return fail(QStringLiteral("not a JSON document: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset));
+        return fail(QStringLiteral("not a JSON document: %1 at offset %2")
+                        .arg(parseError.errorString())
+                        .arg(parseError.offset));
     if (!doc.isObject() || !doc.object().value(QStringLiteral("steps")).isArray())
         return fail(QStringLiteral("a plan is an object with a list \"steps\""));
     for (const QString& key : doc.object().keys()) {
@@ -171,7 +182,7 @@ std::optional<TestPlan> ParseTestPlan(const QByteArray& json, QString* error)
         const QJsonObject o = steps[i].toObject();
         const QString actionName = o.value(QStringLiteral("action")).toString();
         const auto info = std::find_if(Actions().begin(), Actions().end(),
-                                       [&](const ActionInfo& a) { return actionName == QLatin1String(a.name); });
+            [&](const ActionInfo& a) { return actionName == QLatin1String(a.name); });
         if (info == Actions().end())
             return fail(where + QStringLiteral("unknown action '%1'").arg(actionName));
         for (const QString& key : o.keys()) {
@@ -182,8 +193,9 @@ std::optional<TestPlan> ParseTestPlan(const QByteArray& json, QString* error)
         step.action = info->action;
         StepReader r(o, reason);
         step.name = QStringLiteral("%1 %2").arg(i + 1).arg(actionName);
-        bool ok = r.String("name", step.name) && r.Strings("windows", step.windows) && r.String("window", step.window)
-                  && r.String("peer", step.peer) && r.Bool("auto_send", step.autoSend);
+        bool ok = r.String("name", step.name) && r.Strings("windows", step.windows)
+            && r.String("window", step.window) && r.String("peer", step.peer)
+            && r.Bool("auto_send", step.autoSend);
         switch (step.action) {
         case PlanAction::Start:
             step.seconds = 10;
@@ -221,10 +233,12 @@ std::optional<TestPlan> ParseTestPlan(const QByteArray& json, QString* error)
             } else {
                 RateSearchParams& s = step.search;
                 double stepSeconds = 1;
-                ok = ok && r.Number("start_rate", s.startRate, 1, 10'000'000) && r.Number("factor", s.factor, 1.01, 100)
-                     && r.Number("loss_threshold_percent", s.lossThresholdPercent, 0, 100)
-                     && r.Number("step_seconds", stepSeconds, 0.1, 3600) && r.Number("max_rate", s.maxRate, 1, 10'000'000)
-                     && r.Number("min_rate", step.minRate, 0, 10'000'000);
+                ok = ok && r.Number("start_rate", s.startRate, 1, 10'000'000)
+                    && r.Number("factor", s.factor, 1.01, 100)
+                    && r.Number("loss_threshold_percent", s.lossThresholdPercent, 0, 100)
+                    && r.Number("step_seconds", stepSeconds, 0.1, 3600)
+                    && r.Number("max_rate", s.maxRate, 1, 10'000'000)
+                    && r.Number("min_rate", step.minRate, 0, 10'000'000);
                 step.test.count = 0;
                 step.test.durationMs = static_cast<int>(stepSeconds * 1000);
                 s.step = step.test;

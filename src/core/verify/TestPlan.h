@@ -25,16 +25,16 @@ enum class PlanAction { Start, Wait, Test, RateSearch, Expect, Stop };
 
 struct PlanStep {
     PlanAction action = PlanAction::Wait;
-    QString name;            // for reports: given, or made from the action
-    QStringList windows;     // start and stop: empty means every window
-    QString window;          // test, rate_search, expect
-    QString peer;            // test and rate_search in pair mode: the receiving window
-    bool autoSend = false;   // start: periodic sending as the window is configured
-    double seconds = 0;      // wait; start: time allowed to connect
-    LinkTestParams test;     // test; rate_search: the step parameters
+    QString name; // for reports: given, or made from the action
+    QStringList windows; // start and stop: empty means every window
+    QString window; // test, rate_search, expect
+    QString peer; // test and rate_search in pair mode: the receiving window
+    bool autoSend = false; // start: periodic sending as the window is configured
+    double seconds = 0; // wait; start: time allowed to connect
+    LinkTestParams test; // test; rate_search: the step parameters
     RateSearchParams search;
-    double minRate = -1;     // rate_search: fails below this highest lossless rate
-    std::map<QString, uint64_t> expect;  // test: exact counts; expect: minimum window counters
+    double minRate = -1; // rate_search: fails below this highest lossless rate
+    std::map<QString, uint64_t> expect; // test: exact counts; expect: minimum window counters
 };
 
 struct TestPlan {

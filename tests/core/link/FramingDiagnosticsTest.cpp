@@ -17,16 +17,16 @@ using Record = std::array<uint8_t, kRecordSize>;
 // The per-record counters, in a fixed order.
 std::array<uint64_t, 4> RecordCounters(const FramingDiagnostics& d)
 {
-    return {d.reservedBits, d.lengthAbove8, d.paddingNotZero, d.standardIdAbove7FF};
+    return { d.reservedBits, d.lengthAbove8, d.paddingNotZero, d.standardIdAbove7FF };
 }
 
 struct RecordCase {
     const char* name;
     Record record;
-    int raises;  // index into RecordCounters, -1: none
+    int raises; // index into RecordCounters, -1: none
 };
 
-class FramingRecord : public ::testing::TestWithParam<RecordCase> {};
+class FramingRecord : public ::testing::TestWithParam<RecordCase> { };
 
 TEST_P(FramingRecord, RaisesExactlyItsCounter)
 {
@@ -36,26 +36,26 @@ TEST_P(FramingRecord, RaisesExactlyItsCounter)
     if (GetParam().raises >= 0)
         expected[size_t(GetParam().raises)] = 1;
     EXPECT_EQ(RecordCounters(conn.Diagnostics()), expected);
-    EXPECT_EQ(conn.RecvCount(), 1);  // counted, never dropped: the frame is still shown
+    EXPECT_EQ(conn.RecvCount(), 1); // counted, never dropped: the frame is still shown
 }
 
 const RecordCase kRecords[] = {
-    {"CleanStandard", {0x08, 0, 0, 0x07, 0xFF, 1, 2, 3, 4, 5, 6, 7, 8}, -1},
-    {"CleanExtendedLargeId", {0x88, 0x1F, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4, 5, 6, 7, 8}, -1},
-    {"CleanShortRemote", {0x40, 0, 0, 0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 0}, -1},
-    {"ReservedBit5", {0x28, 0, 0, 0x01, 0x00, 1, 2, 3, 4, 5, 6, 7, 8}, 0},
-    {"ReservedBit4", {0x18, 0, 0, 0x01, 0x00, 1, 2, 3, 4, 5, 6, 7, 8}, 0},
-    {"LengthNine", {0x09, 0, 0, 0x01, 0x00, 1, 2, 3, 4, 5, 6, 7, 8}, 1},
-    {"LengthFifteen", {0x0F, 0, 0, 0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 0}, 1},
-    {"ByteAfterLength", {0x03, 0, 0, 0x01, 0x00, 1, 2, 3, 0x01, 0, 0, 0, 0}, 2},
-    {"LastByteOfSeven", {0x07, 0, 0, 0x01, 0x00, 1, 2, 3, 4, 5, 6, 7, 0xFF}, 2},
-    {"EmptyFrameWithData", {0x00, 0, 0, 0x01, 0x00, 0x80, 0, 0, 0, 0, 0, 0, 0}, 2},
-    {"StandardId800", {0x08, 0, 0, 0x08, 0x00, 1, 2, 3, 4, 5, 6, 7, 8}, 3},
-    {"StandardIdHighByte", {0x08, 0x01, 0, 0x00, 0x00, 1, 2, 3, 4, 5, 6, 7, 8}, 3},
+    { "CleanStandard", { 0x08, 0, 0, 0x07, 0xFF, 1, 2, 3, 4, 5, 6, 7, 8 }, -1 },
+    { "CleanExtendedLargeId", { 0x88, 0x1F, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4, 5, 6, 7, 8 }, -1 },
+    { "CleanShortRemote", { 0x40, 0, 0, 0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 0 }, -1 },
+    { "ReservedBit5", { 0x28, 0, 0, 0x01, 0x00, 1, 2, 3, 4, 5, 6, 7, 8 }, 0 },
+    { "ReservedBit4", { 0x18, 0, 0, 0x01, 0x00, 1, 2, 3, 4, 5, 6, 7, 8 }, 0 },
+    { "LengthNine", { 0x09, 0, 0, 0x01, 0x00, 1, 2, 3, 4, 5, 6, 7, 8 }, 1 },
+    { "LengthFifteen", { 0x0F, 0, 0, 0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 0 }, 1 },
+    { "ByteAfterLength", { 0x03, 0, 0, 0x01, 0x00, 1, 2, 3, 0x01, 0, 0, 0, 0 }, 2 },
+    { "LastByteOfSeven", { 0x07, 0, 0, 0x01, 0x00, 1, 2, 3, 4, 5, 6, 7, 0xFF }, 2 },
+    { "EmptyFrameWithData", { 0x00, 0, 0, 0x01, 0x00, 0x80, 0, 0, 0, 0, 0, 0, 0 }, 2 },
+    { "StandardId800", { 0x08, 0, 0, 0x08, 0x00, 1, 2, 3, 4, 5, 6, 7, 8 }, 3 },
+    { "StandardIdHighByte", { 0x08, 0x01, 0, 0x00, 0x00, 1, 2, 3, 4, 5, 6, 7, 8 }, 3 },
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, FramingRecord, ::testing::ValuesIn(kRecords),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 std::unique_ptr<CConnection> StartedLink(uint8_t mode)
 {
@@ -73,16 +73,17 @@ TEST(FramingStream, UdpDatagramOfWrongLengthIsCountedDropped)
     auto conn = StartedLink(kUdp);
     ASSERT_NE(conn->BoundPort(), 0);
     QUdpSocket peer;
-    const Record good = {0x08, 0, 0, 0x01, 0x00, 1, 2, 3, 4, 5, 6, 7, 8};
+    const Record good = { 0x08, 0, 0, 0x01, 0x00, 1, 2, 3, 4, 5, 6, 7, 8 };
     std::vector<char> bytes(good.begin(), good.end());
-    bytes.push_back(0);  // 14 bytes: dropped whole
+    bytes.push_back(0); // 14 bytes: dropped whole
     peer.writeDatagram(bytes.data(), qint64(bytes.size()), QHostAddress::LocalHost, conn->BoundPort());
-    peer.writeDatagram(reinterpret_cast<const char*>(good.data()), kRecordSize, QHostAddress::LocalHost, conn->BoundPort());
+    peer.writeDatagram(
+        reinterpret_cast<const char*>(good.data()), kRecordSize, QHostAddress::LocalHost, conn->BoundPort());
     ASSERT_TRUE(WaitFor([&] { return conn->Diagnostics().reads == 2; }));
     const FramingDiagnostics& d = conn->Diagnostics();
     EXPECT_EQ(d.datagramsDropped, 1u);
     EXPECT_EQ(d.bytes, 27u);
-    EXPECT_EQ(d.recordsPerRead[0], 1u);  // the dropped one completed none
+    EXPECT_EQ(d.recordsPerRead[0], 1u); // the dropped one completed none
     EXPECT_EQ(d.recordsPerRead[1], 1u);
     EXPECT_EQ(d.partialAtClose, 0u);
     EXPECT_EQ(RecordCounters(d), (std::array<uint64_t, 4> {}));
@@ -96,10 +97,10 @@ TEST(FramingStream, TcpLinkClosedInsideARecordLeavesAPartial)
     QTcpSocket peer;
     peer.connectToHost(QHostAddress::LocalHost, conn->BoundPort());
     ASSERT_TRUE(WaitFor([&] { return conn->LinkUp() != 0; }));
-    const Record good = {0x08, 0, 0, 0x01, 0x00, 1, 2, 3, 4, 5, 6, 7, 8};
+    const Record good = { 0x08, 0, 0, 0x01, 0x00, 1, 2, 3, 4, 5, 6, 7, 8 };
     QByteArray bytes(reinterpret_cast<const char*>(good.data()), kRecordSize);
     bytes += bytes;
-    bytes += QByteArray(5, '\0');  // two whole records and five bytes of a third
+    bytes += QByteArray(5, '\0'); // two whole records and five bytes of a third
     peer.write(bytes);
     ASSERT_TRUE(peer.waitForBytesWritten(5000));
     ASSERT_TRUE(WaitFor([&] { return conn->Diagnostics().bytes == 31u; }));
@@ -116,4 +117,4 @@ TEST(FramingStream, TcpLinkClosedInsideARecordLeavesAPartial)
     EXPECT_EQ(RecordCounters(d), (std::array<uint64_t, 4> {}));
 }
 
-}  // namespace
+} // namespace

@@ -10,7 +10,7 @@ namespace {
 
 class PatternLength : public ::testing::TestWithParam<int> {
 protected:
-    GeneratedFrameSpec Spec() const { return {0x123, false, false, GetParam(), ShortLayout::Checked}; }
+    GeneratedFrameSpec Spec() const { return { 0x123, false, false, GetParam(), ShortLayout::Checked }; }
 };
 
 TEST_P(PatternLength, NumbersRoundTripAcrossTheWrap)
@@ -26,7 +26,7 @@ TEST_P(PatternLength, NumbersRoundTripAcrossTheWrap)
         for (uint64_t n = 0; n < range + 3; ++n)
             numbers.push_back(n);
     } else {
-        numbers = {0, 1, 0x7FFFFFFF, 0xFFFFFFFE, 0xFFFFFFFF, range, range + 1};
+        numbers = { 0, 1, 0x7FFFFFFF, 0xFFFFFFFE, 0xFFFFFFFF, range, range + 1 };
     }
     for (uint64_t n : numbers) {
         const CanFrame frame = generator.Frame(static_cast<uint32_t>(n));
@@ -47,7 +47,7 @@ TEST_P(PatternLength, FlippedBitInCheckedBytesIsSeen)
     const int firstChecked = length <= 3 ? 0 : 4;
     if (firstChecked >= length)
         GTEST_SKIP() << "four bytes hold the number alone";
-    for (uint32_t n : {0u, 77u, 0x1234u}) {
+    for (uint32_t n : { 0u, 77u, 0x1234u }) {
         for (int byte = firstChecked; byte < length; ++byte) {
             for (int bit = 0; bit < 8; ++bit) {
                 CanFrame frame = generator.Frame(n);
@@ -62,16 +62,16 @@ TEST_P(PatternLength, FlippedBitInCheckedBytesIsSeen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, PatternLength, ::testing::Range(1, 9),
-                         [](const auto& info) { return "Bytes" + std::to_string(info.param); });
+    [](const auto& info) { return "Bytes" + std::to_string(info.param); });
 
 TEST(FramePattern, SimulatorShortFramesKeepTheirLayout)
 {
     // The simulator's own short frames carry the top of the 32-bit number, unchecked.
-    const FrameGenerator generator({0x123, false, false, 2});
+    const FrameGenerator generator({ 0x123, false, false, 2 });
     const CanFrame frame = generator.Frame(0x11223344);
     EXPECT_EQ(frame.byData[0], 0x11);
     EXPECT_EQ(frame.byData[1], 0x22);
     EXPECT_FALSE(CheckGeneratedFrame(frame).hasSequence);
 }
 
-}  // namespace
+} // namespace

@@ -35,7 +35,7 @@ TEST(LatencyHistogram, PercentilesOfAKnownSpread)
 TEST(LatencyHistogram, SmallAndHugeValues)
 {
     LatencyHistogram h;
-    h.Add(-5);  // clocks that disagree by a little: counted as 0
+    h.Add(-5); // clocks that disagree by a little: counted as 0
     h.Add(3);
     h.Add(int64_t(1) << 40);
     EXPECT_EQ(h.MinUs(), 0);
@@ -59,12 +59,12 @@ TEST(JudgeLimits, EachFailureNamesItsLimit)
     EXPECT_TRUE(both[0].startsWith(QStringLiteral("max_loss_percent:"))) << both[0].toStdString();
     EXPECT_TRUE(both[1].startsWith(QStringLiteral("max_latency_p99_ms:"))) << both[1].toStdString();
 
-    s.params.limits.maxLossPercent = 2.0;  // exactly at the limit passes
+    s.params.limits.maxLossPercent = 2.0; // exactly at the limit passes
     s.params.limits.maxLatencyP99Ms = 12.0;
     EXPECT_TRUE(JudgeLimits(s).isEmpty());
-    s.params.limits = LinkTestLimits {};  // no limits: nothing to fail
+    s.params.limits = LinkTestLimits {}; // no limits: nothing to fail
     s.counts.lost = 1000;
     EXPECT_TRUE(JudgeLimits(s).isEmpty());
 }
 
-}  // namespace
+} // namespace

@@ -16,7 +16,7 @@ struct WidthCase {
     uint64_t duplicated;
 };
 
-class SequenceWidth : public ::testing::TestWithParam<WidthCase> {};
+class SequenceWidth : public ::testing::TestWithParam<WidthCase> { };
 
 TEST_P(SequenceWidth, CountsAcrossTheWrap)
 {
@@ -43,18 +43,19 @@ std::vector<uint32_t> Joined(std::vector<uint32_t> a, const std::vector<uint32_t
 }
 
 const WidthCase kCases[] = {
-    {"SevenBitsThreeLaps", 7, Run(0, 3 * 128 + 5, 0x7F), 0, 0, 0},
-    {"SevenBitsGapAcrossWrap", 7, Joined(Run(0, 125, 0x7F), Run(130, 10, 0x7F)), 5, 0, 0},
-    {"SevenBitsSwapAcrossWrap", 7, Joined(Run(0, 127, 0x7F), {0, 127, 1}), 0, 1, 0},
-    {"SevenBitsRepeatJustBehind", 7, Joined(Run(0, 200, 0x7F), {199 & 0x7F}), 0, 0, 1},
-    {"TwelveBitsGapAcrossWrap", 12, Joined(Run(0, 4090, 0xFFF), Run(4100, 3, 0xFFF)), 10, 0, 0},
-    {"SixteenBitsLaps", 16, Run(0, 2 * 65536 + 1, 0xFFFF), 0, 0, 0},
+    { "SevenBitsThreeLaps", 7, Run(0, 3 * 128 + 5, 0x7F), 0, 0, 0 },
+    { "SevenBitsGapAcrossWrap", 7, Joined(Run(0, 125, 0x7F), Run(130, 10, 0x7F)), 5, 0, 0 },
+    { "SevenBitsSwapAcrossWrap", 7, Joined(Run(0, 127, 0x7F), { 0, 127, 1 }), 0, 1, 0 },
+    { "SevenBitsRepeatJustBehind", 7, Joined(Run(0, 200, 0x7F), { 199 & 0x7F }), 0, 0, 1 },
+    { "TwelveBitsGapAcrossWrap", 12, Joined(Run(0, 4090, 0xFFF), Run(4100, 3, 0xFFF)), 10, 0, 0 },
+    { "SixteenBitsLaps", 16, Run(0, 2 * 65536 + 1, 0xFFFF), 0, 0, 0 },
     // More than half the range lost at once cannot be told from an old number: the limit of a
     // short number, documented with the pattern.
-    {"SevenBitsRunLongerThanHalfIsMiscounted", 7, Joined(Run(0, 10, 0x7F), Run(10 + 100, 1, 0x7F)), 0, 0, 1},
+    { "SevenBitsRunLongerThanHalfIsMiscounted", 7, Joined(Run(0, 10, 0x7F), Run(10 + 100, 1, 0x7F)), 0, 0,
+        1 },
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SequenceWidth, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+} // namespace

@@ -91,97 +91,111 @@ const QByteArray kPlan = R"({"steps": [
 
 TEST_F(Runner, PassingPlanAgainstTheSimulator)
 {
-    SimProcess sim(SimArgs({"--listen", "0", "--bind", "127.0.0.1", "--echo", "--stats", "0"}));
+    SimProcess sim(SimArgs({ "--listen", "0", "--bind", "127.0.0.1", "--echo", "--stats", "0" }));
     const auto port = sim.WaitForPort();
     ASSERT_TRUE(port);
     const QString junit = dir.filePath(QStringLiteral("out.xml"));
     const QString json = dir.filePath(QStringLiteral("out.json"));
-    EXPECT_EQ(Run({MakeProject(*port), QStringLiteral("--plan"), Write(QStringLiteral("plan.json"), kPlan),
-                   QStringLiteral("--junit"), junit, QStringLiteral("--json"), json}),
-              0)
+    EXPECT_EQ(Run({ MakeProject(*port), QStringLiteral("--plan"), Write(QStringLiteral("plan.json"), kPlan),
+                  QStringLiteral("--junit"), junit, QStringLiteral("--json"), json }),
+        0)
         << Transcript();
     const QString xml = ReadFile(junit);
     EXPECT_EQ(xml.count(QStringLiteral("<testcase ")), 4) << xml.toStdString();
     EXPECT_FALSE(xml.contains(QStringLiteral("<failure"))) << xml.toStdString();
     const QJsonObject report = QJsonDocument::fromJson(ReadFile(json).toUtf8()).object();
     EXPECT_TRUE(report.value(QStringLiteral("passed")).toBool());
-    const QJsonObject test = report.value(QStringLiteral("steps")).toArray().at(1).toObject().value(QStringLiteral("result")).toObject();
+    const QJsonObject test = report.value(QStringLiteral("steps"))
+                                 .toArray()
+                                 .at(1)
+                                 .toObject()
+                                 .value(QStringLiteral("result"))
+                                 .toObject();
     EXPECT_EQ(test.value(QStringLiteral("sent")).toInt(), 1000);
     EXPECT_EQ(test.value(QStringLiteral("lost")).toInt(), 0);
 }
 
 TEST_F(Runner, FailingLimitGivesExitOneAndNamesTheLimit)
 {
-    SimProcess sim(SimArgs({"--listen", "0", "--bind", "127.0.0.1", "--echo", "--drop-every", "10", "--stats", "0"}));
+    SimProcess sim(
+        SimArgs({ "--listen", "0", "--bind", "127.0.0.1", "--echo", "--drop-every", "10", "--stats", "0" }));
     const auto port = sim.WaitForPort();
     ASSERT_TRUE(port);
     const QString junit = dir.filePath(QStringLiteral("out.xml"));
-    EXPECT_EQ(Run({MakeProject(*port), QStringLiteral("--plan"), Write(QStringLiteral("plan.json"), kPlan),
-                   QStringLiteral("--junit"), junit}),
-              1)
+    EXPECT_EQ(Run({ MakeProject(*port), QStringLiteral("--plan"), Write(QStringLiteral("plan.json"), kPlan),
+                  QStringLiteral("--junit"), junit }),
+        1)
         << Transcript();
     const QString xml = ReadFile(junit);
     // Only the test step fails, and its message names the limit that was passed over.
     EXPECT_EQ(xml.count(QStringLiteral("<failure")), 1) << xml.toStdString();
-    EXPECT_TRUE(xml.contains(QStringLiteral("<failure message=\"max_loss_percent: loss 10 %"))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<failure message=\"max_loss_percent: loss 10 %")))
+        << xml.toStdString();
 }
 
 struct DamagedCase {
     const char* name;
-    const char* planText;  // null: the plan file does not exist
+    const char* planText; // null: the plan file does not exist
     const char* reason;
 };
 
-class RunnerDamagedPlan : public Runner, public ::testing::WithParamInterface<DamagedCase> {};
+class RunnerDamagedPlan : public Runner, public ::testing::WithParamInterface<DamagedCase> { };
 
 TEST_P(RunnerDamagedPlan, ExitTwoWithTheReason)
 {
     const QString plan = GetParam().planText ? Write(QStringLiteral("plan.json"), GetParam().planText)
-                                              : dir.filePath(QStringLiteral("missing.json"));
-    EXPECT_EQ(Run({MakeProject(9), QStringLiteral("--plan"), plan}), 2) << Transcript();
+                                             : dir.filePath(QStringLiteral("missing.json"));
+    EXPECT_EQ(Run({ MakeProject(9), QStringLiteral("--plan"), plan }), 2) << Transcript();
     EXPECT_TRUE(err.contains(QString::fromUtf8(GetParam().reason))) << Transcript();
     EXPECT_EQ(err.count(QLatin1Char('\n')), 1) << "one line: " << Transcript();
 }
 
 const DamagedCase kDamaged[] = {
-    {"Missing", nullptr, "cannot read plan"},
-    {"NotJson", "{\"steps\": [", "not a JSON document"},
-    {"NoSteps", "{\"steps\": []}", "the plan has no steps"},
-    {"UnknownAction", R"({"steps": [{"action": "tset"}]})", "step 1: unknown action 'tset'"},
-    {"MisspeltLimit", R"({"steps": [{"action": "wait", "seconds": 1}, {"action": "test", "window": "echo", "count": 5, "max_los_percent": 1}]})",
-     "step 2: unknown key 'max_los_percent'"},
-    {"LengthOutOfRange", R"({"steps": [{"action": "test", "window": "echo", "count": 5, "length": 9}]})", "'length'"},
-    {"PairWithoutPeer", R"({"steps": [{"action": "test", "window": "echo", "count": 5, "mode": "pair"}]})", "'peer'"},
+    { "Missing", nullptr, "cannot read plan" },
+    { "NotJson", "{\"steps\": [", "not a JSON document" },
+    { "NoSteps", "{\"steps\": []}", "the plan has no steps" },
+    { "UnknownAction", R"({"steps": [{"action": "tset"}]})", "step 1: unknown action 'tset'" },
+    { "MisspeltLimit",
+        R"({"steps": [{"action": "wait", "seconds": 1}, {"action": "test", "window": "echo", "count": 5, "max_los_percent": 1}]})",
+        "step 2: unknown key 'max_los_percent'" },
+    { "LengthOutOfRange", R"({"steps": [{"action": "test", "window": "echo", "count": 5, "length": 9}]})",
+        "'length'" },
+    { "PairWithoutPeer", R"({"steps": [{"action": "test", "window": "echo", "count": 5, "mode": "pair"}]})",
+        "'peer'" },
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, RunnerDamagedPlan, ::testing::ValuesIn(kDamaged),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Runner, BadArgumentsAndUnreadableProject)
 {
     EXPECT_EQ(Run({}), 2);
     EXPECT_TRUE(err.contains(QStringLiteral("no project given"))) << Transcript();
-    EXPECT_EQ(Run({dir.filePath(QStringLiteral("none.bp"))}), 2);
+    EXPECT_EQ(Run({ dir.filePath(QStringLiteral("none.bp")) }), 2);
     EXPECT_TRUE(err.contains(QStringLiteral("cannot read project"))) << Transcript();
-    EXPECT_EQ(Run({MakeProject(9), QStringLiteral("--window"), QStringLiteral("other")}), 2);
+    EXPECT_EQ(Run({ MakeProject(9), QStringLiteral("--window"), QStringLiteral("other") }), 2);
     EXPECT_TRUE(err.contains(QStringLiteral("window 'other.show' is not in the project"))) << Transcript();
-    EXPECT_EQ(Run({QStringLiteral("--version")}), 0);
+    EXPECT_EQ(Run({ QStringLiteral("--version") }), 0);
     EXPECT_TRUE(out.startsWith(QStringLiteral("brelvo-run "))) << Transcript();
 }
 
 TEST_F(Runner, TerminatedRunWritesItsReport)
 {
-    SimProcess sim(SimArgs({"--listen", "0", "--bind", "127.0.0.1", "--echo", "--stats", "0"}));
+    SimProcess sim(SimArgs({ "--listen", "0", "--bind", "127.0.0.1", "--echo", "--stats", "0" }));
     const auto port = sim.WaitForPort();
     ASSERT_TRUE(port);
     const QString json = dir.filePath(QStringLiteral("out.json"));
     process.setProgram(QStringLiteral(BRELVO_RUN_PATH));
-    process.setArguments({MakeProject(*port), QStringLiteral("--json"), json});
+    process.setArguments({ MakeProject(*port), QStringLiteral("--json"), json });
     process.start();
     ASSERT_TRUE(process.waitForStarted(kSimWaitMs));
     // The first progress line shows the run is under way; then SIGTERM ends it cleanly.
-    ASSERT_TRUE(WaitFor([&] { return (out += QString::fromUtf8(process.readAllStandardOutput())).contains(QStringLiteral("echo.show")); },
-                        kSimWaitMs));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return (out += QString::fromUtf8(process.readAllStandardOutput()))
+                .contains(QStringLiteral("echo.show"));
+        },
+        kSimWaitMs));
     process.terminate();
     ASSERT_TRUE(WaitFor([&] { return process.state() == QProcess::NotRunning; }, kSimWaitMs));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
@@ -190,4 +204,4 @@ TEST_F(Runner, TerminatedRunWritesItsReport)
     EXPECT_EQ(report.value(QStringLiteral("windows")).toArray().size(), 1);
 }
 
-}  // namespace
+} // namespace

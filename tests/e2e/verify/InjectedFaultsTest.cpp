@@ -6,7 +6,7 @@ namespace {
 
 constexpr uint64_t kFrames = 1001;
 constexpr uint64_t kEvery = 50;
-constexpr uint64_t kHits = kFrames / kEvery;  // 20: records 50, 100, ... 1000
+constexpr uint64_t kHits = kFrames / kEvery; // 20: records 50, 100, ... 1000
 
 enum class Fault { None, Drop, Duplicate, Swap, Corrupt };
 
@@ -39,18 +39,18 @@ std::vector<const char*> FaultArgs(Fault f)
     case Fault::None:
         return {};
     case Fault::Drop:
-        return {"--drop-every", "50"};
+        return { "--drop-every", "50" };
     case Fault::Duplicate:
-        return {"--duplicate-every", "50"};
+        return { "--duplicate-every", "50" };
     case Fault::Swap:
-        return {"--swap-every", "50"};
+        return { "--swap-every", "50" };
     case Fault::Corrupt:
-        return {"--corrupt-every", "50"};
+        return { "--corrupt-every", "50" };
     }
     return {};
 }
 
-class InjectedFaults : public ::testing::TestWithParam<FaultCase> {};
+class InjectedFaults : public ::testing::TestWithParam<FaultCase> { };
 
 TEST_P(InjectedFaults, ReportedExactlyAsInjected)
 {
@@ -102,16 +102,16 @@ TEST_P(InjectedFaults, ReportedExactlyAsInjected)
 std::vector<FaultCase> AllCases()
 {
     std::vector<FaultCase> cases;
-    for (Fault f : {Fault::None, Fault::Drop, Fault::Duplicate, Fault::Swap, Fault::Corrupt})
-        for (Transport t : {Transport::Tcp, Transport::Udp})
-            for (bool pair : {false, true})
-                cases.push_back({f, t, pair});
+    for (Fault f : { Fault::None, Fault::Drop, Fault::Duplicate, Fault::Swap, Fault::Corrupt })
+        for (Transport t : { Transport::Tcp, Transport::Udp })
+            for (bool pair : { false, true })
+                cases.push_back({ f, t, pair });
     return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, InjectedFaults, ::testing::ValuesIn(AllCases()), [](const auto& info) {
     return std::string(FaultName(info.param.fault)) + TransportName(info.param.transport)
-           + (info.param.pair ? "Pair" : "Echo");
+        + (info.param.pair ? "Pair" : "Echo");
 });
 
-}  // namespace
+} // namespace

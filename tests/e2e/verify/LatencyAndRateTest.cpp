@@ -9,7 +9,7 @@ namespace {
 TEST(LinkTestLatency, DelayedEchoShowsTheDelay)
 {
     SimBench bench;
-    ASSERT_TRUE(bench.Open(Transport::Tcp, false, {"--delay", "20"}));
+    ASSERT_TRUE(bench.Open(Transport::Tcp, false, { "--delay", "20" }));
     LinkTestParams params;
     params.rate = 500;
     params.count = 500;
@@ -28,13 +28,13 @@ TEST(RateSearch, FindsTheCapWithinOneStep)
 {
     constexpr double kCap = 2000;
     SimBench bench;
-    ASSERT_TRUE(bench.Open(Transport::Tcp, false, {"--cap-rate", "2000"}));
+    ASSERT_TRUE(bench.Open(Transport::Tcp, false, { "--cap-rate", "2000" }));
     RateSearchParams params;
     params.step.mode = LinkTestMode::Echo;
     params.step.durationMs = 1000;
     params.step.drainMs = 500;
     params.startRate = 500;
-    params.factor = 1.5;  // 500, 750, 1125, 1687.5, 2531.25: the cap lies between the last two
+    params.factor = 1.5; // 500, 750, 1125, 1687.5, 2531.25: the cap lies between the last two
     params.lossThresholdPercent = 0;
     RateSearch search(params, bench.sender.get(), nullptr);
     std::optional<RateSearchResult> result;
@@ -44,7 +44,10 @@ TEST(RateSearch, FindsTheCapWithinOneStep)
     ASSERT_TRUE(WaitFor([&] { return result.has_value(); }, kSimWaitMs));
     std::string steps;
     for (const RateSearchStep& step : result->steps)
-        steps += QStringLiteral("%1/s %2 %3; ").arg(step.rate).arg(QLatin1String(step.passed ? "passed" : "failed"), step.reason).toStdString();
+        steps += QStringLiteral("%1/s %2 %3; ")
+                     .arg(step.rate)
+                     .arg(QLatin1String(step.passed ? "passed" : "failed"), step.reason)
+                     .toStdString();
     SCOPED_TRACE(steps);
     EXPECT_FALSE(result->stoppedEarly);
     EXPECT_LE(result->highestLosslessRate, kCap);
@@ -53,4 +56,4 @@ TEST(RateSearch, FindsTheCapWithinOneStep)
     EXPECT_FALSE(result->steps.back().passed);
 }
 
-}  // namespace
+} // namespace

@@ -45,10 +45,10 @@ public:
     {
         std::vector<const char*> args;
         if (transport == Transport::Tcp) {
-            args = {"--listen", "0", "--bind", "127.0.0.1"};
+            args = { "--listen", "0", "--bind", "127.0.0.1" };
         } else {
             // In pair mode the second connection is bound first, so the simulator can forward to it.
-            args = {"--udp", "0", "--bind", "127.0.0.1"};
+            args = { "--udp", "0", "--bind", "127.0.0.1" };
             if (pair) {
                 receiver = MakeConnection("B.show", kUdp, 0);
                 receiver->StartLink();
@@ -77,7 +77,8 @@ public:
             receiver = MakeConnection("B.show", kTcpClient, *port);
             receiver->StartLink();
         }
-        const bool up = WaitFor([&] { return sender->LinkUp() != 0 && (!receiver || receiver->LinkUp() != 0); }, kSimWaitMs);
+        const bool up = WaitFor(
+            [&] { return sender->LinkUp() != 0 && (!receiver || receiver->LinkUp() != 0); }, kSimWaitMs);
         if (!up)
             ADD_FAILURE() << "links did not come up: " << sim->Transcript();
         return up;
