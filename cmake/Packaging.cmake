@@ -50,8 +50,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 
 # What the loader cannot see: libqt6svg6 holds the plugins that draw the SVG application icon
-# (loaded at run time, not linked), and the Chinese user interface needs a font with CJK glyphs.
-set(_brelvo_runtime_depends "libqt6svg6, fonts-wqy-microhei | fonts-noto-cjk")
+# (loaded at run time, not linked), qt6-translations-l10n holds Qt's own Chinese texts (standard
+# buttons, file dialogs), and the Chinese user interface needs a font with CJK glyphs.
+set(_brelvo_runtime_depends "libqt6svg6, qt6-translations-l10n, fonts-wqy-microhei | fonts-noto-cjk")
 find_program(DPKG_SHLIBDEPS_EXECUTABLE dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS_EXECUTABLE AND EXISTS "${DPKG_SHLIBDEPS_EXECUTABLE}")
   # The linked libraries (libc, libstdc++, the Qt 6 modules) with the versions the build needs.

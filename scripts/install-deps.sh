@@ -9,6 +9,7 @@ packages=(
   picojson-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei
   qt6-svg-dev libqt6svg6 desktop-file-utils appstream
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   shared-mime-info xdg-utils libfile-mimeinfo-perl
   xvfb xauth
   iproute2

@@ -212,24 +212,24 @@ void CConnection::StartLink()
             m_pSocket->m_byMode = kTcpServer;
             m_byLinkUp = 0;
             cmd.stop = true;
-            SetState("等待客户端连接...");
+            SetState(QT_TRANSLATE_NOOP("CConnection", "等待客户端连接..."));
         } else {
             m_pSocket->Close();
             cmd.start = true;
-            SetState("启动服务器失败", m_pSocket->ErrorText());
+            SetState(QT_TRANSLATE_NOOP("CConnection", "启动服务器失败"), m_pSocket->ErrorText());
         }
         SetCommands(cmd);
         ReportStatus();
         break;
 
     case kTcpClient:
-        SetState("正在创建客户端");
+        SetState(QT_TRANSLATE_NOOP("CConnection", "正在创建客户端"));
         ReportStatus();
         if (!m_pSocket->CreateTcpClient() || !m_pSocket->SetKeepAlive()) {
             m_pSocket->Close();
             cmd.start = true;
             SetCommands(cmd);
-            SetState("创建客户端失败", m_pSocket->ErrorText());
+            SetState(QT_TRANSLATE_NOOP("CConnection", "创建客户端失败"), m_pSocket->ErrorText());
             ReportStatus();
             m_clockRunning = false;
             return;
@@ -238,12 +238,12 @@ void CConnection::StartLink()
         m_status.strRemoteIp = RemoteIpText().toStdString();
         m_status.nRemotePort = commu.RemotePort;
         m_pSocket->Connect(QHostAddress(RemoteIpText()), commu.RemotePort);
-        SetState("正在连接服务器...");
+        SetState(QT_TRANSLATE_NOOP("CConnection", "正在连接服务器..."));
         ReportStatus();
         break;
 
     case kUdp:
-        SetState("就绪");
+        SetState(QT_TRANSLATE_NOOP("CConnection", "就绪"));
         m_status.nLocalPort = commu.LocalPort;
         ReportStatus();
         m_pClient->Close();
@@ -251,11 +251,11 @@ void CConnection::StartLink()
             m_pSocket->m_byMode = kUdp;
             m_byLinkUp = 1;
             cmd.stop = cmd.sendOnce = cmd.autoSend = true;
-            SetState("UDP已启动");
+            SetState(QT_TRANSLATE_NOOP("CConnection", "UDP已启动"));
         } else {
             m_pSocket->Close();
             cmd.start = true;
-            SetState("创建UDP连接失败", m_pSocket->ErrorText());
+            SetState(QT_TRANSLATE_NOOP("CConnection", "创建UDP连接失败"), m_pSocket->ErrorText());
         }
         SetCommands(cmd);
         ReportStatus();
@@ -307,10 +307,10 @@ void CConnection::StopLink()
     if (m_wAutoSend != 0) {
         m_autoSendTimer.stop();
         m_wAutoSend = 0;
-        cmd.autoSendLabel = QStringLiteral("自动发送");
+        cmd.autoSendLabel = QStringLiteral(QT_TRANSLATE_NOOP("CConnection", "自动发送"));
     }
     SetCommands(cmd);
-    SetState("连接关闭");
+    SetState(QT_TRANSLATE_NOOP("CConnection", "连接关闭"));
     ReportStatus();
 }
 
@@ -418,7 +418,7 @@ void CConnection::StartAutoSend()
         return;
     m_wAutoSend = kOn;
     CommandStates cmd = m_commands;
-    cmd.autoSendLabel = QStringLiteral("停止自动发送");
+    cmd.autoSendLabel = QStringLiteral(QT_TRANSLATE_NOOP("CConnection", "停止自动发送"));
     cmd.sendOnce = false;
     SetCommands(cmd);
     m_autoSendTimer.start(std::max(m_nPeriod, kTimerMinimumMs));
@@ -431,7 +431,7 @@ void CConnection::StopAutoSend()
     m_wAutoSend = 0;
     m_autoSendTimer.stop();
     CommandStates cmd = m_commands;
-    cmd.autoSendLabel = QStringLiteral("自动发送");
+    cmd.autoSendLabel = QStringLiteral(QT_TRANSLATE_NOOP("CConnection", "自动发送"));
     cmd.sendOnce = true;
     SetCommands(cmd);
 }
@@ -480,7 +480,7 @@ void CConnection::ScheduleReconnect(int errorCode)
     CommandStates cmd = m_commands;
     cmd.stop = true;
     SetCommands(cmd);
-    SetState("正在连接服务器...");
+    SetState(QT_TRANSLATE_NOOP("CConnection", "正在连接服务器..."));
     ReportStatus();
     m_reconnectTimer.start(m_reconnectDelayMs);
 }
@@ -704,7 +704,7 @@ void CConnection::OnSocketAccept(CMySocket* socket, int errorCode)
         SetCommands(cmd);
         m_status.strRemoteIp = RemoteIpText().toStdString();
         m_status.nRemotePort = commu.RemotePort;
-        SetState("连接成功", QStringLiteral("%1:%2").arg(RemoteIpText()).arg(commu.RemotePort));
+        SetState(QT_TRANSLATE_NOOP("CConnection", "连接成功"), QStringLiteral("%1:%2").arg(RemoteIpText()).arg(commu.RemotePort));
         ReportStatus();
         // Bytes the client sent before it was taken are already waiting.
         if (m_pClient->TcpStream() == incoming && incoming->bytesAvailable() > 0)
@@ -722,11 +722,11 @@ void CConnection::OnSocketConnect(CMySocket* socket, int errorCode)
         cmd.stop = cmd.sendOnce = cmd.autoSend = true;
         m_status.strRemoteIp = RemoteIpText().toStdString();
         m_status.nRemotePort = m_SaveData.m_CommuCtrlData.RemotePort;
-        SetState("连接成功", QStringLiteral("%1:%2").arg(RemoteIpText()).arg(m_status.nRemotePort));
+        SetState(QT_TRANSLATE_NOOP("CConnection", "连接成功"), QStringLiteral("%1:%2").arg(RemoteIpText()).arg(m_status.nRemotePort));
     } else {
         m_pSocket->Close();
         cmd.start = true;
-        SetState("连接失败", m_pSocket->ErrorText());
+        SetState(QT_TRANSLATE_NOOP("CConnection", "连接失败"), m_pSocket->ErrorText());
     }
     SetCommands(cmd);
     ReportStatus();
@@ -760,8 +760,8 @@ void CConnection::OnSocketClose(CMySocket* socket, int errorCode)
         // The server's client left; the listening socket stays open for the next one.
         m_pClient->Close();
         m_byLinkUp = 0;
-        RecordEvent("客户端已断开", m_pClient->ErrorText());
-        SetState("等待客户端连接...");
+        RecordEvent(QT_TRANSLATE_NOOP("CConnection", "客户端已断开"), m_pClient->ErrorText());
+        SetState(QT_TRANSLATE_NOOP("CConnection", "等待客户端连接..."));
         ReportStatus();
         // A client that came while the last one was read to its end is taken now.
         if (m_pSocket->HasPendingConnection())
@@ -776,12 +776,12 @@ void CConnection::OnSocketClose(CMySocket* socket, int errorCode)
     if (m_wAutoSend != 0) {
         // m_wAutoSend stays on, so a reconnect resumes periodic sending.
         m_autoSendTimer.stop();
-        cmd.autoSendLabel = QStringLiteral("自动发送");
+        cmd.autoSendLabel = QStringLiteral(QT_TRANSLATE_NOOP("CConnection", "自动发送"));
     }
     cmd.start = true;
     cmd.stop = cmd.sendOnce = cmd.autoSend = false;
     SetCommands(cmd);
-    SetState("连接已断开", m_pSocket->ErrorText());
+    SetState(QT_TRANSLATE_NOOP("CConnection", "连接已断开"), m_pSocket->ErrorText());
     ReportStatus();
     if (socket->m_byMode == kTcpClient)
         ScheduleReconnect(errorCode);

@@ -31,7 +31,7 @@ struct CommandStates {
     bool stop = false;
     bool sendOnce = false;
     bool autoSend = false;
-    QString autoSendLabel = QStringLiteral("自动发送");
+    QString autoSendLabel = QStringLiteral(QT_TRANSLATE_NOOP("CConnection", "自动发送"));
     bool operator==(const CommandStates&) const = default;
 };
 
@@ -131,7 +131,7 @@ public:
     int32_t RecvCount() const { return m_nRecvCount; }
     const std::vector<uint8_t>& SendBuffer() const { return m_bySendBuf; }
     // State text while sent frames are dropped because the peer does not take what waits.
-    static constexpr const char* kSendQueueFullState = "发送缓冲区已满，帧未发送";
+    static constexpr const char* kSendQueueFullState = QT_TRANSLATE_NOOP("CConnection", "发送缓冲区已满，帧未发送");
     QString IdText() const { return m_idText; }
     QString DataText() const { return m_dataText; }
     uint32_t SendDirty() const { return m_bySendDirty; }

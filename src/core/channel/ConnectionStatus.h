@@ -1,5 +1,6 @@
 #pragma once
 // One connection's status as the status pane shows it; copied whole with every report.
+#include <QtGlobal>  // QT_TRANSLATE_NOOP: the state is translated where it is shown
 #include <cstdint>
 #include <string>
 
@@ -11,7 +12,7 @@ struct ConnectionStatus {
     int32_t nRemotePort = 0;
     int32_t nRecvCount = 0;
     int32_t nSendCount = 0;
-    std::string strState = "断开";
+    std::string strState = QT_TRANSLATE_NOOP("CConnection", "断开");
     int32_t nRecvRate = 0;         // frames received per second, over the last second
     int32_t nBusLoadPermille = 0;  // bus load over the last second, in tenths of a percent
 };

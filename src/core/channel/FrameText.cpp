@@ -1,5 +1,6 @@
 #include "channel/FrameText.h"
 
+#include <QtGlobal>  // QT_TRANSLATE_NOOP: these texts are translated where they are shown
 #include <cstring>
 
 namespace {
@@ -73,11 +74,11 @@ int FormatCellUtf8(const CanFrame& frame, bool hexMode, int column, char* out)
     case kColIndex:
         return PutDecimal(out, int64_t(int32_t(uint32_t(frame.nIndex) + 1u)));
     case kColDirection:
-        return Put(out, frame.bSend ? "发送" : "接收");
+        return Put(out, frame.bSend ? QT_TRANSLATE_NOOP("FrameText", "发送") : QT_TRANSLATE_NOOP("FrameText", "接收"));
     case kColFrameType:
-        return Put(out, frame.bExtended ? "扩展帧" : "标准帧");
+        return Put(out, frame.bExtended ? QT_TRANSLATE_NOOP("FrameText", "扩展帧") : QT_TRANSLATE_NOOP("FrameText", "标准帧"));
     case kColFrameFormat:
-        return Put(out, frame.bRemote ? "远程帧" : "数据帧");
+        return Put(out, frame.bRemote ? QT_TRANSLATE_NOOP("FrameText", "远程帧") : QT_TRANSLATE_NOOP("FrameText", "数据帧"));
     case kColIdentifier: {
         int n = 0;
         for (uint8_t b : frame.byId)

@@ -24,7 +24,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent), m_address(DefaultWebAdd
     icon->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     m_version = new QLabel(QStringLiteral("Brelvo Version 1.0"), this);
     m_version->setObjectName(QStringLiteral("VersionText"));
-    auto* notice = new QLabel(QStringLiteral("CAN 转以太网转换器测试工具"), this);
+    auto* notice = new QLabel(tr("CAN 转以太网转换器测试工具"), this);
     notice->setObjectName(QStringLiteral("NoticeText"));
     m_link = new QLabel(this);
     m_link->setObjectName(QStringLiteral("WebLink"));

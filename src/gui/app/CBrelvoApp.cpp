@@ -19,6 +19,7 @@
 #include "app/CBrelvoDoc.h"
 #include "app/CBrelvoView.h"
 #include "app/CChildFrame.h"
+#include "app/InterfaceLanguage.h"
 #include "app/MessageBox.h"
 #include "app/ProjectCommands.h"
 #include "app/ProjectLock.h"
@@ -87,6 +88,8 @@ CBrelvoApp::~CBrelvoApp() { ExitInstance(); }
 
 bool CBrelvoApp::InitInstance()
 {
+    // Before any window exists: the command line's --lang wins over the user's last choice.
+    InterfaceLanguage::Instance().Apply(InterfaceLanguage::StartLanguage(m_interfaceLanguage));
     if (!m_socketProbe()) {
         MessageBox::critical(nullptr, QStringLiteral("Windows sockets initialization failed."));
         return false;
@@ -228,7 +231,7 @@ void CBrelvoApp::LoadSidecar()
         return;
     const QString name = QFileInfo(ProjectSidecar::PathFor(m_strProjectPath)).fileName();
     m_pMainFrame->statusBar()->showMessage(
-        QStringLiteral("项目设置文件“%1”无法读取（%2），已忽略，窗口使用默认设置。").arg(name, m_sidecar.ErrorText()),
+        tr("项目设置文件“%1”无法读取（%2），已忽略，窗口使用默认设置。").arg(name, m_sidecar.ErrorText()),
         15000);
 }
 
@@ -248,7 +251,7 @@ void CBrelvoApp::SaveWindowSidecar(CChildFrame* frame, const QString& windowPath
     sidecar.SetWindow(key, window);
     if (!sidecar.Save(project) && m_pMainFrame) {
         m_pMainFrame->statusBar()->showMessage(
-            QStringLiteral("无法写入项目设置文件“%1”：%2")
+            tr("无法写入项目设置文件“%1”：%2")
                 .arg(QDir::toNativeSeparators(ProjectSidecar::PathFor(project)), sidecar.ErrorText()),
             15000);
     }
@@ -301,7 +304,7 @@ CChildFrame* CBrelvoApp::OpenWindowFile(const QString& path)
     QFile file;
     if (!OpenRegularFileForReading(file, path)) {
         MessageBox::warning(m_pMainFrame,
-                            QStringLiteral("无法打开窗口文件“%1”。\n文件不存在或无法读取。")
+                            tr("无法打开窗口文件“%1”。\n文件不存在或无法读取。")
                                 .arg(QDir::toNativeSeparators(info.absoluteFilePath())));
         return nullptr;
     }
@@ -309,7 +312,7 @@ CChildFrame* CBrelvoApp::OpenWindowFile(const QString& path)
     // The name is the window's identity in the status pane, the log files and the project.
     if (CChildFrame* namesake = WindowUsing(path, info.fileName())) {
         MessageBox::warning(m_pMainFrame,
-            QStringLiteral("已有名为“%1”的窗口打开，“%2”未打开。")
+            tr("已有名为“%1”的窗口打开，“%2”未打开。")
                 .arg(namesake->Document()->Title(), QDir::toNativeSeparators(info.absoluteFilePath())));
         return nullptr;
     }
@@ -478,8 +481,8 @@ void CBrelvoApp::OnSaveAs()
         MessageBox::warning(m_pMainFrame, ProjectLock::ReadOnlyRefusal());
         return;
     }
-    QString path = MessageBox::getSaveFileName(m_pMainFrame, QStringLiteral("另存为"), doc->PathName(),
-                                               QStringLiteral("窗口文件 (*.show)"));
+    QString path = MessageBox::getSaveFileName(m_pMainFrame, tr("另存为"), doc->PathName(),
+                                               tr("窗口文件 (*.show)"));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QLatin1String(".show"), Qt::CaseInsensitive))
@@ -490,14 +493,14 @@ void CBrelvoApp::OnSaveAs()
     if (CChildFrame* other = WindowUsing(path, target.fileName(), frame)) {
         MessageBox::warning(m_pMainFrame,
             other->Document()->CanonicalPath() == ResolvedPath(path)
-                ? QStringLiteral("“%1”是另一个已打开窗口的文件，不能用它另存。").arg(shown)
-                : QStringLiteral("已有名为“%1”的窗口打开，两个窗口不能同名。").arg(target.fileName()));
+                ? tr("“%1”是另一个已打开窗口的文件，不能用它另存。").arg(shown)
+                : tr("已有名为“%1”的窗口打开，两个窗口不能同名。").arg(target.fileName()));
         return;
     }
     const bool ownFile = ResolvedPath(path) == doc->CanonicalPath();
     if (!ownFile && (target.exists() || target.isSymLink())) {
         const auto answer
-            = MessageBox::question(m_pMainFrame, QStringLiteral("“%1”已存在。\n要替换它吗？").arg(shown),
+            = MessageBox::question(m_pMainFrame, tr("“%1”已存在。\n要替换它吗？").arg(shown),
                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer != QMessageBox::Yes)
             return;

@@ -44,7 +44,7 @@ bool CBrelvoDoc::OnSaveDocument(const QString& path, QString* error)
     }
     if (!m_view || !m_view->Dlg()) {
         if (error)
-            *error = QStringLiteral("窗口已不存在");
+            *error = tr("窗口已不存在");
         return false;
     }
     if (!StoreSaveData(path, m_view->Dlg()->Record(), error))

@@ -60,8 +60,8 @@ QMenu* CBrelvoView::CreateContextMenu()
     // Cut, copy and paste are offered as the edit commands of the window, but nothing here
     // handles them: the edits of the connection window have their own menus.
     auto* menu = new QMenu(this);
-    for (const char* text : {"剪切(&T)", "复制(&C)", "粘贴(&P)"})
-        menu->addAction(QString::fromUtf8(text))->setEnabled(false);
+    for (const char* text : {QT_TR_NOOP("剪切(&T)"), QT_TR_NOOP("复制(&C)"), QT_TR_NOOP("粘贴(&P)")})
+        menu->addAction(tr(text))->setEnabled(false);
     if (m_pDlg) {
         const CaptureControls* capture = m_pDlg->Capture();
         menu->addSeparator();

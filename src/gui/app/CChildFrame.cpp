@@ -55,12 +55,12 @@ void CChildFrame::ConnectStatus()
 
 QString CChildFrame::SavePromptText(const QString& title)
 {
-    return QStringLiteral("是否保存对“%1”的更改？").arg(title);
+    return tr("是否保存对“%1”的更改？").arg(title);
 }
 
 QString CChildFrame::SaveFailedText(const QString& path, const QString& reason)
 {
-    return QStringLiteral("无法保存文件“%1”：\n%2").arg(QDir::toNativeSeparators(path), reason);
+    return tr("无法保存文件“%1”：\n%2").arg(QDir::toNativeSeparators(path), reason);
 }
 
 bool CChildFrame::SaveDocument()

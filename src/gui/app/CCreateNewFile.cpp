@@ -17,7 +17,7 @@ CCreateNewFile::CCreateNewFile(const std::vector<TreeNodeData>* nodes, const std
                                QWidget* parent)
     : QDialog(parent), m_pNodes(nodes), m_strFileName(QString::fromStdString(proposed))
 {
-    setWindowTitle(QStringLiteral("新建文件"));
+    setWindowTitle(tr("新建文件"));
     setObjectName(QStringLiteral("dlg117"));
 
     m_edit = new QLineEdit(m_strFileName, this);
@@ -29,7 +29,7 @@ CCreateNewFile::CCreateNewFile(const std::vector<TreeNodeData>* nodes, const std
     m_cancel = buttons.cancel;
 
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("文件名："), this));
+    row->addWidget(new QLabel(tr("文件名："), this));
     row->addWidget(m_edit);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
@@ -48,17 +48,17 @@ std::string CCreateNewFile::WithShowExtension(const std::string& typed)
 QString CCreateNewFile::NameRefusal(const QString& typed)
 {
     if (typed.trimmed().isEmpty())
-        return QStringLiteral("文件名不能为空，请重新命名!");
+        return tr("文件名不能为空，请重新命名!");
     // The window file must stay inside the project folder, so a name that is a path (or the
     // folder itself, or its parent) is refused. Adding ".show" never makes a name a path.
     for (const QChar c : typed) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
-            return QStringLiteral("文件名不能包含“%1”，请重新命名!").arg(c);
+            return tr("文件名不能包含“%1”，请重新命名!").arg(c);
         if (c.isNull())
-            return QStringLiteral("文件名不能包含空字符，请重新命名!");
+            return tr("文件名不能包含空字符，请重新命名!");
     }
     if (typed == QStringLiteral(".") || typed == QStringLiteral(".."))
-        return QStringLiteral("文件名不能是“.”或“..”，请重新命名!");
+        return tr("文件名不能是“.”或“..”，请重新命名!");
     return QString();
 }
 
@@ -75,7 +75,7 @@ void CCreateNewFile::accept()
     if (m_pNodes) {
         for (const TreeNodeData& node : *m_pNodes) {
             if (node.m_strValue == name) {
-                MessageBox::information(this, QStringLiteral("文件名在项目中已存在，请重新命名!"));
+                MessageBox::information(this, tr("文件名在项目中已存在，请重新命名!"));
                 return;
             }
         }

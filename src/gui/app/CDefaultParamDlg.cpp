@@ -41,7 +41,7 @@ QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 CDefaultParamDlg::CDefaultParamDlg(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("默认参数设置"));
+    setWindowTitle(tr("默认参数设置"));
     setObjectName(QStringLiteral("dlg118"));
     BuildControls();
 
@@ -56,62 +56,62 @@ void CDefaultParamDlg::BuildControls()
     m_mode = Named(new QComboBox(this), 1057);
     m_mode->addItems({QStringLiteral("TcpServer"), QStringLiteral("TcpClient"), QStringLiteral("UDP")});
     m_localPort = Named(new QLineEdit(this), 1058);
-    m_localInc = Named(new QCheckBox(QStringLiteral("自增"), this), 1054);
+    m_localInc = Named(new QCheckBox(tr("自增"), this), 1054);
     m_localStep = Named(new QLineEdit(this), 1060);
     m_remoteIp = Named(new IpAddressEdit(this), 1059);
-    m_addrInc = Named(new QCheckBox(QStringLiteral("自增"), this), 1055);
+    m_addrInc = Named(new QCheckBox(tr("自增"), this), 1055);
     m_remotePort = Named(new QLineEdit(this), 1024);
-    m_remoteInc = Named(new QCheckBox(QStringLiteral("自增"), this), 1056);
+    m_remoteInc = Named(new QCheckBox(tr("自增"), this), 1056);
     m_remoteStep = Named(new QLineEdit(this), 1025);
 
     m_frameType = Named(new QComboBox(this), 1064);
-    m_frameType->addItems({QStringLiteral("标准帧"), QStringLiteral("扩展帧")});
+    m_frameType->addItems({tr("标准帧"), tr("扩展帧")});
     m_frameId = Named(new CEditHexId(this), 1065);
-    m_idAutoInc = Named(new QCheckBox(QStringLiteral("帧ID自动增加"), this), 1061);
+    m_idAutoInc = Named(new QCheckBox(tr("帧ID自动增加"), this), 1061);
     m_frameFormat = Named(new QComboBox(this), 1027);
-    m_frameFormat->addItems({QStringLiteral("数据帧"), QStringLiteral("远程帧")});
+    m_frameFormat->addItems({tr("数据帧"), tr("远程帧")});
     m_period = Named(new QLineEdit(this), 1026);
-    m_saveRecv = Named(new QCheckBox(QStringLiteral("保存接收数据"), this), 1066);
-    m_hexSend = Named(new QCheckBox(QStringLiteral("十六进制发送"), this), 1062);
+    m_saveRecv = Named(new QCheckBox(tr("保存接收数据"), this), 1066);
+    m_hexSend = Named(new QCheckBox(tr("十六进制发送"), this), 1062);
     m_data = Named(new CEditHex(this), 1063);
     m_data->SetLimit(1000);
     m_data->setMinimumHeight(80);
 
-    m_ok = Named(new QPushButton(QStringLiteral("确定"), this), 1);
+    m_ok = Named(new QPushButton(tr("确定"), this), 1);
     m_ok->setDefault(true);
-    m_cancel = Named(new QPushButton(QStringLiteral("取消"), this), 2);
+    m_cancel = Named(new QPushButton(tr("取消"), this), 2);
     m_cancel->setAutoDefault(false);
 
-    auto* commu = new QGroupBox(QStringLiteral("通讯参数"), this);
+    auto* commu = new QGroupBox(tr("通讯参数"), this);
     auto* cg = new QGridLayout(commu);
-    cg->addWidget(new QLabel(QStringLiteral("工作模式："), commu), 0, 0);
+    cg->addWidget(new QLabel(tr("工作模式："), commu), 0, 0);
     cg->addWidget(m_mode, 0, 1);
-    cg->addWidget(new QLabel(QStringLiteral("本地端口："), commu), 1, 0);
+    cg->addWidget(new QLabel(tr("本地端口："), commu), 1, 0);
     cg->addWidget(m_localPort, 1, 1);
     cg->addWidget(m_localInc, 1, 2);
     cg->addWidget(m_localStep, 1, 3);
-    cg->addWidget(new QLabel(QStringLiteral("远端地址："), commu), 2, 0);
+    cg->addWidget(new QLabel(tr("远端地址："), commu), 2, 0);
     cg->addWidget(m_remoteIp, 2, 1);
     cg->addWidget(m_addrInc, 2, 2);
-    cg->addWidget(new QLabel(QStringLiteral("远端端口："), commu), 3, 0);
+    cg->addWidget(new QLabel(tr("远端端口："), commu), 3, 0);
     cg->addWidget(m_remotePort, 3, 1);
     cg->addWidget(m_remoteInc, 3, 2);
     cg->addWidget(m_remoteStep, 3, 3);
 
-    auto* frame = new QGroupBox(QStringLiteral("数据帧设置"), this);
+    auto* frame = new QGroupBox(tr("数据帧设置"), this);
     auto* fg = new QGridLayout(frame);
-    fg->addWidget(new QLabel(QStringLiteral("帧类型："), frame), 0, 0);
+    fg->addWidget(new QLabel(tr("帧类型："), frame), 0, 0);
     fg->addWidget(m_frameType, 0, 1);
-    fg->addWidget(new QLabel(QStringLiteral("帧ID："), frame), 0, 2);
+    fg->addWidget(new QLabel(tr("帧ID："), frame), 0, 2);
     fg->addWidget(m_frameId, 0, 3);
     fg->addWidget(m_idAutoInc, 0, 4);
-    fg->addWidget(new QLabel(QStringLiteral("帧格式："), frame), 1, 0);
+    fg->addWidget(new QLabel(tr("帧格式："), frame), 1, 0);
     fg->addWidget(m_frameFormat, 1, 1);
-    fg->addWidget(new QLabel(QStringLiteral("周期："), frame), 1, 2);
+    fg->addWidget(new QLabel(tr("周期："), frame), 1, 2);
     fg->addWidget(m_period, 1, 3);
     fg->addWidget(m_saveRecv, 2, 0, 1, 2);
     fg->addWidget(m_hexSend, 2, 2, 1, 2);
-    fg->addWidget(new QLabel(QStringLiteral("发送数据："), frame), 3, 0);
+    fg->addWidget(new QLabel(tr("发送数据："), frame), 3, 0);
     fg->addWidget(m_data, 3, 1, 1, 4);
 
     auto* buttons = new QHBoxLayout;
@@ -187,12 +187,12 @@ bool CDefaultParamDlg::TakeOverValues(SaveData& into)
     constexpr qint64 kIntMin = std::numeric_limits<int32_t>::min();
     constexpr qint64 kIntMax = std::numeric_limits<int32_t>::max();
     Field fields[] = {
-        {m_localPort, 0, 65535, QStringLiteral("本地端口必须是 0 到 65535 之间的整数。")},
-        {m_localStep, kIntMin, kIntMax, QStringLiteral("本地端口自增步长必须是整数。")},
-        {m_remotePort, 0, 65535, QStringLiteral("远端端口必须是 0 到 65535 之间的整数。")},
-        {m_remoteStep, kIntMin, kIntMax, QStringLiteral("远端端口自增步长必须是整数。")},
+        {m_localPort, 0, 65535, tr("本地端口必须是 0 到 65535 之间的整数。")},
+        {m_localStep, kIntMin, kIntMax, tr("本地端口自增步长必须是整数。")},
+        {m_remotePort, 0, 65535, tr("远端端口必须是 0 到 65535 之间的整数。")},
+        {m_remoteStep, kIntMin, kIntMax, tr("远端端口自增步长必须是整数。")},
         // The period is a time in milliseconds: a negative one has no meaning.
-        {m_period, 0, kIntMax, QStringLiteral("周期必须是 0 到 2147483647 之间的整数。")},
+        {m_period, 0, kIntMax, tr("周期必须是 0 到 2147483647 之间的整数。")},
     };
     for (Field& field : fields) {
         if (!ParseInteger(field.edit->text(), field.low, field.high, field.value)) {

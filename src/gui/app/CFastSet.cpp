@@ -12,7 +12,7 @@
 CFastSet::CFastSet(QWidget* parent) : QDialog(parent)
 {
     InitSaveData(m_SaveData);
-    setWindowTitle(QStringLiteral("快速设置"));
+    setWindowTitle(tr("快速设置"));
     setObjectName(QStringLiteral("dlg119"));
 
     m_edit = new QLineEdit(QString::number(m_nPeriod), this);
@@ -23,7 +23,7 @@ CFastSet::CFastSet(QWidget* parent) : QDialog(parent)
     m_cancel = buttons.cancel;
 
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("发送周期："), this));
+    row->addWidget(new QLabel(tr("发送周期："), this));
     row->addWidget(m_edit);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
@@ -45,7 +45,7 @@ void CFastSet::accept()
 {
     int period = 0;
     if (!ParsePeriod(m_edit->text(), period)) {
-        MessageBox::information(this, QStringLiteral("请输入一个介于 %1 和 %2 之间的整数。")
+        MessageBox::information(this, tr("请输入一个介于 %1 和 %2 之间的整数。")
                                           .arg(kMinPeriod)
                                           .arg(kMaxPeriod));
         m_edit->setFocus();

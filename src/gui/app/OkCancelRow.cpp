@@ -1,5 +1,6 @@
 #include "app/OkCancelRow.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -7,10 +8,10 @@
 OkCancelRow MakeOkCancelRow(QDialog* dialog)
 {
     OkCancelRow row {};
-    row.ok = new QPushButton(QStringLiteral("确定"), dialog);
+    row.ok = new QPushButton(QCoreApplication::translate("OkCancelRow", "确定"), dialog);
     row.ok->setObjectName(QStringLiteral("ctl1"));
     row.ok->setDefault(true);
-    row.cancel = new QPushButton(QStringLiteral("取消"), dialog);
+    row.cancel = new QPushButton(QCoreApplication::translate("OkCancelRow", "取消"), dialog);
     row.cancel->setObjectName(QStringLiteral("ctl2"));
     row.cancel->setAutoDefault(false);
     row.layout = new QHBoxLayout;

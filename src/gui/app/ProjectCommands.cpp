@@ -49,7 +49,7 @@ void ProjectCommands::OnNewProject()
 void ProjectCommands::OnOpenProject()
 {
     const QString path =
-        MessageBox::getOpenFileName(m_frame, QStringLiteral("打开"), QString(), ProjectFileFilter());
+        MessageBox::getOpenFileName(m_frame, tr("打开"), QString(), ProjectFileFilter());
     if (!path.isEmpty())
         m_app.OpenProjectFile(path);  // ignores anything but a readable ".bp" file
 }

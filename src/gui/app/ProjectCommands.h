@@ -15,7 +15,7 @@ public:
     void OnNewProject();
     void OnOpenProject();
 
-    static QString ProjectFileFilter() { return QStringLiteral("项目文件 (*.bp)"); }
+    static QString ProjectFileFilter() { return tr("项目文件 (*.bp)"); }
 
 private:
     CBrelvoApp& m_app;

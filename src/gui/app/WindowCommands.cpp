@@ -59,14 +59,14 @@ void WindowCommands::OnNewWindow()
     dlg.SetNameCheck([this, &dlg, &folder](const QString& name) {
         const QString file = folder + QLatin1Char('/') + name;
         if (m_app.WindowUsing(file, name)) {
-            MessageBox::information(&dlg, QStringLiteral("“%1”已在一个窗口中打开，请重新命名!").arg(name));
+            MessageBox::information(&dlg, tr("“%1”已在一个窗口中打开，请重新命名!").arg(name));
             return false;
         }
         const QFileInfo existing(file);
         if (!existing.exists() && !existing.isSymLink())
             return true;
         const auto answer = MessageBox::question(&dlg,
-            QStringLiteral("项目文件夹中已有文件“%1”，它不属于本项目。\n要用新窗口替换它吗？").arg(name),
+            tr("项目文件夹中已有文件“%1”，它不属于本项目。\n要用新窗口替换它吗？").arg(name),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         return answer == QMessageBox::Yes;
     });

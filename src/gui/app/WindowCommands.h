@@ -17,7 +17,7 @@ public:
     void OnOpenAllWindows();
     void OnCloseAllWindows();
 
-    static QString DeleteConfirmText() { return QStringLiteral("即将删除项目文件，点击确定删除文件。"); }
+    static QString DeleteConfirmText() { return tr("即将删除项目文件，点击确定删除文件。"); }
 
 private:
     CBrelvoApp& m_app;

@@ -1,5 +1,7 @@
 #include "app/WindowNodeFiles.h"
 
+#include <QCoreApplication>
+
 #include "persist/ProjectFile.h"
 
 namespace {
@@ -21,13 +23,13 @@ QString WindowNodeFile(const QString& projectFile, const TreeNodeData& node,
     };
     const QString file = IsWindowNodePath(node.m_strValue) ? WindowFilePath(projectFile, node) : QString();
     if (file.isEmpty())
-        return refuse(QStringLiteral("窗口文件名“%1”无效，该窗口未打开。").arg(Quoted(node)));
+        return refuse(QCoreApplication::translate("WindowNodeFiles", "窗口文件名“%1”无效，该窗口未打开。").arg(Quoted(node)));
     for (const TreeNodeData& other : nodes) {
         if (other.m_strName == node.m_strName)
             break; // only nodes before this one keep a file from it
         if (other.m_strName != kRootName && other.m_strValue == node.m_strValue)
             return refuse(
-                QStringLiteral("窗口文件“%1”已属于另一个窗口节点，该节点未打开。").arg(Quoted(node)));
+                QCoreApplication::translate("WindowNodeFiles", "窗口文件“%1”已属于另一个窗口节点，该节点未打开。").arg(Quoted(node)));
     }
     return file;
 }

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -57,29 +58,29 @@ CBrelvoDlg::~CBrelvoDlg()
 void CBrelvoDlg::BuildControls()
 {
     auto button = [this](const char* text) {
-        auto* b = new QPushButton(QString::fromUtf8(text), this);
+        auto* b = new QPushButton(tr(text), this);
         b->setAutoDefault(false);
         return b;
     };
-    m_btnSettings = button("设置");
-    m_btnStart = button("启动");
-    m_btnStop = button("停止");
-    m_btnExit = button("退出");
-    m_btnClearList = button("清空列表");
-    m_btnClearData = button("清空发送数据");
-    m_btnSend = button("手工发送");
-    m_btnAutoSend = button("自动发送");
+    m_btnSettings = button(QT_TR_NOOP("设置"));
+    m_btnStart = button(QT_TR_NOOP("启动"));
+    m_btnStop = button(QT_TR_NOOP("停止"));
+    m_btnExit = button(QT_TR_NOOP("退出"));
+    m_btnClearList = button(QT_TR_NOOP("清空列表"));
+    m_btnClearData = button(QT_TR_NOOP("清空发送数据"));
+    m_btnSend = button(QT_TR_NOOP("手工发送"));
+    m_btnAutoSend = button(QT_TR_NOOP("自动发送"));
 
     m_comboFrameType = new QComboBox(this);
-    m_comboFrameType->addItems({QStringLiteral("标准帧"), QStringLiteral("扩展帧")});
+    m_comboFrameType->addItems({tr("标准帧"), tr("扩展帧")});
     m_comboFrameFormat = new QComboBox(this);
-    m_comboFrameFormat->addItems({QStringLiteral("数据帧"), QStringLiteral("远程帧")});
+    m_comboFrameFormat->addItems({tr("数据帧"), tr("远程帧")});
     m_editPeriod = new QLineEdit(this);
 
     m_editId = new CEditHexId(this);
-    m_checkIdAutoInc = new QCheckBox(QStringLiteral("帧ID自动增加"), this);
-    m_checkHexSend = new QCheckBox(QStringLiteral("十六进制发送"), this);
-    m_checkSaveRecv = new QCheckBox(QStringLiteral("保存接收数据"), this);
+    m_checkIdAutoInc = new QCheckBox(tr("帧ID自动增加"), this);
+    m_checkHexSend = new QCheckBox(tr("十六进制发送"), this);
+    m_checkSaveRecv = new QCheckBox(tr("保存接收数据"), this);
     m_editData = new CEditHex(this);
     m_editData->SetLimit(kDataLimit);
 
@@ -99,11 +100,11 @@ void CBrelvoDlg::BuildControls()
 
     // Middle: what frame to send, how often, and the send buttons.
     auto* middle = new QGridLayout;
-    middle->addWidget(new QLabel(QStringLiteral("帧类型："), this), 0, 0);
+    middle->addWidget(new QLabel(tr("帧类型："), this), 0, 0);
     middle->addWidget(m_comboFrameType, 0, 1);
-    middle->addWidget(new QLabel(QStringLiteral("帧格式："), this), 1, 0);
+    middle->addWidget(new QLabel(tr("帧格式："), this), 1, 0);
     middle->addWidget(m_comboFrameFormat, 1, 1);
-    middle->addWidget(new QLabel(QStringLiteral("周   期："), this), 2, 0);
+    middle->addWidget(new QLabel(tr("周   期："), this), 2, 0);
     middle->addWidget(m_editPeriod, 2, 1);
     middle->addWidget(m_btnClearData, 3, 0, 1, 2);
     middle->addWidget(m_btnSend, 4, 0, 1, 2);
@@ -115,7 +116,7 @@ void CBrelvoDlg::BuildControls()
     // Right: identifier, the check boxes and the data.
     auto* right = new QGridLayout;
     auto* idRow = new QHBoxLayout;
-    idRow->addWidget(new QLabel(QStringLiteral("帧ID："), this));
+    idRow->addWidget(new QLabel(tr("帧ID："), this));
     m_editId->setFixedWidth(m_editId->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 12);
     idRow->addWidget(m_editId);
     idRow->addSpacing(12);
@@ -124,7 +125,7 @@ void CBrelvoDlg::BuildControls()
     idRow->addWidget(m_checkSaveRecv);
     idRow->addStretch(1);
     auto* dataRow = new QHBoxLayout;
-    dataRow->addWidget(new QLabel(QStringLiteral("发送数据："), this));
+    dataRow->addWidget(new QLabel(tr("发送数据："), this));
     dataRow->addSpacing(12);
     dataRow->addWidget(m_checkHexSend);
     dataRow->addStretch(1);
@@ -294,7 +295,7 @@ void CBrelvoDlg::ApplyCommandStates(const CommandStates& states)
     m_btnStop->setEnabled(states.stop);
     m_btnSend->setEnabled(states.sendOnce);
     m_btnAutoSend->setEnabled(states.autoSend);
-    m_btnAutoSend->setText(states.autoSendLabel);
+    m_btnAutoSend->setText(QCoreApplication::translate("CConnection", states.autoSendLabel.toUtf8().constData()));
 }
 
 bool CBrelvoDlg::ExchangeFromControls()
@@ -306,7 +307,7 @@ bool CBrelvoDlg::ExchangeFromControls()
     const int period = m_editPeriod->text().trimmed().toInt(&ok);
     if (!ok || period < 0 || period > kPeriodMax) {
         // The period keeps its last valid value; the other controls were taken all the same.
-        MessageBox::warning(this, QStringLiteral("周期请输入一个介于 0 和 100000 之间的整数。"));
+        MessageBox::warning(this, tr("周期请输入一个介于 0 和 100000 之间的整数。"));
         return false;
     }
     m_connection->SetPeriod(period);

@@ -14,7 +14,7 @@
 
 CCommuSet::CCommuSet(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("通讯参数设置"));
+    setWindowTitle(tr("通讯参数设置"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     m_comboMode = new QComboBox(this);
@@ -22,9 +22,9 @@ CCommuSet::CCommuSet(QWidget* parent) : QDialog(parent)
     m_editLocalPort = new QLineEdit(this);
     m_ipRemote = new IpAddressEdit(this);
     m_editRemotePort = new QLineEdit(this);
-    m_btnReconnect = new QCheckBox(QStringLiteral("自动重连"), this);
-    m_btnOk = new QPushButton(QStringLiteral("确定"), this);
-    m_btnCancel = new QPushButton(QStringLiteral("取消"), this);
+    m_btnReconnect = new QCheckBox(tr("自动重连"), this);
+    m_btnOk = new QPushButton(tr("确定"), this);
+    m_btnCancel = new QPushButton(tr("取消"), this);
     // Enter cancels: "取消" is the default button, except while "确定" has the focus, which makes
     // it the default until the focus moves on (as a focused push button takes Enter).
     m_btnOk->setAutoDefault(true);
@@ -32,14 +32,14 @@ CCommuSet::CCommuSet(QWidget* parent) : QDialog(parent)
     m_btnCancel->setDefault(true);
 
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("工作模式："), this), 0, 0);
+    grid->addWidget(new QLabel(tr("工作模式："), this), 0, 0);
     grid->addWidget(m_comboMode, 0, 1);
     grid->addWidget(m_btnReconnect, 0, 2);
-    grid->addWidget(new QLabel(QStringLiteral("本地端口："), this), 1, 0);
+    grid->addWidget(new QLabel(tr("本地端口："), this), 1, 0);
     grid->addWidget(m_editLocalPort, 1, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral(" 远端IP："), this), 2, 0);
+    grid->addWidget(new QLabel(tr(" 远端IP："), this), 2, 0);
     grid->addWidget(m_ipRemote, 2, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("远端端口："), this), 3, 0);
+    grid->addWidget(new QLabel(tr("远端端口："), this), 3, 0);
     grid->addWidget(m_editRemotePort, 3, 1, 1, 2);
     grid->setColumnStretch(1, 1);
 
@@ -127,7 +127,7 @@ bool CCommuSet::ExchangePort(QLineEdit* edit, int& member)
     bool ok = false;
     const int value = edit->text().trimmed().toInt(&ok);
     if (!ok || value < 0 || value > 65535) {
-        MessageBox::warning(this, QStringLiteral("请输入一个介于 0 和 65535 之间的整数。"));
+        MessageBox::warning(this, tr("请输入一个介于 0 和 65535 之间的整数。"));
         edit->setFocus(Qt::OtherFocusReason);
         edit->selectAll();
         return false;

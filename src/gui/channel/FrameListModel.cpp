@@ -1,24 +1,37 @@
 #include "channel/FrameListModel.h"
 
+#include <QCoreApplication>
+
+#include "app/InterfaceLanguage.h"
 #include "channel/CConnection.h"
+#include "channel/FrameText.h"
 #include "trace/TimeText.h"
 
 namespace {
-const char* const kTitles[FrameListModel::kColumnCount] = {"序号", "方向", "帧类型", "帧格式", "帧ID",
-                                                           "长度", "数据", "时间", "Δt"};
+const char* const kTitles[FrameListModel::kColumnCount] = {
+    QT_TRANSLATE_NOOP("FrameListModel", "序号"),
+    QT_TRANSLATE_NOOP("FrameListModel", "方向"),
+    QT_TRANSLATE_NOOP("FrameListModel", "帧类型"),
+    QT_TRANSLATE_NOOP("FrameListModel", "帧格式"),
+    QT_TRANSLATE_NOOP("FrameListModel", "帧ID"),
+    QT_TRANSLATE_NOOP("FrameListModel", "长度"),
+    QT_TRANSLATE_NOOP("FrameListModel", "数据"),
+    QT_TRANSLATE_NOOP("FrameListModel", "时间"),
+    "Δt",
+};
 constexpr int kWidths[FrameListModel::kColumnCount] = {50, 50, 65, 65, 80, 50, 200, 115, 90};
 
 QString HeaderToolTip(int section, FrameListModel::TimeColumn mode)
 {
     if (section == FrameListModel::kTimeColumn) {
-        return QString::fromUtf8(mode == FrameListModel::TimeColumn::WallClock
-                                     ? "帧的时刻（时:分:秒.毫秒）。"
-                                     : "自链路启动起的秒数（精确到微秒）。")
-               + QString::fromUtf8("接收帧的时间在每次读取套接字时取得（解码之前），同一次读取的帧时间相同；"
+        return FrameListModel::tr(mode == FrameListModel::TimeColumn::WallClock
+                                     ? QT_TRANSLATE_NOOP("FrameListModel", "帧的时刻（时:分:秒.毫秒）。")
+                                     : QT_TRANSLATE_NOOP("FrameListModel", "自链路启动起的秒数（精确到微秒）。"))
+               + FrameListModel::tr("接收帧的时间在每次读取套接字时取得（解码之前），同一次读取的帧时间相同；"
                                    "发送帧的时间在写出时取得。右键单击表头可切换显示方式。");
     }
     if (section == FrameListModel::kDeltaColumn)
-        return QString::fromUtf8("与同一方向、同一帧ID的上一帧相隔的秒数；该帧ID的第一帧为空。");
+        return FrameListModel::tr("与同一方向、同一帧ID的上一帧相隔的秒数；该帧ID的第一帧为空。");
     return QString();
 }
 } // namespace
@@ -28,6 +41,7 @@ static_assert(FrameRowStore::kCapacity <= 65536, "the filter index holds store r
 FrameListModel::FrameListModel(const CConnection& connection, QObject* parent)
     : QAbstractTableModel(parent), m_connection(connection)
 {
+    InterfaceLanguage::FollowLanguage(this);
     m_refresh.setSingleShot(true);
     m_refresh.setInterval(kDefaultRefreshMs);
     connect(&m_refresh, &QTimer::timeout, this, &FrameListModel::Flush);
@@ -80,6 +94,11 @@ QVariant FrameListModel::data(const QModelIndex& index, int role) const
         const int64_t delta = rows.DeltaUsAt(row);
         return delta == FrameRowStore::kNoDelta ? QString() : SecondsText(delta);
     }
+    case kColDirection:
+    case kColFrameType:
+    case kColFrameFormat:
+        // The stored text is also the log file's; only the shown one follows the language.
+        return QCoreApplication::translate("FrameText", rows.CellText(index.row(), index.column()).toUtf8().constData());
     default:
         return rows.CellText(row, index.column());
     }
@@ -90,7 +109,7 @@ QVariant FrameListModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)
-        return QString::fromUtf8(kTitles[section]);
+        return tr(kTitles[section]);
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     if (role == Qt::ToolTipRole) {

@@ -4,13 +4,26 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/InterfaceLanguage.h"
 #include "channel/CConnection.h"
 #include "trace/TimeText.h"
 
 namespace {
 
-const char* const kTitles[IdStatisticsModel::kColumnCount] = { "方向", "帧类型", "帧格式", "帧ID", "帧数",
-    "速率(帧/秒)", "最小周期(ms)", "平均周期(ms)", "最大周期(ms)", "长度", "数据", "最后时间" };
+const char* const kTitles[IdStatisticsModel::kColumnCount] = {
+    QT_TRANSLATE_NOOP("IdStatisticsModel", "方向"),
+    QT_TRANSLATE_NOOP("IdStatisticsModel", "帧类型"),
+    QT_TRANSLATE_NOOP("IdStatisticsModel", "帧格式"),
+    QT_TRANSLATE_NOOP("IdStatisticsModel", "帧ID"),
+    QT_TRANSLATE_NOOP("IdStatisticsModel", "帧数"),
+    QT_TRANSLATE_NOOP("IdStatisticsModel", "速率(帧/秒)"),
+    QT_TRANSLATE_NOOP("IdStatisticsModel", "最小周期(ms)"),
+    QT_TRANSLATE_NOOP("IdStatisticsModel", "平均周期(ms)"),
+    QT_TRANSLATE_NOOP("IdStatisticsModel", "最大周期(ms)"),
+    QT_TRANSLATE_NOOP("IdStatisticsModel", "长度"),
+    QT_TRANSLATE_NOOP("IdStatisticsModel", "数据"),
+    QT_TRANSLATE_NOOP("IdStatisticsModel", "最后时间"),
+};
 constexpr int kWidths[IdStatisticsModel::kColumnCount] = { 50, 65, 65, 80, 90, 90, 95, 95, 95, 50, 200, 115 };
 
 QString Milliseconds(int64_t us)
@@ -36,6 +49,7 @@ IdStatisticsModel::IdStatisticsModel(const CConnection& connection, QObject* par
     : QAbstractTableModel(parent)
     , m_connection(connection)
 {
+    InterfaceLanguage::FollowLanguage(this);
     m_timer.setInterval(kDefaultRefreshMs);
     connect(&m_timer, &QTimer::timeout, this, &IdStatisticsModel::Refresh);
 }
@@ -55,21 +69,21 @@ QVariant IdStatisticsModel::headerData(int section, Qt::Orientation orientation,
     if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)
-        return QString::fromUtf8(kTitles[section]);
+        return tr(kTitles[section]);
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     if (role == Qt::ToolTipRole) {
         switch (section) {
         case kRate:
-            return QStringLiteral("最近一秒内每秒的帧数");
+            return tr("最近一秒内每秒的帧数");
         case kMinPeriod:
         case kMeanPeriod:
         case kMaxPeriod:
-            return QStringLiteral("同一方向、同一帧ID相邻两帧的时间间隔");
+            return tr("同一方向、同一帧ID相邻两帧的时间间隔");
         case kData:
-            return QStringLiteral("最后一帧的数据；与上一帧相比变化的字节高亮约一秒");
+            return tr("最后一帧的数据；与上一帧相比变化的字节高亮约一秒");
         case kLastTime:
-            return QStringLiteral("最后一帧自链路启动起的秒数");
+            return tr("最后一帧自链路启动起的秒数");
         default:
             return {};
         }
@@ -91,7 +105,7 @@ QString IdStatisticsModel::CellText(int row, int column) const
         const IdStatistics::Others& o = stats.OtherIdentifiers();
         switch (column) {
         case kIdentifier:
-            return QStringLiteral("其他");
+            return tr("其他");
         case kCount:
             return QString::number(o.count);
         case kRate:
@@ -105,11 +119,11 @@ QString IdStatisticsModel::CellText(int row, int column) const
     const IdStatistics::Entry& e = stats.At(m_rows[size_t(row)]);
     switch (column) {
     case kDirection:
-        return e.IsSend() ? QStringLiteral("发送") : QStringLiteral("接收");
+        return e.IsSend() ? tr("发送") : tr("接收");
     case kFrameType:
-        return e.IsExtended() ? QStringLiteral("扩展帧") : QStringLiteral("标准帧");
+        return e.IsExtended() ? tr("扩展帧") : tr("标准帧");
     case kFrameFormat:
-        return e.IsRemote() ? QStringLiteral("远程帧") : QStringLiteral("数据帧");
+        return e.IsRemote() ? tr("远程帧") : tr("数据帧");
     case kIdentifier:
         return QStringLiteral("%1").arg(e.Identifier(), 8, 16, QLatin1Char('0'));
     case kCount:

@@ -37,15 +37,15 @@ TraceView::TraceView(CConnection& connection, QTableView* frameList, FrameListMo
 {
     auto toggle = [this](const char* text, const char* tip) {
         auto* b = new QToolButton(this);
-        b->setText(QString::fromUtf8(text));
-        b->setToolTip(QString::fromUtf8(tip));
+        b->setText(tr(text));
+        b->setToolTip(tr(tip));
         b->setCheckable(true);
         b->setAutoRaise(false);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         return b;
     };
-    m_listButton = toggle("列表", "逐帧列出发送和接收的帧");
-    m_byIdButton = toggle("按ID", "每个方向、帧类型、帧格式和帧ID一行：帧数、速率、周期、最后数据");
+    m_listButton = toggle(QT_TR_NOOP("列表"), QT_TR_NOOP("逐帧列出发送和接收的帧"));
+    m_byIdButton = toggle(QT_TR_NOOP("按ID"), QT_TR_NOOP("每个方向、帧类型、帧格式和帧ID一行：帧数、速率、周期、最后数据"));
     auto* group = new QButtonGroup(this);
     group->setExclusive(true);
     group->addButton(m_listButton);
@@ -56,8 +56,8 @@ TraceView::TraceView(CConnection& connection, QTableView* frameList, FrameListMo
     for (int rate : BusLoad::kBitRates)
         m_bitRate->addItem(BitRateText(rate), rate);
     m_bitRate->setCurrentIndex(m_bitRate->findData(BusLoad::kDefaultBitRate));
-    m_bitRate->setToolTip(QStringLiteral("转换器CAN总线的波特率；状态栏的总线负载按此计算"));
-    auto* bitRateLabel = new QLabel(QStringLiteral("CAN波特率："), this);
+    m_bitRate->setToolTip(tr("转换器CAN总线的波特率；状态栏的总线负载按此计算"));
+    auto* bitRateLabel = new QLabel(tr("CAN波特率："), this);
     bitRateLabel->setBuddy(m_bitRate);
 
     auto* bar = new QHBoxLayout;
@@ -191,7 +191,7 @@ void TraceView::ShowTimeMenu(const QPoint& pos)
         a->setChecked(m_frameModel->TimeMode() == mode);
         group->addAction(a);
     };
-    add(QStringLiteral("时间：自链路启动起的秒数"), TimeColumn::SinceStart);
-    add(QStringLiteral("时间：时刻（时:分:秒.毫秒）"), TimeColumn::WallClock);
+    add(tr("时间：自链路启动起的秒数"), TimeColumn::SinceStart);
+    add(tr("时间：时刻（时:分:秒.毫秒）"), TimeColumn::WallClock);
     menu.exec(m_frameList->horizontalHeader()->mapToGlobal(pos));
 }

@@ -1,6 +1,7 @@
 #include "panes/CMainFrame.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -11,6 +12,7 @@
 #include <QToolBar>
 
 #include "app/AppTitle.h"
+#include "app/InterfaceLanguage.h"
 #include "panes/COutputBar.h"
 #include "panes/CSmartTreeCtrl.h"
 #include "panes/CTabGroupArea.h"
@@ -31,10 +33,10 @@ struct MenuText {
     const char* text129;
 };
 constexpr MenuText kMenuTexts[] = {
-    {CommandId::OpenAllWindows, "打开所有", "&打开所有"},
-    {CommandId::CloseWindow, "&关闭", "关闭&窗口"},
-    {CommandId::Exit, "&退出", "退&出"},
-    {CommandId::DefaultSet, "&设置", "&默认设置"},
+    {CommandId::OpenAllWindows, QT_TRANSLATE_NOOP("CMainFrame", "打开所有"), QT_TRANSLATE_NOOP("CMainFrame", "&打开所有")},
+    {CommandId::CloseWindow, QT_TRANSLATE_NOOP("CMainFrame", "&关闭"), QT_TRANSLATE_NOOP("CMainFrame", "关闭&窗口")},
+    {CommandId::Exit, QT_TRANSLATE_NOOP("CMainFrame", "&退出"), QT_TRANSLATE_NOOP("CMainFrame", "退&出")},
+    {CommandId::DefaultSet, QT_TRANSLATE_NOOP("CMainFrame", "&设置"), QT_TRANSLATE_NOOP("CMainFrame", "&默认设置")},
 };
 } // namespace
 
@@ -50,6 +52,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(m_tabGroups);
 
     CreateActions();
+    CreateLanguageActions();
     CreatePanes();
     CreateMenus();
     CreateToolBar();
@@ -94,44 +97,44 @@ void CMainFrame::CreateActions()
     using namespace CommandId;
     const auto S = [](const char* text) { return QString::fromUtf8(text); };
 
-    MakeAction(NewProject, S("&新建项目"), S("新建项目"), S("新建"), S("new_project"))
+    MakeAction(NewProject, tr("&新建项目"), tr("新建项目"), tr("新建"), S("new_project"))
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    MakeAction(OpenProject, S("&打开项目"), S("打开项目"), S("打开"), S("open_project"))
+    MakeAction(OpenProject, tr("&打开项目"), tr("打开项目"), tr("打开"), S("open_project"))
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    MakeAction(NewWindow, S("新建&窗口"), S("新建窗口"), S("新建"), S("new_window"));
-    MakeAction(DeleteWindow, S("删除&窗口"), S("删除窗口"), S("删除"), S("delete_window"));
-    MakeAction(OpenAllWindows, S("&打开所有"), S("打开所有窗口"), S("打开"), S("open_all"));
-    MakeAction(CloseAllWindows, S("&关闭所有"), S("关闭所有窗口"), S("关闭"), S("close_all"));
-    MakeAction(StartAll, S("&启动所有"), S("启动所有连接"), S("启动"), S("start_all"));
-    MakeAction(StopAll, S("&停止所有"), S("停止所有连接"), S("停止"), S("stop_all"));
-    MakeAction(StartSendAll, S("开始&发送"), S("所有窗口开始发送"), S("开始"), S("start_send"));
-    MakeAction(StopSendAll, S("停止&发送"), S("所有窗口停止发送"), S("停止"), S("stop_send"));
+    MakeAction(NewWindow, tr("新建&窗口"), tr("新建窗口"), tr("新建"), S("new_window"));
+    MakeAction(DeleteWindow, tr("删除&窗口"), tr("删除窗口"), tr("删除"), S("delete_window"));
+    MakeAction(OpenAllWindows, tr("&打开所有"), tr("打开所有窗口"), tr("打开"), S("open_all"));
+    MakeAction(CloseAllWindows, tr("&关闭所有"), tr("关闭所有窗口"), tr("关闭"), S("close_all"));
+    MakeAction(StartAll, tr("&启动所有"), tr("启动所有连接"), tr("启动"), S("start_all"));
+    MakeAction(StopAll, tr("&停止所有"), tr("停止所有连接"), tr("停止"), S("stop_all"));
+    MakeAction(StartSendAll, tr("开始&发送"), tr("所有窗口开始发送"), tr("开始"), S("start_send"));
+    MakeAction(StopSendAll, tr("停止&发送"), tr("所有窗口停止发送"), tr("停止"), S("stop_send"));
     MakeAction(StartListAll, tr("全部启动列表"), tr("所有窗口启动发送列表"), tr("启动列表"));
     MakeAction(StopListAll, tr("全部停止列表"), tr("所有窗口停止发送列表"), tr("停止列表"));
-    MakeAction(ClearCountAll, S("&计数清零"), S("所有窗口计数清零"), S("清零"), S("clear_count"));
-    MakeAction(QuickSet, S("&快速设置"), S("快速设置"), S("设置"), S("quick_set"));
-    MakeAction(DefaultSet, S("&默认设置"));
+    MakeAction(ClearCountAll, tr("&计数清零"), tr("所有窗口计数清零"), tr("清零"), S("clear_count"));
+    MakeAction(QuickSet, tr("&快速设置"), tr("快速设置"), tr("设置"), S("quick_set"));
+    MakeAction(DefaultSet, tr("&默认设置"));
     MakeAction(StartCaptureAll, tr("全部开始记录"), tr("所有窗口开始记录到文件"), tr("开始记录"));
     MakeAction(StopCaptureAll, tr("全部停止记录"), tr("所有窗口停止记录"), tr("停止记录"));
-    MakeAction(About, S("&关于 Brelvo..."), S("关于Brelvo"), S("关于"), S("about"));
+    MakeAction(About, tr("&关于 Brelvo..."), tr("关于Brelvo"), tr("关于"), S("about"));
 
-    MakeAction(CloseWindow, S("关闭&窗口"), S("关闭活动窗口"), S("关闭"));
-    MakeAction(Save, S("&保存"), S("保存活动窗口的参数"), S("保存"))
+    MakeAction(CloseWindow, tr("关闭&窗口"), tr("关闭活动窗口"), tr("关闭"));
+    MakeAction(Save, tr("&保存"), tr("保存活动窗口的参数"), tr("保存"))
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    MakeAction(SaveAs, S("另&存为..."), S("用新名称保存活动窗口的参数"), S("另存为"));
-    QAction* exit = MakeAction(Exit, S("退&出"), S("退出应用程序；提示保存窗口"), S("退出"));
+    MakeAction(SaveAs, tr("另&存为..."), tr("用新名称保存活动窗口的参数"), tr("另存为"));
+    QAction* exit = MakeAction(Exit, tr("退&出"), tr("退出应用程序；提示保存窗口"), tr("退出"));
     exit->setMenuRole(QAction::QuitRole);
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
-    QAction* statusBarToggle = MakeAction(StatusBar, S("&状态栏"), S("显示或隐藏状态栏"), S("切换状态栏"));
+    QAction* statusBarToggle = MakeAction(StatusBar, tr("&状态栏"), tr("显示或隐藏状态栏"), tr("切换状态栏"));
     statusBarToggle->setCheckable(true);
     statusBarToggle->setChecked(true);
     connect(statusBarToggle, &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });
 
     // Shown in the window menu and never enabled: a second view of one window makes no sense
     // here, since a window owns its connection.
-    MakeAction(NewMdiWindow, S("&新窗口"), S("为活动窗口打开另一个窗口"), S("新建窗口"))->setEnabled(false);
-    connect(MakeAction(WindowsDialog, S("&Windows..."), S("管理当前打开的窗口"), S("窗口")),
+    MakeAction(NewMdiWindow, tr("&新窗口"), tr("为活动窗口打开另一个窗口"), tr("新建窗口"))->setEnabled(false);
+    connect(MakeAction(WindowsDialog, S("&Windows..."), tr("管理当前打开的窗口"), tr("窗口")),
             &QAction::triggered, this, &CMainFrame::ShowWindowsDialog);
 
     connect(MakeAction(NewHorizontalGroup, S("New &Horizontal Tab Group")), &QAction::triggered, this,
@@ -153,18 +156,39 @@ void CMainFrame::CreateActions()
         const char* text;
         QList<QKeySequence> keys;
     } unhandled[] = {
-        {Undo, "&撤消", {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)}},
-        {Cut, "剪切(&T)", {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}},
-        {Copy, "复制(&C)", {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}},
-        {Paste, "粘贴(&P)", {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}},
-        {NextPane, "下一窗格", {QKeySequence(Qt::Key_F6)}},
-        {PrevPane, "上一窗格", {QKeySequence(Qt::SHIFT | Qt::Key_F6)}},
+        {Undo, QT_TR_NOOP("&撤消"), {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)}},
+        {Cut, QT_TR_NOOP("剪切(&T)"), {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}},
+        {Copy, QT_TR_NOOP("复制(&C)"), {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}},
+        {Paste, QT_TR_NOOP("粘贴(&P)"), {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}},
+        {NextPane, QT_TR_NOOP("下一窗格"), {QKeySequence(Qt::Key_F6)}},
+        {PrevPane, QT_TR_NOOP("上一窗格"), {QKeySequence(Qt::SHIFT | Qt::Key_F6)}},
     };
     for (const auto& u : unhandled) {
-        QAction* action = MakeAction(u.id, S(u.text));
+        QAction* action = MakeAction(u.id, tr(u.text));
         action->setShortcuts(u.keys);
         action->setEnabled(false);
     }
+}
+
+void CMainFrame::CreateLanguageActions()
+{
+    // Each language is named in itself, in every language.
+    auto* group = new QActionGroup(this);
+    const auto add = [&](InterfaceLanguage::Id id, const QString& name, const QString& objectName) {
+        QAction* action = group->addAction(name);
+        action->setObjectName(objectName);
+        action->setCheckable(true);
+        action->setChecked(InterfaceLanguage::Instance().Current() == id);
+        connect(action, &QAction::triggered, this, [id] {
+            InterfaceLanguage::Remember(id);
+            InterfaceLanguage::Instance().Apply(id);
+        });
+        connect(&InterfaceLanguage::Instance(), &InterfaceLanguage::changed, action,
+                [action, id] { action->setChecked(InterfaceLanguage::Instance().Current() == id); });
+        m_languageActions << action;
+    };
+    add(InterfaceLanguage::Id::Chinese, QStringLiteral("中文"), QStringLiteral("LanguageChinese"));
+    add(InterfaceLanguage::Id::English, QStringLiteral("English"), QStringLiteral("LanguageEnglish"));
 }
 
 void CMainFrame::CreatePanes()
@@ -187,30 +211,34 @@ void CMainFrame::CreateMenus()
         return menu;
     };
     const auto viewMenu = [&] {
-        QMenu* view = popup(S("&视图"));
-        QMenu* bars = view->addMenu(S("&工具栏"));
+        QMenu* view = popup(tr("&视图"));
+        QMenu* bars = view->addMenu(tr("&工具栏"));
         bars->menuAction()->setObjectName(QStringLiteral("cmd%1").arg(ToolbarList));
         // Filled when the toolbar exists (CreateToolBar).
         bars->setObjectName(QStringLiteral("ToolbarListMenu"));
         view->addAction(Action(StatusBar));
+        // Reads the same in both languages, so a user who cannot read the current one finds it.
+        QMenu* language = view->addMenu(QStringLiteral("语言 / Language"));
+        language->setObjectName(QStringLiteral("LanguageMenu"));
+        language->addActions(m_languageActions);
         return view;
     };
 
     // Menu 128: no window open.
-    QMenu* file128 = popup(S("&文件"));
+    QMenu* file128 = popup(tr("&文件"));
     file128->addActions({Action(NewProject), Action(OpenProject)});
     file128->addSeparator();
     file128->addActions({Action(NewWindow), Action(OpenAllWindows)});
     file128->addSeparator();
     file128->addActions({Action(CloseWindow), Action(Exit)});
-    QMenu* system128 = popup(S("&系统"));
+    QMenu* system128 = popup(tr("&系统"));
     system128->addActions({Action(DefaultSet), Action(QuickSet)});
-    QMenu* help128 = popup(S("&帮助"));
+    QMenu* help128 = popup(tr("&帮助"));
     help128->addAction(Action(About));
     m_menu128 = {file128, viewMenu(), system128, help128};
 
     // Menu 129: a window is open.
-    QMenu* file129 = popup(S("&文件"));
+    QMenu* file129 = popup(tr("&文件"));
     file129->addActions({Action(NewProject), Action(OpenProject)});
     file129->addSeparator();
     file129->addActions({Action(NewWindow), Action(DeleteWindow), Action(CloseWindow)});
@@ -220,9 +248,9 @@ void CMainFrame::CreateMenus()
     file129->addActions({Action(Save), Action(SaveAs)});
     file129->addSeparator();
     file129->addAction(Action(Exit));
-    QMenu* window129 = popup(S("&窗口"));
+    QMenu* window129 = popup(tr("&窗口"));
     window129->addActions({Action(NewMdiWindow), Action(WindowsDialog)});
-    QMenu* operate129 = popup(S("&操作"));
+    QMenu* operate129 = popup(tr("&操作"));
     operate129->addActions({Action(StartAll), Action(StopAll)});
     operate129->addSeparator();
     operate129->addActions({Action(StartSendAll), Action(StopSendAll)});
@@ -232,9 +260,9 @@ void CMainFrame::CreateMenus()
     operate129->addAction(Action(ClearCountAll));
     operate129->addSeparator();
     operate129->addActions({Action(StartCaptureAll), Action(StopCaptureAll)});
-    QMenu* system129 = popup(S("&系统"));
+    QMenu* system129 = popup(tr("&系统"));
     system129->addActions({Action(DefaultSet), Action(QuickSet)});
-    QMenu* help129 = popup(S("&帮助"));
+    QMenu* help129 = popup(tr("&帮助"));
     help129->addAction(Action(About));
     m_menu129 = {file129, viewMenu(), window129, operate129, system129, help129};
 
@@ -309,7 +337,7 @@ void CMainFrame::SwitchMenu(int menuId)
         return;
     m_currentMenu = menuId;
     for (const MenuText& t : kMenuTexts)
-        Action(t.id)->setText(QString::fromUtf8(menuId == 128 ? t.text128 : t.text129));
+        Action(t.id)->setText(tr(menuId == 128 ? t.text128 : t.text129));
     QMenuBar* bar = menuBar();
     bar->clear();
     for (QMenu* menu : menuId == 128 ? m_menu128 : m_menu129)

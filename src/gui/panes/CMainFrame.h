@@ -82,6 +82,7 @@ private:
     void CreateToolBar();
     void CreateStatusBar();
     void CreatePanes();
+    void CreateLanguageActions();
     void UpdateCommandStates();
     void SwitchMenu(int menuId);
     void ShowWindowsDialog();
@@ -101,6 +102,7 @@ private:
     CTabGroupArea* m_tabGroups = nullptr;
     QLabel* m_readyLabel = nullptr;
     QLabel* m_readOnlyLabel = nullptr;
+    QList<QAction*> m_languageActions;  // View ▸ "语言 / Language": 中文, English
     ToolBarCustomizer* m_toolBarCustomizer = nullptr;
     std::function<bool()> m_closeGuard;
     bool m_fixingCaption = false;

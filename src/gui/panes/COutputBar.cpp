@@ -14,7 +14,7 @@ namespace {
 constexpr int kColumnWidths[StatusTableModel::kColumnCount] = {80, 160, 160, 160, 160, 160, 160, 120, 100, 160};
 } // namespace
 
-COutputBar::COutputBar(QWidget* parent) : QDockWidget(QStringLiteral("输出"), parent)
+COutputBar::COutputBar(QWidget* parent) : QDockWidget(tr("输出"), parent)
 {
     setObjectName(QStringLiteral("OutputBar"));
     m_tabs = new QTabWidget(this);
@@ -40,7 +40,7 @@ COutputBar::COutputBar(QWidget* parent) : QDockWidget(QStringLiteral("输出"), 
         m_list->setColumnWidth(c, Scaled(kColumnWidths[c]));
     m_list->viewport()->installEventFilter(this);
 
-    m_tabs->addTab(m_list, QStringLiteral("运行"));
+    m_tabs->addTab(m_list, tr("运行"));
     m_tabs->setCurrentIndex(0);
     setWidget(m_tabs);
 

@@ -155,7 +155,7 @@ std::string CSmartTreeCtrl::TakeSelectedWindow()
     if (item && !item->isSelected())
         item = nullptr;
     if (!item) {
-        MessageBox::information(this, QStringLiteral("请选择要删除的文件！"));
+        MessageBox::information(this, tr("请选择要删除的文件！"));
         return {};
     }
     const TreeNodeData node = FindNodeByItem(item);

@@ -2,7 +2,7 @@
 
 #include "panes/CSmartTreeCtrl.h"
 
-CWorkSpaceBar::CWorkSpaceBar(QWidget* parent) : QDockWidget(QStringLiteral("项目"), parent)
+CWorkSpaceBar::CWorkSpaceBar(QWidget* parent) : QDockWidget(tr("项目"), parent)
 {
     setObjectName(QStringLiteral("WorkSpaceBar"));
     m_wndTree = new CSmartTreeCtrl(this);

@@ -1,21 +1,24 @@
 #include "panes/StatusTableModel.h"
 
+#include <QCoreApplication>
 #include <algorithm>
+
+#include "app/InterfaceLanguage.h"
 
 namespace {
 QString Headline(int column)
 {
     switch (column) {
-    case StatusTableModel::kNumber: return QStringLiteral("序号");
-    case StatusTableModel::kName: return QStringLiteral("连接名称");
-    case StatusTableModel::kLocalPort: return QStringLiteral("本地端口");
-    case StatusTableModel::kRemoteIp: return QStringLiteral("远端IP");
-    case StatusTableModel::kRemotePort: return QStringLiteral("远端端口");
-    case StatusTableModel::kRecvCount: return QStringLiteral("接收帧数");
-    case StatusTableModel::kSendCount: return QStringLiteral("发送帧数");
-    case StatusTableModel::kRecvRate: return QStringLiteral("接收速率(帧/秒)");
-    case StatusTableModel::kBusLoad: return QStringLiteral("总线负载");
-    case StatusTableModel::kState: return QStringLiteral("连接状态");
+    case StatusTableModel::kNumber: return StatusTableModel::tr("序号");
+    case StatusTableModel::kName: return StatusTableModel::tr("连接名称");
+    case StatusTableModel::kLocalPort: return StatusTableModel::tr("本地端口");
+    case StatusTableModel::kRemoteIp: return StatusTableModel::tr("远端IP");
+    case StatusTableModel::kRemotePort: return StatusTableModel::tr("远端端口");
+    case StatusTableModel::kRecvCount: return StatusTableModel::tr("接收帧数");
+    case StatusTableModel::kSendCount: return StatusTableModel::tr("发送帧数");
+    case StatusTableModel::kRecvRate: return StatusTableModel::tr("接收速率(帧/秒)");
+    case StatusTableModel::kBusLoad: return StatusTableModel::tr("总线负载");
+    case StatusTableModel::kState: return StatusTableModel::tr("连接状态");
     default: return {};
     }
 }
@@ -24,7 +27,10 @@ constexpr unsigned Bit(int column) { return 1u << column; }
 constexpr unsigned kAllColumns = (1u << StatusTableModel::kColumnCount) - 1;
 } // namespace
 
-StatusTableModel::StatusTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+StatusTableModel::StatusTableModel(QObject* parent) : QAbstractTableModel(parent)
+{
+    InterfaceLanguage::FollowLanguage(this);
+}
 
 int StatusTableModel::rowCount(const QModelIndex& parent) const
 {
@@ -40,6 +46,8 @@ QVariant StatusTableModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
+    if (role == Qt::DisplayRole && index.column() == kState)  // stored as the connection reports it
+        return QCoreApplication::translate("CConnection", CellText(index.row(), kState).toUtf8().constData());
     if (role == Qt::DisplayRole)
         return CellText(index.row(), index.column());
     if (role == Qt::TextAlignmentRole)
@@ -85,10 +93,10 @@ QVariant StatusTableModel::headerData(int section, Qt::Orientation orientation, 
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     if (role == Qt::ToolTipRole && section == kBusLoad)
-        return QStringLiteral("最近一秒内收发的帧占窗口所选CAN波特率的百分比（按最坏情况位填充计算）；"
+        return tr("最近一秒内收发的帧占窗口所选CAN波特率的百分比（按最坏情况位填充计算）；"
                               "超过70%显示为琥珀色，超过90%显示为红色");
     if (role == Qt::ToolTipRole && section == kRecvRate)
-        return QStringLiteral("最近一秒内每秒接收的帧数");
+        return tr("最近一秒内每秒接收的帧数");
     return {};
 }
 

@@ -1,0 +1,161 @@
+#include "app/TextRetranslator.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabBar>
+#include <QWidget>
+
+namespace {
+// Qt's own classes start with 'Q'; Brelvo's never do. Qt's widgets re-translate their own texts.
+bool IsBrelvoContext(const char* context) { return context[0] != 'Q'; }
+
+const char* OrNull(const QByteArray& text) { return text.isEmpty() ? nullptr : text.constData(); }
+} // namespace
+
+TextRetranslator::TextRetranslator(QObject* parent)
+    : QTranslator(parent), m_english_qm(std::make_unique<QTranslator>()), m_qtChinese(std::make_unique<QTranslator>())
+{
+}
+
+TextRetranslator::~TextRetranslator() = default;
+
+bool TextRetranslator::LoadEnglish() { return m_english_qm->load(QStringLiteral(":/i18n/brelvo_en.qm")); }
+
+bool TextRetranslator::LoadQtChinese()
+{
+    m_hasQtChinese = m_qtChinese->load(QStringLiteral("qtbase_zh_CN"),
+                                       QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    return m_hasQtChinese;
+}
+
+QString TextRetranslator::translate(const char* context, const char* sourceText, const char* disambiguation,
+                                    int n) const
+{
+    if (context == nullptr || sourceText == nullptr)
+        return {};
+    if (!IsBrelvoContext(context))
+        return !m_english && m_hasQtChinese ? m_qtChinese->translate(context, sourceText, disambiguation, n)
+                                            : QString();
+    const QString result = m_english ? m_english_qm->translate(context, sourceText, disambiguation, n) : QString();
+    if (n < 0) {
+        const QString shown = result.isEmpty() ? QString::fromUtf8(sourceText) : result;
+        Source source{QByteArray(context), QByteArray(sourceText), QByteArray(disambiguation)};
+        const QMutexLocker lock(&m_mutex);
+        QList<Source>& known = m_sources[shown];
+        const bool seen = std::any_of(known.cbegin(), known.cend(), [&](const Source& s) {
+            return s.context == source.context && s.text == source.text && s.disambiguation == source.disambiguation;
+        });
+        if (!seen)
+            known.append(std::move(source));
+    }
+    return result;
+}
+
+bool TextRetranslator::FindSource(const QObject* object, const QString& shown, Source* source) const
+{
+    const QMutexLocker lock(&m_mutex);
+    const auto found = m_sources.constFind(shown);
+    if (found == m_sources.cend() || found->isEmpty())
+        return false;
+    // Two classes may show the same text from different sources ("周期：" and "周   期：" both
+    // read "Period:"); the class that owns the object made it.
+    for (const QObject* owner = object; owner != nullptr; owner = owner->parent()) {
+        for (const QMetaObject* meta = owner->metaObject(); meta != nullptr; meta = meta->superClass()) {
+            for (const Source& candidate : *found) {
+                if (candidate.context == meta->className()) {
+                    *source = candidate;
+                    return true;
+                }
+            }
+        }
+    }
+    *source = found->first();
+    return true;
+}
+
+QString TextRetranslator::RetranslateText(QObject* object, const char* key, const QString& shown) const
+{
+    if (shown.isEmpty())
+        return shown;
+    const QByteArray name = QByteArray("_brelvoSource_") + key;
+    Source source;
+    // The source found at the last switch holds while the text is still the one put in then; a
+    // text the program changed since is looked up again.
+    const QStringList stored = object->property(name.constData()).toStringList();
+    if (stored.size() == 4 && stored[3] == shown)
+        source = Source{stored[0].toUtf8(), stored[1].toUtf8(), stored[2].toUtf8()};
+    else if (!FindSource(object, shown, &source))
+        return shown;
+    const QString now
+        = QCoreApplication::translate(source.context.constData(), source.text.constData(), OrNull(source.disambiguation));
+    object->setProperty(name.constData(), QStringList{QString::fromUtf8(source.context), QString::fromUtf8(source.text),
+                                                      QString::fromUtf8(source.disambiguation), now});
+    return now;
+}
+
+void TextRetranslator::Retranslate(QObject* object) const
+{
+    auto update = [&](QObject* target, const char* key, const QString& shown, const auto& set) {
+        const QString now = RetranslateText(target, key, shown);
+        if (now != shown)
+            set(now);
+    };
+    auto updateAction = [&](QAction* a) {
+        update(a, "text", a->text(), [a](const QString& t) { a->setText(t); });
+        update(a, "iconText", a->iconText(), [a](const QString& t) { a->setIconText(t); });
+        update(a, "toolTip", a->toolTip(), [a](const QString& t) { a->setToolTip(t); });
+        update(a, "statusTip", a->statusTip(), [a](const QString& t) { a->setStatusTip(t); });
+    };
+    if (auto* action = qobject_cast<QAction*>(object)) {
+        updateAction(action);
+        return;
+    }
+    auto* w = qobject_cast<QWidget*>(object);
+    if (w == nullptr)
+        return;
+    update(w, "windowTitle", w->windowTitle(), [w](const QString& t) { w->setWindowTitle(t); });
+    update(w, "toolTip", w->toolTip(), [w](const QString& t) { w->setToolTip(t); });
+    update(w, "statusTip", w->statusTip(), [w](const QString& t) { w->setStatusTip(t); });
+    update(w, "whatsThis", w->whatsThis(), [w](const QString& t) { w->setWhatsThis(t); });
+    if (auto* label = qobject_cast<QLabel*>(w))
+        update(w, "text", label->text(), [label](const QString& t) { label->setText(t); });
+    if (auto* button = qobject_cast<QAbstractButton*>(w))
+        update(w, "text", button->text(), [button](const QString& t) { button->setText(t); });
+    if (auto* box = qobject_cast<QGroupBox*>(w))
+        update(w, "title", box->title(), [box](const QString& t) { box->setTitle(t); });
+    if (auto* menu = qobject_cast<QMenu*>(w))
+        updateAction(menu->menuAction());
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        update(w, "placeholder", edit->placeholderText(), [edit](const QString& t) { edit->setPlaceholderText(t); });
+    if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            const QByteArray index = QByteArray::number(i);
+            update(w, ("tab" + index).constData(), tabs->tabText(i), [&](const QString& t) { tabs->setTabText(i, t); });
+            update(w, ("tabTip" + index).constData(), tabs->tabToolTip(i),
+                   [&](const QString& t) { tabs->setTabToolTip(i, t); });
+        }
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        for (int i = 0; i < combo->count(); ++i) {
+            const QByteArray key = "item" + QByteArray::number(i);
+            update(w, key.constData(), combo->itemText(i), [&](const QString& t) { combo->setItemText(i, t); });
+        }
+    }
+    for (QAction* action : w->actions())
+        updateAction(action);
+}
+
+bool TextRetranslator::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        Retranslate(watched);
+    return false;
+}
