@@ -1,1083 +1,1086 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
-<TS version="2.1" language="en_US">
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
     <name>CAboutDlg</name>
     <message>
         <source>CAN 转以太网转换器测试工具</source>
-        <translation type="unfinished"></translation>
+        <translation>Test tool for CAN-to-Ethernet converters</translation>
     </message>
 </context>
 <context>
     <name>CBrelvoApp</name>
     <message>
         <source>项目设置文件“%1”无法读取（%2），已忽略，窗口使用默认设置。</source>
-        <translation type="unfinished"></translation>
+        <translation>The project settings file "%1" cannot be read (%2); it was ignored and the windows use default settings.</translation>
     </message>
     <message>
         <source>无法写入项目设置文件“%1”：%2</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot write the project settings file "%1": %2</translation>
     </message>
     <message>
         <source>无法打开窗口文件“%1”。
 文件不存在或无法读取。</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot open the window file "%1".
+The file does not exist or cannot be read.</translation>
     </message>
     <message>
         <source>已有名为“%1”的窗口打开，“%2”未打开。</source>
-        <translation type="unfinished"></translation>
+        <translation>A window named "%1" is already open; "%2" was not opened.</translation>
     </message>
     <message>
         <source>另存为</source>
-        <translation type="unfinished"></translation>
+        <translation>Save As</translation>
     </message>
     <message>
         <source>窗口文件 (*.show)</source>
-        <translation type="unfinished"></translation>
+        <translation>Window files (*.show)</translation>
     </message>
     <message>
         <source>“%1”是另一个已打开窗口的文件，不能用它另存。</source>
-        <translation type="unfinished"></translation>
+        <translation>"%1" is the file of another open window and cannot be used for Save As.</translation>
     </message>
     <message>
         <source>已有名为“%1”的窗口打开，两个窗口不能同名。</source>
-        <translation type="unfinished"></translation>
+        <translation>A window named "%1" is already open; two windows cannot have the same name.</translation>
     </message>
     <message>
         <source>“%1”已存在。
 要替换它吗？</source>
-        <translation type="unfinished"></translation>
+        <translation>"%1" already exists.
+Do you want to replace it?</translation>
     </message>
 </context>
 <context>
     <name>CBrelvoDlg</name>
     <message>
         <source>设置</source>
-        <translation type="unfinished"></translation>
+        <translation>Settings</translation>
     </message>
     <message>
         <source>启动</source>
-        <translation type="unfinished"></translation>
+        <translation>Start</translation>
     </message>
     <message>
         <source>停止</source>
-        <translation type="unfinished"></translation>
+        <translation>Stop</translation>
     </message>
     <message>
         <source>退出</source>
-        <translation type="unfinished"></translation>
+        <translation>Exit</translation>
     </message>
     <message>
         <source>清空列表</source>
-        <translation type="unfinished"></translation>
+        <translation>Clear List</translation>
     </message>
     <message>
         <source>清空发送数据</source>
-        <translation type="unfinished"></translation>
+        <translation>Clear Data</translation>
     </message>
     <message>
         <source>手工发送</source>
-        <translation type="unfinished"></translation>
+        <translation>Send</translation>
     </message>
     <message>
         <source>自动发送</source>
-        <translation type="unfinished"></translation>
+        <translation>Auto Send</translation>
     </message>
     <message>
         <source>标准帧</source>
-        <translation type="unfinished"></translation>
+        <translation>Standard</translation>
     </message>
     <message>
         <source>扩展帧</source>
-        <translation type="unfinished"></translation>
+        <translation>Extended</translation>
     </message>
     <message>
         <source>数据帧</source>
-        <translation type="unfinished"></translation>
+        <translation>Data</translation>
     </message>
     <message>
         <source>远程帧</source>
-        <translation type="unfinished"></translation>
+        <translation>Remote</translation>
     </message>
     <message>
         <source>帧ID自动增加</source>
-        <translation type="unfinished"></translation>
+        <translation>Increment frame ID</translation>
     </message>
     <message>
         <source>十六进制发送</source>
-        <translation type="unfinished"></translation>
+        <translation>Send as hex</translation>
     </message>
     <message>
         <source>保存接收数据</source>
-        <translation type="unfinished"></translation>
+        <translation>Save received data</translation>
     </message>
     <message>
         <source>帧类型：</source>
-        <translation type="unfinished"></translation>
+        <translation>Frame type:</translation>
     </message>
     <message>
         <source>帧格式：</source>
-        <translation type="unfinished"></translation>
+        <translation>Frame format:</translation>
     </message>
     <message>
         <source>周   期：</source>
-        <translation type="unfinished"></translation>
+        <translation>Period:</translation>
     </message>
     <message>
         <source>帧ID：</source>
-        <translation type="unfinished"></translation>
+        <translation>Frame ID:</translation>
     </message>
     <message>
         <source>发送数据：</source>
-        <translation type="unfinished"></translation>
+        <translation>Data:</translation>
     </message>
     <message>
         <source>周期请输入一个介于 0 和 100000 之间的整数。</source>
-        <translation type="unfinished"></translation>
+        <translation>Enter a period between 0 and 100000.</translation>
     </message>
 </context>
 <context>
     <name>CBrelvoDoc</name>
     <message>
         <source>窗口已不存在</source>
-        <translation type="unfinished"></translation>
+        <translation>The window no longer exists</translation>
     </message>
 </context>
 <context>
     <name>CBrelvoView</name>
     <message>
         <source>剪切(&amp;T)</source>
-        <translation type="unfinished"></translation>
+        <translation>Cu&amp;t</translation>
     </message>
     <message>
         <source>复制(&amp;C)</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Copy</translation>
     </message>
     <message>
         <source>粘贴(&amp;P)</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Paste</translation>
     </message>
 </context>
 <context>
     <name>CChildFrame</name>
     <message>
         <source>是否保存对“%1”的更改？</source>
-        <translation type="unfinished"></translation>
+        <translation>Save changes to "%1"?</translation>
     </message>
     <message>
         <source>无法保存文件“%1”：
 %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot save the file "%1":
+%2</translation>
     </message>
 </context>
 <context>
     <name>CCommuSet</name>
     <message>
         <source>通讯参数设置</source>
-        <translation type="unfinished"></translation>
+        <translation>Connection Settings</translation>
     </message>
     <message>
         <source>自动重连</source>
-        <translation type="unfinished"></translation>
+        <translation>Reconnect automatically</translation>
     </message>
     <message>
         <source>确定</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>取消</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancel</translation>
     </message>
     <message>
         <source>工作模式：</source>
-        <translation type="unfinished"></translation>
+        <translation>Mode:</translation>
     </message>
     <message>
         <source>本地端口：</source>
-        <translation type="unfinished"></translation>
+        <translation>Local port:</translation>
     </message>
     <message>
         <source> 远端IP：</source>
-        <translation type="unfinished"></translation>
+        <translation>Remote IP:</translation>
     </message>
     <message>
         <source>远端端口：</source>
-        <translation type="unfinished"></translation>
+        <translation>Remote port:</translation>
     </message>
     <message>
         <source>请输入一个介于 0 和 65535 之间的整数。</source>
-        <translation type="unfinished"></translation>
+        <translation>Enter a whole number between 0 and 65535.</translation>
     </message>
 </context>
 <context>
     <name>CConnection</name>
     <message>
         <source>等待客户端连接...</source>
-        <translation type="unfinished"></translation>
+        <translation>Waiting for a client...</translation>
     </message>
     <message>
         <source>启动服务器失败</source>
-        <translation type="unfinished"></translation>
+        <translation>Server failed to start</translation>
     </message>
     <message>
         <source>正在创建客户端</source>
-        <translation type="unfinished"></translation>
+        <translation>Creating client</translation>
     </message>
     <message>
         <source>创建客户端失败</source>
-        <translation type="unfinished"></translation>
+        <translation>Client could not be created</translation>
     </message>
     <message>
         <source>正在连接服务器...</source>
-        <translation type="unfinished"></translation>
+        <translation>Connecting to server...</translation>
     </message>
     <message>
         <source>就绪</source>
-        <translation type="unfinished"></translation>
+        <translation>Ready</translation>
     </message>
     <message>
         <source>UDP已启动</source>
-        <translation type="unfinished"></translation>
+        <translation>UDP started</translation>
     </message>
     <message>
         <source>创建UDP连接失败</source>
-        <translation type="unfinished"></translation>
+        <translation>UDP could not be started</translation>
     </message>
     <message>
         <source>自动发送</source>
-        <translation type="unfinished"></translation>
+        <translation>Auto Send</translation>
     </message>
     <message>
         <source>连接关闭</source>
-        <translation type="unfinished"></translation>
+        <translation>Closed</translation>
     </message>
     <message>
         <source>停止自动发送</source>
-        <translation type="unfinished"></translation>
+        <translation>Stop Auto Send</translation>
     </message>
     <message>
         <source>连接成功</source>
-        <translation type="unfinished"></translation>
+        <translation>Connected</translation>
     </message>
     <message>
         <source>连接失败</source>
-        <translation type="unfinished"></translation>
+        <translation>Connection failed</translation>
     </message>
     <message>
         <source>连接已断开</source>
-        <translation type="unfinished"></translation>
+        <translation>Disconnected</translation>
     </message>
     <message>
         <source>发送缓冲区已满，帧未发送</source>
-        <translation type="unfinished"></translation>
+        <translation>Send buffer full, frame not sent</translation>
     </message>
     <message>
         <source>断开</source>
-        <translation type="unfinished"></translation>
+        <translation>Not connected</translation>
     </message>
 </context>
 <context>
     <name>CCreateNewFile</name>
     <message>
         <source>新建文件</source>
-        <translation type="unfinished"></translation>
+        <translation>New File</translation>
     </message>
     <message>
         <source>文件名：</source>
-        <translation type="unfinished"></translation>
+        <translation>File name:</translation>
     </message>
     <message>
         <source>文件名不能为空，请重新命名!</source>
-        <translation type="unfinished"></translation>
+        <translation>The file name cannot be empty. Please choose another name.</translation>
     </message>
     <message>
         <source>文件名不能包含“%1”，请重新命名!</source>
-        <translation type="unfinished"></translation>
+        <translation>The file name cannot contain "%1". Please choose another name.</translation>
     </message>
     <message>
         <source>文件名不能包含空字符，请重新命名!</source>
-        <translation type="unfinished"></translation>
+        <translation>The file name cannot contain a null character. Please choose another name.</translation>
     </message>
     <message>
         <source>文件名不能是“.”或“..”，请重新命名!</source>
-        <translation type="unfinished"></translation>
+        <translation>The file name cannot be "." or "..". Please choose another name.</translation>
     </message>
     <message>
         <source>文件名在项目中已存在，请重新命名!</source>
-        <translation type="unfinished"></translation>
+        <translation>The project already has a file of this name. Please choose another name.</translation>
     </message>
 </context>
 <context>
     <name>CDefaultParamDlg</name>
     <message>
         <source>默认参数设置</source>
-        <translation type="unfinished"></translation>
+        <translation>Default Settings</translation>
     </message>
     <message>
         <source>自增</source>
-        <translation type="unfinished"></translation>
+        <translation>Increment</translation>
     </message>
     <message>
         <source>标准帧</source>
-        <translation type="unfinished"></translation>
+        <translation>Standard</translation>
     </message>
     <message>
         <source>扩展帧</source>
-        <translation type="unfinished"></translation>
+        <translation>Extended</translation>
     </message>
     <message>
         <source>帧ID自动增加</source>
-        <translation type="unfinished"></translation>
+        <translation>Increment frame ID</translation>
     </message>
     <message>
         <source>数据帧</source>
-        <translation type="unfinished"></translation>
+        <translation>Data</translation>
     </message>
     <message>
         <source>远程帧</source>
-        <translation type="unfinished"></translation>
+        <translation>Remote</translation>
     </message>
     <message>
         <source>保存接收数据</source>
-        <translation type="unfinished"></translation>
+        <translation>Save received data</translation>
     </message>
     <message>
         <source>十六进制发送</source>
-        <translation type="unfinished"></translation>
+        <translation>Send as hex</translation>
     </message>
     <message>
         <source>确定</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>取消</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancel</translation>
     </message>
     <message>
         <source>通讯参数</source>
-        <translation type="unfinished"></translation>
+        <translation>Connection</translation>
     </message>
     <message>
         <source>工作模式：</source>
-        <translation type="unfinished"></translation>
+        <translation>Mode:</translation>
     </message>
     <message>
         <source>本地端口：</source>
-        <translation type="unfinished"></translation>
+        <translation>Local port:</translation>
     </message>
     <message>
         <source>远端地址：</source>
-        <translation type="unfinished"></translation>
+        <translation>Remote IP:</translation>
     </message>
     <message>
         <source>远端端口：</source>
-        <translation type="unfinished"></translation>
+        <translation>Remote port:</translation>
     </message>
     <message>
         <source>数据帧设置</source>
-        <translation type="unfinished"></translation>
+        <translation>Frames</translation>
     </message>
     <message>
         <source>帧类型：</source>
-        <translation type="unfinished"></translation>
+        <translation>Frame type:</translation>
     </message>
     <message>
         <source>帧ID：</source>
-        <translation type="unfinished"></translation>
+        <translation>Frame ID:</translation>
     </message>
     <message>
         <source>帧格式：</source>
-        <translation type="unfinished"></translation>
+        <translation>Frame format:</translation>
     </message>
     <message>
         <source>周期：</source>
-        <translation type="unfinished"></translation>
+        <translation>Period:</translation>
     </message>
     <message>
         <source>发送数据：</source>
-        <translation type="unfinished"></translation>
+        <translation>Data:</translation>
     </message>
     <message>
         <source>本地端口必须是 0 到 65535 之间的整数。</source>
-        <translation type="unfinished"></translation>
+        <translation>The local port must be a whole number from 0 to 65535.</translation>
     </message>
     <message>
         <source>本地端口自增步长必须是整数。</source>
-        <translation type="unfinished"></translation>
+        <translation>The local port increment must be a whole number.</translation>
     </message>
     <message>
         <source>远端端口必须是 0 到 65535 之间的整数。</source>
-        <translation type="unfinished"></translation>
+        <translation>The remote port must be a whole number from 0 to 65535.</translation>
     </message>
     <message>
         <source>远端端口自增步长必须是整数。</source>
-        <translation type="unfinished"></translation>
+        <translation>The remote port increment must be a whole number.</translation>
     </message>
     <message>
         <source>周期必须是 0 到 2147483647 之间的整数。</source>
-        <translation type="unfinished"></translation>
+        <translation>The period must be a whole number from 0 to 2147483647.</translation>
     </message>
 </context>
 <context>
     <name>CFastSet</name>
     <message>
         <source>快速设置</source>
-        <translation type="unfinished"></translation>
+        <translation>Quick Settings</translation>
     </message>
     <message>
         <source>发送周期：</source>
-        <translation type="unfinished"></translation>
+        <translation>Send period:</translation>
     </message>
     <message>
         <source>请输入一个介于 %1 和 %2 之间的整数。</source>
-        <translation type="unfinished"></translation>
+        <translation>Enter a whole number between %1 and %2.</translation>
     </message>
 </context>
 <context>
     <name>CMainFrame</name>
     <message>
         <source>打开所有</source>
-        <translation type="unfinished"></translation>
+        <translation>Open All</translation>
     </message>
     <message>
         <source>&amp;打开所有</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Open All</translation>
     </message>
     <message>
         <source>&amp;关闭</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Close</translation>
     </message>
     <message>
         <source>关闭&amp;窗口</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Close Window</translation>
     </message>
     <message>
         <source>&amp;退出</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Exit</translation>
     </message>
     <message>
         <source>退&amp;出</source>
-        <translation type="unfinished"></translation>
+        <translation>E&amp;xit</translation>
     </message>
     <message>
         <source>&amp;设置</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Settings</translation>
     </message>
     <message>
         <source>&amp;默认设置</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Default Settings</translation>
     </message>
     <message>
         <source>&amp;新建项目</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;New Project</translation>
     </message>
     <message>
         <source>新建项目</source>
-        <translation type="unfinished"></translation>
+        <translation>New Project</translation>
     </message>
     <message>
         <source>新建</source>
-        <translation type="unfinished"></translation>
+        <translation>New</translation>
     </message>
     <message>
         <source>&amp;打开项目</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Open Project</translation>
     </message>
     <message>
         <source>打开项目</source>
-        <translation type="unfinished"></translation>
+        <translation>Open Project</translation>
     </message>
     <message>
         <source>打开</source>
-        <translation type="unfinished"></translation>
+        <translation>Open</translation>
     </message>
     <message>
         <source>新建&amp;窗口</source>
-        <translation type="unfinished"></translation>
+        <translation>New &amp;Window</translation>
     </message>
     <message>
         <source>新建窗口</source>
-        <translation type="unfinished"></translation>
+        <translation>New Window</translation>
     </message>
     <message>
         <source>删除&amp;窗口</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Delete Window</translation>
     </message>
     <message>
         <source>删除窗口</source>
-        <translation type="unfinished"></translation>
+        <translation>Delete Window</translation>
     </message>
     <message>
         <source>删除</source>
-        <translation type="unfinished"></translation>
+        <translation>Delete</translation>
     </message>
     <message>
         <source>打开所有窗口</source>
-        <translation type="unfinished"></translation>
+        <translation>Open All Windows</translation>
     </message>
     <message>
         <source>&amp;关闭所有</source>
-        <translation type="unfinished"></translation>
+        <translation>C&amp;lose All</translation>
     </message>
     <message>
         <source>关闭所有窗口</source>
-        <translation type="unfinished"></translation>
+        <translation>Close All Windows</translation>
     </message>
     <message>
         <source>关闭</source>
-        <translation type="unfinished"></translation>
+        <translation>Close</translation>
     </message>
     <message>
         <source>&amp;启动所有</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Start All</translation>
     </message>
     <message>
         <source>启动所有连接</source>
-        <translation type="unfinished"></translation>
+        <translation>Start All Connections</translation>
     </message>
     <message>
         <source>启动</source>
-        <translation type="unfinished"></translation>
+        <translation>Start</translation>
     </message>
     <message>
         <source>&amp;停止所有</source>
-        <translation type="unfinished"></translation>
+        <translation>S&amp;top All</translation>
     </message>
     <message>
         <source>停止所有连接</source>
-        <translation type="unfinished"></translation>
+        <translation>Stop All Connections</translation>
     </message>
     <message>
         <source>停止</source>
-        <translation type="unfinished"></translation>
+        <translation>Stop</translation>
     </message>
     <message>
         <source>开始&amp;发送</source>
-        <translation type="unfinished"></translation>
+        <translation>Start &amp;Sending</translation>
     </message>
     <message>
         <source>所有窗口开始发送</source>
-        <translation type="unfinished"></translation>
+        <translation>All Windows Start Sending</translation>
     </message>
     <message>
         <source>开始</source>
-        <translation type="unfinished"></translation>
+        <translation>Send</translation>
     </message>
     <message>
         <source>停止&amp;发送</source>
-        <translation type="unfinished"></translation>
+        <translation>Stop Sen&amp;ding</translation>
     </message>
     <message>
         <source>所有窗口停止发送</source>
-        <translation type="unfinished"></translation>
+        <translation>All Windows Stop Sending</translation>
     </message>
     <message>
         <source>&amp;计数清零</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Clear Counters</translation>
     </message>
     <message>
         <source>所有窗口计数清零</source>
-        <translation type="unfinished"></translation>
+        <translation>Clear the Counters of All Windows</translation>
     </message>
     <message>
         <source>清零</source>
-        <translation type="unfinished"></translation>
+        <translation>Clear</translation>
     </message>
     <message>
         <source>&amp;快速设置</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Quick Settings</translation>
     </message>
     <message>
         <source>快速设置</source>
-        <translation type="unfinished"></translation>
+        <translation>Quick Settings</translation>
     </message>
     <message>
         <source>设置</source>
-        <translation type="unfinished"></translation>
+        <translation>Settings</translation>
     </message>
     <message>
         <source>&amp;关于 Brelvo...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;About Brelvo...</translation>
     </message>
     <message>
         <source>关于Brelvo</source>
-        <translation type="unfinished"></translation>
+        <translation>About Brelvo</translation>
     </message>
     <message>
         <source>关于</source>
-        <translation type="unfinished"></translation>
+        <translation>About</translation>
     </message>
     <message>
         <source>关闭活动窗口</source>
-        <translation type="unfinished"></translation>
+        <translation>Close the Active Window</translation>
     </message>
     <message>
         <source>&amp;保存</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Save</translation>
     </message>
     <message>
         <source>保存活动窗口的参数</source>
-        <translation type="unfinished"></translation>
+        <translation>Save the Settings of the Active Window</translation>
     </message>
     <message>
         <source>保存</source>
-        <translation type="unfinished"></translation>
+        <translation>Save</translation>
     </message>
     <message>
         <source>另&amp;存为...</source>
-        <translation type="unfinished"></translation>
+        <translation>Save &amp;As...</translation>
     </message>
     <message>
         <source>用新名称保存活动窗口的参数</source>
-        <translation type="unfinished"></translation>
+        <translation>Save the Settings of the Active Window Under a New Name</translation>
     </message>
     <message>
         <source>另存为</source>
-        <translation type="unfinished"></translation>
+        <translation>Save As</translation>
     </message>
     <message>
         <source>退出应用程序；提示保存窗口</source>
-        <translation type="unfinished"></translation>
+        <translation>Quit the Application; Asks to Save the Windows</translation>
     </message>
     <message>
         <source>退出</source>
-        <translation type="unfinished"></translation>
+        <translation>Exit</translation>
     </message>
     <message>
         <source>&amp;状态栏</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Status Bar</translation>
     </message>
     <message>
         <source>显示或隐藏状态栏</source>
-        <translation type="unfinished"></translation>
+        <translation>Show or Hide the Status Bar</translation>
     </message>
     <message>
         <source>切换状态栏</source>
-        <translation type="unfinished"></translation>
+        <translation>Toggle Status Bar</translation>
     </message>
     <message>
         <source>&amp;新窗口</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;New Window</translation>
     </message>
     <message>
         <source>为活动窗口打开另一个窗口</source>
-        <translation type="unfinished"></translation>
+        <translation>Open Another Window for the Active Window</translation>
     </message>
     <message>
         <source>管理当前打开的窗口</source>
-        <translation type="unfinished"></translation>
+        <translation>Manage the Open Windows</translation>
     </message>
     <message>
         <source>窗口</source>
-        <translation type="unfinished"></translation>
+        <translation>Window List</translation>
     </message>
     <message>
         <source>显示、隐藏或排列工具栏按钮</source>
-        <translation type="unfinished"></translation>
+        <translation>Show, Hide or Arrange the Toolbar Buttons</translation>
     </message>
     <message>
         <source>自定义</source>
-        <translation type="unfinished"></translation>
+        <translation>Customize Buttons</translation>
     </message>
     <message>
         <source>&amp;撤消</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Undo</translation>
     </message>
     <message>
         <source>剪切(&amp;T)</source>
-        <translation type="unfinished"></translation>
+        <translation>Cu&amp;t</translation>
     </message>
     <message>
         <source>复制(&amp;C)</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Copy</translation>
     </message>
     <message>
         <source>粘贴(&amp;P)</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Paste</translation>
     </message>
     <message>
         <source>下一窗格</source>
-        <translation type="unfinished"></translation>
+        <translation>Next Pane</translation>
     </message>
     <message>
         <source>上一窗格</source>
-        <translation type="unfinished"></translation>
+        <translation>Previous Pane</translation>
     </message>
     <message>
         <source>&amp;视图</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;View</translation>
     </message>
     <message>
         <source>&amp;工具栏</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Toolbars</translation>
     </message>
     <message>
         <source>&amp;文件</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;File</translation>
     </message>
     <message>
         <source>&amp;系统</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;System</translation>
     </message>
     <message>
         <source>&amp;帮助</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Help</translation>
     </message>
     <message>
         <source>&amp;窗口</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Window</translation>
     </message>
     <message>
         <source>&amp;操作</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Operate</translation>
     </message>
     <message>
         <source>只读</source>
-        <translation type="unfinished"></translation>
+        <translation>Read-only</translation>
     </message>
     <message>
         <source>另一个 Brelvo 正在使用这个项目，本程序不保存它的文件</source>
-        <translation type="unfinished"></translation>
+        <translation>Another Brelvo is using this project; this one does not save its files</translation>
     </message>
 </context>
 <context>
     <name>COutputBar</name>
     <message>
         <source>输出</source>
-        <translation type="unfinished"></translation>
+        <translation>Output</translation>
     </message>
     <message>
         <source>运行</source>
-        <translation type="unfinished"></translation>
+        <translation>Run</translation>
     </message>
 </context>
 <context>
     <name>CProjectCreateWnd</name>
     <message>
         <source>提示</source>
-        <translation type="unfinished"></translation>
+        <translation>Note</translation>
     </message>
     <message>
         <source>新建项目</source>
-        <translation type="unfinished"></translation>
+        <translation>New Project</translation>
     </message>
     <message>
         <source>浏览</source>
-        <translation type="unfinished"></translation>
+        <translation>Browse</translation>
     </message>
     <message>
         <source>位置：</source>
-        <translation type="unfinished"></translation>
+        <translation>Location:</translation>
     </message>
     <message>
         <source>名称：</source>
-        <translation type="unfinished"></translation>
+        <translation>Name:</translation>
     </message>
     <message>
         <source>工程位置不能为空</source>
-        <translation type="unfinished"></translation>
+        <translation>The project location cannot be empty</translation>
     </message>
     <message>
         <source>工程名称不能为空</source>
-        <translation type="unfinished"></translation>
+        <translation>The project name cannot be empty</translation>
     </message>
     <message>
         <source>工程名称不能包含“%1”</source>
-        <translation type="unfinished"></translation>
+        <translation>The project name cannot contain "%1"</translation>
     </message>
     <message>
         <source>该工程已存在</source>
-        <translation type="unfinished"></translation>
+        <translation>This project already exists</translation>
     </message>
     <message>
         <source>文件浏览对话框</source>
-        <translation type="unfinished"></translation>
+        <translation>Choose a Folder</translation>
     </message>
 </context>
 <context>
     <name>CSmartTreeCtrl</name>
     <message>
         <source>请选择要删除的文件！</source>
-        <translation type="unfinished"></translation>
+        <translation>Select the file to delete.</translation>
     </message>
 </context>
 <context>
     <name>CToolBarCustomizeDlg</name>
     <message>
         <source>自定义工具栏</source>
-        <translation type="unfinished"></translation>
+        <translation>Customize Toolbar</translation>
     </message>
     <message>
         <source>上移</source>
-        <translation type="unfinished"></translation>
+        <translation>Move Up</translation>
     </message>
     <message>
         <source>下移</source>
-        <translation type="unfinished"></translation>
+        <translation>Move Down</translation>
     </message>
     <message>
         <source>重置</source>
-        <translation type="unfinished"></translation>
+        <translation>Reset</translation>
     </message>
     <message>
         <source>勾选要显示的按钮，用“上移”“下移”或拖动排列它们：</source>
-        <translation type="unfinished"></translation>
+        <translation>Check the buttons to show; arrange them with "Move Up", "Move Down" or by dragging:</translation>
     </message>
 </context>
 <context>
     <name>CWorkSpaceBar</name>
     <message>
         <source>项目</source>
-        <translation type="unfinished"></translation>
+        <translation>Project</translation>
     </message>
 </context>
 <context>
     <name>CommandLine</name>
     <message>
         <source>测试和操作 CAN 转以太网转换器：每个连接窗口是一条 TCP 服务器、TCP 客户端或 UDP 链路。</source>
-        <translation type="unfinished"></translation>
+        <translation>Tests and operates CAN-to-Ethernet converters: each connection window is one TCP server, TCP client or UDP link.</translation>
     </message>
     <message>
         <source>显示本帮助并退出。</source>
-        <translation type="unfinished"></translation>
+        <translation>Show this help and exit.</translation>
     </message>
     <message>
         <source>显示版本并退出。</source>
-        <translation type="unfinished"></translation>
+        <translation>Show the version and exit.</translation>
     </message>
     <message>
         <source>界面语言：zh（中文）或 en（英文）。</source>
-        <translation type="unfinished"></translation>
+        <translation>Interface language: zh (Chinese) or en (English).</translation>
     </message>
     <message>
         <source>打开这个项目，而不是上次打开的项目。</source>
-        <translation type="unfinished"></translation>
+        <translation>Open this project instead of the last one.</translation>
     </message>
     <message>
         <source>--lang 只能是 zh 或 en，而不是“%1”</source>
-        <translation type="unfinished"></translation>
+        <translation>--lang must be zh or en, not "%1"</translation>
     </message>
     <message>
         <source>只能打开一个项目，多余的参数：“%1”</source>
-        <translation type="unfinished"></translation>
+        <translation>Only one project can be opened; extra argument: "%1"</translation>
     </message>
     <message>
         <source>“%1”不是项目文件（*.bp）</source>
-        <translation type="unfinished"></translation>
+        <translation>"%1" is not a project file (*.bp)</translation>
     </message>
     <message>
         <source>无法读取项目文件“%1”</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot read the project file "%1"</translation>
     </message>
     <message>
         <source>“%1”不是可读的 Brelvo 项目文件</source>
-        <translation type="unfinished"></translation>
+        <translation>"%1" is not a readable Brelvo project file</translation>
     </message>
 </context>
 <context>
     <name>FrameListModel</name>
     <message>
         <source>序号</source>
-        <translation type="unfinished"></translation>
+        <translation>No.</translation>
     </message>
     <message>
         <source>方向</source>
-        <translation type="unfinished"></translation>
+        <translation>Dir</translation>
     </message>
     <message>
         <source>帧类型</source>
-        <translation type="unfinished"></translation>
+        <translation>Type</translation>
     </message>
     <message>
         <source>帧格式</source>
-        <translation type="unfinished"></translation>
+        <translation>Format</translation>
     </message>
     <message>
         <source>帧ID</source>
-        <translation type="unfinished"></translation>
+        <translation>Frame ID</translation>
     </message>
     <message>
         <source>长度</source>
-        <translation type="unfinished"></translation>
+        <translation>Len</translation>
     </message>
     <message>
         <source>数据</source>
-        <translation type="unfinished"></translation>
+        <translation>Data</translation>
     </message>
     <message>
         <source>时间</source>
-        <translation type="unfinished"></translation>
+        <translation>Time</translation>
     </message>
     <message>
         <source>帧的时刻（时:分:秒.毫秒）。</source>
-        <translation type="unfinished"></translation>
+        <translation>Time of day of the frame (h:m:s.ms). </translation>
     </message>
     <message>
         <source>自链路启动起的秒数（精确到微秒）。</source>
-        <translation type="unfinished"></translation>
+        <translation>Seconds since the link started (to the microsecond). </translation>
     </message>
     <message>
         <source>接收帧的时间在每次读取套接字时取得（解码之前），同一次读取的帧时间相同；发送帧的时间在写出时取得。右键单击表头可切换显示方式。</source>
-        <translation type="unfinished"></translation>
+        <translation>Received frames are timed at each socket read (before decoding), so frames of one read share a time; sent frames are timed when written. Right-click the header to switch the display.</translation>
     </message>
     <message>
         <source>与同一方向、同一帧ID的上一帧相隔的秒数；该帧ID的第一帧为空。</source>
-        <translation type="unfinished"></translation>
+        <translation>Seconds since the previous frame of the same direction and frame ID; empty for the first frame of an ID.</translation>
     </message>
 </context>
 <context>
     <name>FrameText</name>
     <message>
         <source>发送</source>
-        <translation type="unfinished"></translation>
+        <translation>Tx</translation>
     </message>
     <message>
         <source>接收</source>
-        <translation type="unfinished"></translation>
+        <translation>Rx</translation>
     </message>
     <message>
         <source>扩展帧</source>
-        <translation type="unfinished"></translation>
+        <translation>Extended</translation>
     </message>
     <message>
         <source>标准帧</source>
-        <translation type="unfinished"></translation>
+        <translation>Standard</translation>
     </message>
     <message>
         <source>远程帧</source>
-        <translation type="unfinished"></translation>
+        <translation>Remote</translation>
     </message>
     <message>
         <source>数据帧</source>
-        <translation type="unfinished"></translation>
+        <translation>Data</translation>
     </message>
 </context>
 <context>
     <name>IdStatisticsModel</name>
     <message>
         <source>方向</source>
-        <translation type="unfinished"></translation>
+        <translation>Dir</translation>
     </message>
     <message>
         <source>帧类型</source>
-        <translation type="unfinished"></translation>
+        <translation>Type</translation>
     </message>
     <message>
         <source>帧格式</source>
-        <translation type="unfinished"></translation>
+        <translation>Format</translation>
     </message>
     <message>
         <source>帧ID</source>
-        <translation type="unfinished"></translation>
+        <translation>Frame ID</translation>
     </message>
     <message>
         <source>帧数</source>
-        <translation type="unfinished"></translation>
+        <translation>Frames</translation>
     </message>
     <message>
         <source>速率(帧/秒)</source>
-        <translation type="unfinished"></translation>
+        <translation>Rate (fr/s)</translation>
     </message>
     <message>
         <source>最小周期(ms)</source>
-        <translation type="unfinished"></translation>
+        <translation>Min period (ms)</translation>
     </message>
     <message>
         <source>平均周期(ms)</source>
-        <translation type="unfinished"></translation>
+        <translation>Avg period (ms)</translation>
     </message>
     <message>
         <source>最大周期(ms)</source>
-        <translation type="unfinished"></translation>
+        <translation>Max period (ms)</translation>
     </message>
     <message>
         <source>长度</source>
-        <translation type="unfinished"></translation>
+        <translation>Len</translation>
     </message>
     <message>
         <source>数据</source>
-        <translation type="unfinished"></translation>
+        <translation>Last Data</translation>
     </message>
     <message>
         <source>最后时间</source>
-        <translation type="unfinished"></translation>
+        <translation>Last time</translation>
     </message>
     <message>
         <source>最近一秒内每秒的帧数</source>
-        <translation type="unfinished"></translation>
+        <translation>Frames per second over the last second</translation>
     </message>
     <message>
         <source>同一方向、同一帧ID相邻两帧的时间间隔</source>
-        <translation type="unfinished"></translation>
+        <translation>Time between two consecutive frames of the same direction and frame ID</translation>
     </message>
     <message>
         <source>最后一帧的数据；与上一帧相比变化的字节高亮约一秒</source>
-        <translation type="unfinished"></translation>
+        <translation>Data of the last frame; bytes that changed from the frame before are highlighted for about a second</translation>
     </message>
     <message>
         <source>最后一帧自链路启动起的秒数</source>
-        <translation type="unfinished"></translation>
+        <translation>Seconds from the start of the link to the last frame</translation>
     </message>
     <message>
         <source>其他</source>
-        <translation type="unfinished"></translation>
+        <translation>Other</translation>
     </message>
     <message>
         <source>发送</source>
-        <translation type="unfinished"></translation>
+        <translation>Tx</translation>
     </message>
     <message>
         <source>接收</source>
-        <translation type="unfinished"></translation>
+        <translation>Rx</translation>
     </message>
     <message>
         <source>扩展帧</source>
-        <translation type="unfinished"></translation>
+        <translation>Extended</translation>
     </message>
     <message>
         <source>标准帧</source>
-        <translation type="unfinished"></translation>
+        <translation>Standard</translation>
     </message>
     <message>
         <source>远程帧</source>
-        <translation type="unfinished"></translation>
+        <translation>Remote</translation>
     </message>
     <message>
         <source>数据帧</source>
-        <translation type="unfinished"></translation>
+        <translation>Data</translation>
     </message>
 </context>
 <context>
     <name>OkCancelRow</name>
     <message>
         <source>确定</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>取消</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
     <name>ProjectCommands</name>
     <message>
         <source>打开</source>
-        <translation type="unfinished"></translation>
+        <translation>Open</translation>
     </message>
     <message>
         <source>项目文件 (*.bp)</source>
-        <translation type="unfinished"></translation>
+        <translation>Project files (*.bp)</translation>
     </message>
 </context>
 <context>
     <name>ProjectLock</name>
     <message>
         <source>进程 %1，计算机 %2</source>
-        <translation type="unfinished"></translation>
+        <translation>process %1 on computer %2</translation>
     </message>
     <message>
         <source>未知进程</source>
-        <translation type="unfinished"></translation>
+        <translation>unknown process</translation>
     </message>
     <message>
         <source>项目“%1”已被另一个 Brelvo 打开（%2）。
@@ -1085,131 +1088,136 @@
 
 按“打开”以只读方式打开：窗口可以使用，但不保存任何文件。
 按“取消”不打开这个项目。</source>
-        <translation type="unfinished"></translation>
+        <translation>The project "%1" is already open in another Brelvo (%2).
+Two programs changing one project overwrite each other's changes.
+
+Press "Open" to open it read-only: the windows work, but no file is saved.
+Press "Cancel" not to open this project.</translation>
     </message>
     <message>
         <source>这个项目以只读方式打开（另一个 Brelvo 正在使用它），不能保存或修改它的文件。</source>
-        <translation type="unfinished"></translation>
+        <translation>This project is open read-only (another Brelvo is using it); its files cannot be saved or changed.</translation>
     </message>
 </context>
 <context>
     <name>StatusTableModel</name>
     <message>
         <source>序号</source>
-        <translation type="unfinished"></translation>
+        <translation>No.</translation>
     </message>
     <message>
         <source>连接名称</source>
-        <translation type="unfinished"></translation>
+        <translation>Connection</translation>
     </message>
     <message>
         <source>本地端口</source>
-        <translation type="unfinished"></translation>
+        <translation>Local Port</translation>
     </message>
     <message>
         <source>远端IP</source>
-        <translation type="unfinished"></translation>
+        <translation>Remote IP</translation>
     </message>
     <message>
         <source>远端端口</source>
-        <translation type="unfinished"></translation>
+        <translation>Remote Port</translation>
     </message>
     <message>
         <source>接收帧数</source>
-        <translation type="unfinished"></translation>
+        <translation>Received</translation>
     </message>
     <message>
         <source>发送帧数</source>
-        <translation type="unfinished"></translation>
+        <translation>Sent</translation>
     </message>
     <message>
         <source>接收速率(帧/秒)</source>
-        <translation type="unfinished"></translation>
+        <translation>Rx Rate (fr/s)</translation>
     </message>
     <message>
         <source>总线负载</source>
-        <translation type="unfinished"></translation>
+        <translation>Bus Load</translation>
     </message>
     <message>
         <source>连接状态</source>
-        <translation type="unfinished"></translation>
+        <translation>State</translation>
     </message>
     <message>
         <source>最近一秒内收发的帧占窗口所选CAN波特率的百分比（按最坏情况位填充计算）；超过70%显示为琥珀色，超过90%显示为红色</source>
-        <translation type="unfinished"></translation>
+        <translation>Share of the window's CAN bit rate used by the frames sent and received in the last second (worst-case bit stuffing); amber above 70%, red above 90%</translation>
     </message>
     <message>
         <source>最近一秒内每秒接收的帧数</source>
-        <translation type="unfinished"></translation>
+        <translation>Frames received per second over the last second</translation>
     </message>
 </context>
 <context>
     <name>ToolBarCustomizer</name>
     <message>
         <source>重置</source>
-        <translation type="unfinished"></translation>
+        <translation>Reset</translation>
     </message>
 </context>
 <context>
     <name>TraceView</name>
     <message>
         <source>列表</source>
-        <translation type="unfinished"></translation>
+        <translation>List</translation>
     </message>
     <message>
         <source>逐帧列出发送和接收的帧</source>
-        <translation type="unfinished"></translation>
+        <translation>List every sent and received frame</translation>
     </message>
     <message>
         <source>按ID</source>
-        <translation type="unfinished"></translation>
+        <translation>By ID</translation>
     </message>
     <message>
         <source>每个方向、帧类型、帧格式和帧ID一行：帧数、速率、周期、最后数据</source>
-        <translation type="unfinished"></translation>
+        <translation>One row per direction, frame type, frame format and frame ID: count, rate, period, last data</translation>
     </message>
     <message>
         <source>转换器CAN总线的波特率；状态栏的总线负载按此计算</source>
-        <translation type="unfinished"></translation>
+        <translation>Bit rate of the converter's CAN bus; the status pane computes the bus load from it</translation>
     </message>
     <message>
         <source>CAN波特率：</source>
-        <translation type="unfinished"></translation>
+        <translation>CAN bit rate:</translation>
     </message>
     <message>
         <source>时间：自链路启动起的秒数</source>
-        <translation type="unfinished"></translation>
+        <translation>Time: seconds since the link started</translation>
     </message>
     <message>
         <source>时间：时刻（时:分:秒.毫秒）</source>
-        <translation type="unfinished"></translation>
+        <translation>Time: time of day (h:m:s.ms)</translation>
     </message>
 </context>
 <context>
     <name>WindowCommands</name>
     <message>
         <source>“%1”已在一个窗口中打开，请重新命名!</source>
-        <translation type="unfinished"></translation>
+        <translation>"%1" is already open in a window. Please choose another name.</translation>
     </message>
     <message>
         <source>项目文件夹中已有文件“%1”，它不属于本项目。
 要用新窗口替换它吗？</source>
-        <translation type="unfinished"></translation>
+        <translation>The project folder already has a file "%1" that does not belong to this project.
+Replace it with the new window?</translation>
     </message>
     <message>
         <source>即将删除项目文件，点击确定删除文件。</source>
-        <translation type="unfinished"></translation>
+        <translation>The project file is about to be deleted. Click OK to delete the file.</translation>
     </message>
 </context>
 <context>
     <name>WindowNodeFiles</name>
     <message>
         <source>窗口文件名“%1”无效，该窗口未打开。</source>
-        <translation type="unfinished"></translation>
+        <translation>The window file name "%1" is not valid; the window was not opened.</translation>
     </message>
     <message>
         <source>窗口文件“%1”已属于另一个窗口节点，该节点未打开。</source>
-        <translation type="unfinished"></translation>
+        <translation>The window file "%1" already belongs to another window node; this node was not opened.</translation>
     </message>
 </context>
 </TS>

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "app/InterfaceLanguage.h"
 #include "panes/Resources.h"
 
 QString CAboutDlg::DefaultWebAddress() { return QStringLiteral("https://www.valmere.example/brelvo"); }
@@ -17,6 +18,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent), m_address(DefaultWebAdd
     EnsureResources();
     setObjectName(QStringLiteral("AboutDlg"));
     setWindowTitle(QStringLiteral("About Brelvo"));
+    InterfaceLanguage::KeepTitle(this);
     setModal(false);
 
     auto* icon = new QLabel(this);
@@ -34,7 +36,9 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent), m_address(DefaultWebAdd
     connect(m_link, &QLabel::linkActivated, this, [](const QString& link) {
         QDesktopServices::openUrl(QUrl(link));
     });
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    // "OK" in every language: a button of our own, which Qt's translations leave alone.
+    auto* buttons = new QDialogButtonBox(this);
+    InterfaceLanguage::KeepText(buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
     auto* layout = new QGridLayout(this);

@@ -75,6 +75,10 @@ void InterfaceLanguage::Apply(Id id)
     Q_EMIT changed();
 }
 
+void InterfaceLanguage::KeepText(QObject* object) { object->setProperty(TextRetranslator::kKeepText, true); }
+
+void InterfaceLanguage::KeepTitle(QObject* window) { window->setProperty(TextRetranslator::kKeepTitle, true); }
+
 void InterfaceLanguage::FollowLanguage(QAbstractItemModel* model)
 {
     QObject::connect(&Instance(), &InterfaceLanguage::changed, model, [model] {

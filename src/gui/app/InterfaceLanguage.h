@@ -42,6 +42,12 @@ public:
     // A model whose headers and cells are translated when asked for: on a switch it announces
     // that all of them changed, so the views fetch them in the new language.
     static void FollowLanguage(QAbstractItemModel* model);
+    // Marks an object (and everything it owns) whose texts stay as they are in every language,
+    // such as the English texts "Ready" and "Standard": a translation that happens to read the
+    // same ("就绪" is "Ready" too) must not turn them Chinese.
+    static void KeepText(QObject* object);
+    // Only the window title stays ("About Brelvo"); the window's other texts follow the language.
+    static void KeepTitle(QObject* window);
 
 Q_SIGNALS:
     void changed();

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QTabBar>
 #include <QWidget>
@@ -18,6 +19,20 @@ namespace {
 bool IsBrelvoContext(const char* context) { return context[0] != 'Q'; }
 
 const char* OrNull(const QByteArray& text) { return text.isEmpty() ? nullptr : text.constData(); }
+
+// An action's icon text and tool tip, when not set, are its text without "..." and '&'; such a
+// derived text follows the text by itself and must not be set from a look-up.
+QString DerivedFromText(const QString& text)
+{
+    QString s = text;
+    s.remove(QStringLiteral("..."));
+    s.remove(QChar(0x2026));
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == QLatin1Char('&'))
+            s.remove(i, 1);  // "&&" keeps the second
+    }
+    return s.trimmed();
+}
 } // namespace
 
 TextRetranslator::TextRetranslator(QObject* parent)
@@ -81,11 +96,21 @@ bool TextRetranslator::FindSource(const QObject* object, const QString& shown, S
     return true;
 }
 
+namespace {
+QByteArray SourceProperty(const char* key) { return QByteArray("_brelvoSource_") + key; }
+} // namespace
+
+bool TextRetranslator::HasStoredSource(const QObject* object, const char* key, const QString& shown)
+{
+    const QStringList stored = object->property(SourceProperty(key).constData()).toStringList();
+    return stored.size() == 4 && stored[3] == shown;
+}
+
 QString TextRetranslator::RetranslateText(QObject* object, const char* key, const QString& shown) const
 {
     if (shown.isEmpty())
         return shown;
-    const QByteArray name = QByteArray("_brelvoSource_") + key;
+    const QByteArray name = SourceProperty(key);
     Source source;
     // The source found at the last switch holds while the text is still the one put in then; a
     // text the program changed since is looked up again.
@@ -103,6 +128,10 @@ QString TextRetranslator::RetranslateText(QObject* object, const char* key, cons
 
 void TextRetranslator::Retranslate(QObject* object) const
 {
+    for (const QObject* owner = object; owner != nullptr; owner = owner->parent()) {
+        if (owner->property(kKeepText).toBool())
+            return;
+    }
     auto update = [&](QObject* target, const char* key, const QString& shown, const auto& set) {
         const QString now = RetranslateText(target, key, shown);
         if (now != shown)
@@ -110,8 +139,11 @@ void TextRetranslator::Retranslate(QObject* object) const
     };
     auto updateAction = [&](QAction* a) {
         update(a, "text", a->text(), [a](const QString& t) { a->setText(t); });
-        update(a, "iconText", a->iconText(), [a](const QString& t) { a->setIconText(t); });
-        update(a, "toolTip", a->toolTip(), [a](const QString& t) { a->setToolTip(t); });
+        const QString derived = DerivedFromText(a->text());
+        if (a->iconText() != derived || HasStoredSource(a, "iconText", a->iconText()))
+            update(a, "iconText", a->iconText(), [a](const QString& t) { a->setIconText(t); });
+        if (a->toolTip() != derived || HasStoredSource(a, "toolTip", a->toolTip()))
+            update(a, "toolTip", a->toolTip(), [a](const QString& t) { a->setToolTip(t); });
         update(a, "statusTip", a->statusTip(), [a](const QString& t) { a->setStatusTip(t); });
     };
     if (auto* action = qobject_cast<QAction*>(object)) {
@@ -121,7 +153,8 @@ void TextRetranslator::Retranslate(QObject* object) const
     auto* w = qobject_cast<QWidget*>(object);
     if (w == nullptr)
         return;
-    update(w, "windowTitle", w->windowTitle(), [w](const QString& t) { w->setWindowTitle(t); });
+    if (!w->property(kKeepTitle).toBool())
+        update(w, "windowTitle", w->windowTitle(), [w](const QString& t) { w->setWindowTitle(t); });
     update(w, "toolTip", w->toolTip(), [w](const QString& t) { w->setToolTip(t); });
     update(w, "statusTip", w->statusTip(), [w](const QString& t) { w->setStatusTip(t); });
     update(w, "whatsThis", w->whatsThis(), [w](const QString& t) { w->setWhatsThis(t); });
@@ -149,8 +182,18 @@ void TextRetranslator::Retranslate(QObject* object) const
             update(w, key.constData(), combo->itemText(i), [&](const QString& t) { combo->setItemText(i, t); });
         }
     }
-    for (QAction* action : w->actions())
-        updateAction(action);
+    if (auto* list = qobject_cast<QListWidget*>(w)) {
+        for (int i = 0; i < list->count(); ++i) {
+            QListWidgetItem* item = list->item(i);
+            const QByteArray index = QByteArray::number(i);
+            update(w, ("row" + index).constData(), item->text(), [item](const QString& t) { item->setText(t); });
+            update(w, ("rowTip" + index).constData(), item->toolTip(), [item](const QString& t) { item->setToolTip(t); });
+        }
+    }
+    for (QAction* action : w->actions()) {
+        if (!action->property(kKeepText).toBool())
+            updateAction(action);
+    }
 }
 
 bool TextRetranslator::eventFilter(QObject* watched, QEvent* event)

@@ -11,6 +11,10 @@
 
 class TextRetranslator : public QTranslator {
 public:
+    // A property: the texts of an object that has it, or whose owner has it, are left alone.
+    static constexpr const char* kKeepText = "brelvoKeepText";
+    static constexpr const char* kKeepTitle = "brelvoKeepTitle";  // only the window title stays
+
     explicit TextRetranslator(QObject* parent = nullptr);
     ~TextRetranslator() override;
 
@@ -42,6 +46,8 @@ private:
     // The source of a shown text, preferring a context named after the object or one of its
     // owners when two sources read the same. False: not a text this translator handed out.
     bool FindSource(const QObject* object, const QString& shown, Source* source) const;
+    // Whether the object's text named key was put in by the last switch and is still shown.
+    static bool HasStoredSource(const QObject* object, const char* key, const QString& shown);
     // Translates one text of an object; key names it among the object's texts.
     QString RetranslateText(QObject* object, const char* key, const QString& shown) const;
 

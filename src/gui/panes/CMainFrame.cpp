@@ -219,6 +219,7 @@ void CMainFrame::CreateMenus()
         view->addAction(Action(StatusBar));
         // Reads the same in both languages, so a user who cannot read the current one finds it.
         QMenu* language = view->addMenu(QStringLiteral("语言 / Language"));
+        InterfaceLanguage::KeepText(language);
         language->setObjectName(QStringLiteral("LanguageMenu"));
         language->addActions(m_languageActions);
         return view;
@@ -273,6 +274,8 @@ void CMainFrame::CreateToolBar()
 {
     using namespace CommandId;
     m_wndToolBar = new QToolBar(QStringLiteral("Standard"), this);
+    InterfaceLanguage::KeepText(m_wndToolBar);
+    InterfaceLanguage::KeepText(m_wndToolBar->toggleViewAction());
     m_wndToolBar->setObjectName(QStringLiteral("StandardToolBar"));
     m_wndToolBar->setIconSize(QSize(16, 16));
     QList<QAction*> buttons;
@@ -312,6 +315,7 @@ void CMainFrame::CreateStatusBar()
     bar->setObjectName(QStringLiteral("StatusBar"));
     // A normal widget: status-bar prompts cover it while shown, and it comes back afterwards.
     m_readyLabel = new QLabel(QStringLiteral("Ready"), bar);
+    InterfaceLanguage::KeepText(m_readyLabel);
     m_readyLabel->setObjectName(QStringLiteral("ReadyText"));
     bar->addWidget(m_readyLabel, 1);
     // Shown only while the current project is open read-only (another program holds it).

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/InterfaceLanguage.h"
 #include "panes/CTabGroupArea.h"
 
 namespace {
@@ -17,6 +18,7 @@ constexpr int kWindowRole = Qt::UserRole + 1;
 CWindowsDialog::CWindowsDialog(CTabGroupArea* area, QWidget* parent) : QDialog(parent), m_area(area)
 {
     setWindowTitle(QStringLiteral("Windows"));
+    InterfaceLanguage::KeepText(this);  // its texts are English in every language
     m_list = new QListWidget(this);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_activate = new QPushButton(QStringLiteral("&Activate"), this);
