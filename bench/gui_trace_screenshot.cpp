@@ -6,6 +6,7 @@
 //   bench_gui_trace_screenshot out.png --list-filter "18FF0000/FFFF0000, 7FF"
 //     the first window shows its frame list instead, filtered by these identifiers (the filter
 //     comes from the sidecar like the other settings), with the newest shown frame's details.
+//   bench_gui_trace_screenshot out.png --lang en   (interface language zh or en, zh when not given)
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -74,11 +75,22 @@ int main(int argc, char** argv)
     QTemporaryDir home; // the program's settings stay out of the user's profile
     qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
     QApplication qapp(argc, argv);
-    if (argc != 2 && !(argc == 4 && QByteArray(argv[2]) == "--list-filter")) {
-        std::fprintf(stderr, "usage: %s out.png [--list-filter IDENTIFIERS]\n", argv[0]);
+    QString listFilter;
+    QString language = QStringLiteral("zh");
+    bool usage = argc < 2 || argc % 2 != 0;
+    for (int i = 2; !usage && i + 1 < argc; i += 2) {
+        const QByteArray option(argv[i]);
+        if (option == "--list-filter")
+            listFilter = QString::fromLocal8Bit(argv[i + 1]);
+        else if (option == "--lang")
+            language = QString::fromLocal8Bit(argv[i + 1]);
+        else
+            usage = true;
+    }
+    if (usage || (language != QLatin1String("zh") && language != QLatin1String("en"))) {
+        std::fprintf(stderr, "usage: %s out.png [--list-filter IDENTIFIERS] [--lang zh|en]\n", argv[0]);
         return 2;
     }
-    const QString listFilter = argc == 4 ? QString::fromLocal8Bit(argv[3]) : QString();
 
     const std::vector<Window> windows = {
         { 250000, "byId",
@@ -133,6 +145,7 @@ int main(int argc, char** argv)
         .setValue(CBrelvoApp::ProjectPathKey(), project);
 
     CBrelvoApp app;
+    app.SetInterfaceLanguage(language);
     if (!app.InitInstance())
         return 1;
     app.MainFrame()->resize(1500, 900);

@@ -878,6 +878,13 @@ Do you want to replace it?</translation>
     </message>
 </context>
 <context>
+    <name>DocumentFile</name>
+    <message>
+        <source>文件名为空</source>
+        <translation>the file name is empty</translation>
+    </message>
+</context>
+<context>
     <name>FrameListModel</name>
     <message>
         <source>序号</source>
@@ -1097,6 +1104,37 @@ Press "Cancel" not to open this project.</translation>
     <message>
         <source>这个项目以只读方式打开（另一个 Brelvo 正在使用它），不能保存或修改它的文件。</source>
         <translation>This project is open read-only (another Brelvo is using it); its files cannot be saved or changed.</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectSidecar</name>
+    <message>
+        <source>不是普通文件</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>文件过大</source>
+        <translation>file too large</translation>
+    </message>
+    <message>
+        <source>JSON 格式错误（位置 %1）：%2</source>
+        <translation>JSON error (at %1): %2</translation>
+    </message>
+    <message>
+        <source>顶层不是对象</source>
+        <translation>the top level is not an object</translation>
+    </message>
+    <message>
+        <source>版本不是 %1</source>
+        <translation>the version is not %1</translation>
+    </message>
+    <message>
+        <source>“windows”不是对象</source>
+        <translation>"windows" is not an object</translation>
+    </message>
+    <message>
+        <source>没有项目文件</source>
+        <translation>no project file</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "persist/DocumentFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 
@@ -27,7 +28,7 @@ bool WriteDocumentFile(const QString& path, std::string_view bytes, QString* err
         return false;
     };
     if (path.isEmpty())
-        return fail(QStringLiteral("文件名为空"));
+        return fail(QCoreApplication::translate("DocumentFile", "文件名为空"));
     QSaveFile file(path);
     // Unbuffered, so a short write (a full disk, a file size limit) is seen here: a buffered device
     // reports the whole write as done and a later flush that writes only part of it goes unnoticed,

@@ -1,5 +1,6 @@
 #include "persist/ProjectSidecar.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -43,9 +44,9 @@ ProjectSidecar::LoadResult ProjectSidecar::Load(const QString& projectFile)
     };
     // Only a regular file is opened: a pipe or device of that name would block the program.
     if (!info.isFile())
-        return damaged(QStringLiteral("不是普通文件"));
+        return damaged(QCoreApplication::translate("ProjectSidecar", "不是普通文件"));
     if (info.size() > kMaxBytes)
-        return damaged(QStringLiteral("文件过大"));
+        return damaged(QCoreApplication::translate("ProjectSidecar", "文件过大"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return damaged(file.errorString());
@@ -53,15 +54,15 @@ ProjectSidecar::LoadResult ProjectSidecar::Load(const QString& projectFile)
     const QJsonDocument doc = QJsonDocument::fromJson(file.read(kMaxBytes), &error);
     if (error.error != QJsonParseError::NoError)
         return damaged(
-            QStringLiteral("JSON 格式错误（位置 %1）：%2").arg(error.offset).arg(error.errorString()));
+            QCoreApplication::translate("ProjectSidecar", "JSON 格式错误（位置 %1）：%2").arg(error.offset).arg(error.errorString()));
     if (!doc.isObject())
-        return damaged(QStringLiteral("顶层不是对象"));
+        return damaged(QCoreApplication::translate("ProjectSidecar", "顶层不是对象"));
     const QJsonObject root = doc.object();
     const QJsonValue version = root.value(kVersionKey);
     if (!version.isDouble() || version.toDouble() != kVersion)
-        return damaged(QStringLiteral("版本不是 %1").arg(kVersion));
+        return damaged(QCoreApplication::translate("ProjectSidecar", "版本不是 %1").arg(kVersion));
     if (root.contains(kWindowsKey) && !root.value(kWindowsKey).isObject())
-        return damaged(QStringLiteral("“windows”不是对象"));
+        return damaged(QCoreApplication::translate("ProjectSidecar", "“windows”不是对象"));
     m_root = root;
     return LoadResult::Loaded;
 }
@@ -70,7 +71,7 @@ bool ProjectSidecar::Save(const QString& projectFile)
 {
     const QString path = PathFor(projectFile);
     if (path.isEmpty()) {
-        m_error = QStringLiteral("没有项目文件");
+        m_error = QCoreApplication::translate("ProjectSidecar", "没有项目文件");
         return false;
     }
     QJsonObject root = m_root;
