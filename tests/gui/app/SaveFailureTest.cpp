@@ -11,6 +11,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include "WindowFixture.h"
@@ -98,7 +99,12 @@ protected:
         static const char* const texts[] = { "No such file or directory", "Not a directory",
             "is not writable", "No space left on device" };
         const int code = codes[int(fault)];
-        return { QString::fromLatin1(texts[int(fault)]), QString::fromLocal8Bit(std::strerror(code)) };
+        // Qt words the reasons itself, in Chinese where its translations are installed (the
+        // read-only case in QSaveFile's "Existing file %1 is not writable").
+        const QString qtWords = fault == Fault::ReadOnlyFolder
+            ? QCoreApplication::translate("QSaveFile", "Existing file %1 is not writable").section(QStringLiteral("%1"), -1)
+            : QCoreApplication::translate("QIODevice", texts[int(fault)]);
+        return { QString::fromLatin1(texts[int(fault)]), QString::fromLocal8Bit(std::strerror(code)), qtWords.trimmed() };
     }
 
     QString m_folder;

@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MenuCase{128, "&文件", {NewProject, OpenProject, 0, NewWindow, OpenAllWindows, 0, CloseWindow, Exit},
                  {{NewProject, "&新建项目"}, {OpenAllWindows, "打开所有"}, {CloseWindow, "&关闭"}, {Exit, "&退出"}}},
-        MenuCase{128, "&视图", {-1, StatusBar}, {{StatusBar, "&状态栏"}}},
+        MenuCase{128, "&视图", {-1, StatusBar, -1}, {{StatusBar, "&状态栏"}}},  // -1: 工具栏, 语言 / Language
         MenuCase{128, "&系统", {DefaultSet, QuickSet}, {{DefaultSet, "&设置"}, {QuickSet, "&快速设置"}}},
         MenuCase{128, "&帮助", {About}, {{About, "&关于 Brelvo..."}}},
         MenuCase{129, "&文件",
