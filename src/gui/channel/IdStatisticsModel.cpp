@@ -24,7 +24,8 @@ const char* const kTitles[IdStatisticsModel::kColumnCount] = {
     QT_TRANSLATE_NOOP("IdStatisticsModel", "数据"),
     QT_TRANSLATE_NOOP("IdStatisticsModel", "最后时间"),
 };
-constexpr int kWidths[IdStatisticsModel::kColumnCount] = { 50, 65, 65, 80, 90, 90, 95, 95, 95, 50, 200, 115 };
+// The periods are wide enough for their English headers ("Min period (ms)").
+constexpr int kWidths[IdStatisticsModel::kColumnCount] = { 50, 65, 65, 80, 90, 90, 112, 112, 112, 50, 200, 115 };
 
 QString Milliseconds(int64_t us)
 {
