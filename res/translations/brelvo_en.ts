@@ -172,6 +172,12 @@ Do you want to replace it?</translation>
         <translation>Cannot save the file "%1":
 %2</translation>
     </message>
+    <message>
+        <source>连接事件：
+</source>
+        <translation>Link events:
+</translation>
+    </message>
 </context>
 <context>
     <name>CCommuSet</name>
@@ -277,6 +283,10 @@ Do you want to replace it?</translation>
     <message>
         <source>断开</source>
         <translation>Not connected</translation>
+    </message>
+    <message>
+        <source>客户端已断开</source>
+        <translation>Client disconnected</translation>
     </message>
 </context>
 <context>
@@ -885,6 +895,210 @@ Do you want to replace it?</translation>
     </message>
 </context>
 <context>
+    <name>FrameDetails</name>
+    <message>
+        <source>序号 %1 · %2 · %3 · %4</source>
+        <translation>No. %1 · %2 · %3 · %4</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>Tx</translation>
+    </message>
+    <message>
+        <source>接收</source>
+        <translation>Rx</translation>
+    </message>
+    <message>
+        <source>扩展帧</source>
+        <translation>Extended</translation>
+    </message>
+    <message>
+        <source>标准帧</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>远程帧</source>
+        <translation>Remote</translation>
+    </message>
+    <message>
+        <source>数据帧</source>
+        <translation>Data</translation>
+    </message>
+    <message>
+        <source>记录 13 字节：%1</source>
+        <translation>13-byte record: %1</translation>
+    </message>
+    <message>
+        <source>字节0：%1 = 扩展 %2，远程 %3，长度 %4</source>
+        <translation>Byte 0: %1 = extended %2, remote %3, length %4</translation>
+    </message>
+    <message>
+        <source>帧ID：%1（十进制 %2）</source>
+        <translation>Frame ID: %1 (decimal %2)</translation>
+    </message>
+    <message>
+        <source>数据：无（远程帧请求 %1 字节）</source>
+        <translation>Data: none (remote frame requesting %1 bytes)</translation>
+    </message>
+    <message>
+        <source>数据：%1    字符：%2</source>
+        <translation>Data: %1    Characters: %2</translation>
+    </message>
+</context>
+<context>
+    <name>FrameFilter</name>
+    <message>
+        <source>第%1个字符“%2”不是十六进制数字</source>
+        <translation>character %1 "%2" is not a hex digit</translation>
+    </message>
+    <message>
+        <source>“%1”后缺少数字</source>
+        <translation>a number is missing after "%1"</translation>
+    </message>
+    <message>
+        <source>“%1”超过8位十六进制数字</source>
+        <translation>"%1" has more than 8 hex digits</translation>
+    </message>
+    <message>
+        <source>“-”前缺少范围的起点</source>
+        <translation>the start of the range is missing before "-"</translation>
+    </message>
+    <message>
+        <source>“/”前缺少帧ID</source>
+        <translation>the frame ID is missing before "/"</translation>
+    </message>
+    <message>
+        <source>“%1-”缺少范围的终点</source>
+        <translation>"%1-" lacks the end of the range</translation>
+    </message>
+    <message>
+        <source>“%1/”缺少掩码</source>
+        <translation>"%1/" lacks the mask</translation>
+    </message>
+    <message>
+        <source>范围“%1-%2”的起点大于终点</source>
+        <translation>the range "%1-%2" starts after its end</translation>
+    </message>
+    <message>
+        <source>“%1%2%3”后多了“%4”</source>
+        <translation>extra "%4" after "%1%2%3"</translation>
+    </message>
+    <message>
+        <source>“%1”的位数为奇数：每个字节写两位</source>
+        <translation>"%1" has an odd number of digits: write two per byte</translation>
+    </message>
+    <message>
+        <source>数据最多8个字节</source>
+        <translation>at most 8 data bytes</translation>
+    </message>
+</context>
+<context>
+    <name>FrameFilterBar</name>
+    <message>
+        <source>只显示这些帧ID的帧：单个ID、范围“100-1FF”或“值/掩码”，用逗号或空格分开</source>
+        <translation>Show only frames with these frame IDs: single IDs, ranges "100-1FF" or "value/mask", separated by commas or spaces</translation>
+    </message>
+    <message>
+        <source>只显示数据中含这些字节（连续、按顺序）的帧</source>
+        <translation>Show only frames whose data contains these bytes (together, in this order)</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>Tx</translation>
+    </message>
+    <message>
+        <source>接收</source>
+        <translation>Rx</translation>
+    </message>
+    <message>
+        <source>标准帧</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>扩展帧</source>
+        <translation>Extended</translation>
+    </message>
+    <message>
+        <source>如 100-1FF, 18FF0000/FFFF0000</source>
+        <translation>e.g. 100-1FF, 18FF0000/FFFF0000</translation>
+    </message>
+    <message>
+        <source>如 11 22</source>
+        <translation>e.g. 11 22</translation>
+    </message>
+    <message>
+        <source>筛选  方向：</source>
+        <translation>Filter  Direction:</translation>
+    </message>
+    <message>
+        <source>帧类型：</source>
+        <translation>Frame type:</translation>
+    </message>
+    <message>
+        <source>帧ID：</source>
+        <translation>Frame ID:</translation>
+    </message>
+    <message>
+        <source>数据含：</source>
+        <translation>Data has:</translation>
+    </message>
+    <message>
+        <source>数据：</source>
+        <translation>Data:</translation>
+    </message>
+</context>
+<context>
+    <name>FrameFindBar</name>
+    <message>
+        <source>帧ID</source>
+        <translation>Frame ID</translation>
+    </message>
+    <message>
+        <source>数据</source>
+        <translation>Data</translation>
+    </message>
+    <message>
+        <source>上一个</source>
+        <translation>Previous</translation>
+    </message>
+    <message>
+        <source>下一个</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>查找：</source>
+        <translation>Find:</translation>
+    </message>
+    <message>
+        <source>数据字节，如 11 22</source>
+        <translation>data bytes, e.g. 11 22</translation>
+    </message>
+    <message>
+        <source>帧ID，如 18FF0102 或 100-1FF</source>
+        <translation>frame ID, e.g. 18FF0102 or 100-1FF</translation>
+    </message>
+    <message>
+        <source>请输入要查找的内容</source>
+        <translation>Enter what to find</translation>
+    </message>
+    <message>
+        <source>未找到</source>
+        <translation>Not found</translation>
+    </message>
+    <message>
+        <source>第 %1 行</source>
+        <translation>Row %1</translation>
+    </message>
+</context>
+<context>
     <name>FrameListModel</name>
     <message>
         <source>序号</source>
@@ -933,6 +1147,49 @@ Do you want to replace it?</translation>
     <message>
         <source>与同一方向、同一帧ID的上一帧相隔的秒数；该帧ID的第一帧为空。</source>
         <translation>Seconds since the previous frame of the same direction and frame ID; empty for the first frame of an ID.</translation>
+    </message>
+</context>
+<context>
+    <name>FrameListPanel</name>
+    <message>
+        <source>选中列表中的一行，这里显示它的13字节记录和各个字段。</source>
+        <translation>Select a row of the list to see its 13-byte record and its fields here.</translation>
+    </message>
+    <message>
+        <source>暂停显示</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>列表停止滚动；帧照常接收、计数、记录</source>
+        <translation>The list stops scrolling; frames are still received, counted and logged</translation>
+    </message>
+    <message>
+        <source>跟随最新</source>
+        <translation>Follow newest</translation>
+    </message>
+    <message>
+        <source>查找</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>按帧ID或数据查找 (Ctrl+F)</source>
+        <translation>Find by frame ID or data (Ctrl+F)</translation>
+    </message>
+    <message>
+        <source>帧详情</source>
+        <translation>Frame Details</translation>
+    </message>
+    <message>
+        <source>连接事件</source>
+        <translation>Link Events</translation>
+    </message>
+    <message>
+        <source>等待客户端连接...</source>
+        <translation>Waiting for a client...</translation>
+    </message>
+    <message>
+        <source>继续显示</source>
+        <translation>Resume</translation>
     </message>
 </context>
 <context>
@@ -1058,6 +1315,21 @@ Do you want to replace it?</translation>
     </message>
 </context>
 <context>
+    <name>LinkEventListModel</name>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>事件</source>
+        <translation>Event</translation>
+    </message>
+    <message>
+        <source>原因 / 详情</source>
+        <translation>Reason / Details</translation>
+    </message>
+</context>
+<context>
     <name>OkCancelRow</name>
     <message>
         <source>确定</source>
@@ -1135,6 +1407,73 @@ Press "Cancel" not to open this project.</translation>
     <message>
         <source>没有项目文件</source>
         <translation>no project file</translation>
+    </message>
+</context>
+<context>
+    <name>SendPreview</name>
+    <message>
+        <source>换行</source>
+        <translation>newline</translation>
+    </message>
+    <message>
+        <source>  注意：</source>
+        <translation>  Note: </translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
+    <message>
+        <source>→ ID %1 · 0 帧</source>
+        <translation>→ ID %1 · 0 frames</translation>
+    </message>
+    <message>
+        <source>→ ID %1 · %2 字节 · %3 帧</source>
+        <translation>→ ID %1 · %2 bytes · %3 frames</translation>
+    </message>
+    <message>
+        <source>帧ID含非十六进制字符“%1”</source>
+        <translation>the frame ID has the non-hex character "%1"</translation>
+    </message>
+    <message>
+        <source>帧ID超过8位，只用前8位</source>
+        <translation>the frame ID has more than 8 digits; only the first 8 are used</translation>
+    </message>
+    <message>
+        <source>帧ID位数为奇数，末尾补0：%1 → %2</source>
+        <translation>the frame ID has an odd number of digits, padded with 0: %1 → %2</translation>
+    </message>
+    <message>
+        <source>标准帧ID大于7FF</source>
+        <translation>standard frame ID above 7FF</translation>
+    </message>
+    <message>
+        <source>扩展帧ID大于1FFFFFFF</source>
+        <translation>extended frame ID above 1FFFFFFF</translation>
+    </message>
+    <message>
+        <source>数据含非十六进制字符“%1”</source>
+        <translation>the data has the non-hex character "%1"</translation>
+    </message>
+    <message>
+        <source>数据位数为奇数，末位补0</source>
+        <translation>the data has an odd number of digits; the last is padded with 0</translation>
+    </message>
+    <message>
+        <source>数据超过%1字节，多出的不发送</source>
+        <translation>the data is longer than %1 bytes; the rest is not sent</translation>
+    </message>
+    <message>
+        <source>字符“%1”超出一个字节，只取低8位</source>
+        <translation>the character "%1" does not fit a byte; only its low 8 bits are used</translation>
+    </message>
+    <message>
+        <source>数据为空，不发送任何帧</source>
+        <translation>the data is empty; no frame is sent</translation>
+    </message>
+    <message>
+        <source>数据超过8字节，分为%1帧</source>
+        <translation>the data is longer than 8 bytes and is sent as %1 frames</translation>
     </message>
 </context>
 <context>

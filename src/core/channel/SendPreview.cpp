@@ -1,5 +1,7 @@
 #include "channel/SendPreview.h"
 
+#include <QCoreApplication>
+
 #include "channel/CanCodec.h"
 #include "persist/SaveData.h"
 
@@ -26,7 +28,7 @@ QString FirstNonHex(const QString& digits)
 {
     for (QChar c : digits) {
         if (!IsHexDigit(c))
-            return c == u'\r' || c == u'\n' ? QStringLiteral("换行") : QString(c);
+            return c == u'\r' || c == u'\n' ? QCoreApplication::translate("SendPreview", "换行") : QString(c);
     }
     return {};
 }
@@ -62,7 +64,7 @@ QString SendPreview::Line() const
 {
     if (warnings.isEmpty())
         return summary;
-    return summary + QStringLiteral("  注意：") + warnings.join(QStringLiteral("；"));
+    return summary + QCoreApplication::translate("SendPreview", "  注意：") + warnings.join(QCoreApplication::translate("SendPreview", "；"));
 }
 
 SendPreview PreviewSend(
@@ -91,44 +93,44 @@ SendPreview PreviewSend(
     const QString id = QStringLiteral("%1").arg(preview.identifier, 8, 16, QLatin1Char('0')).toUpper();
     const int records = int(preview.lengths.size());
     preview.summary = records == 0
-        ? QStringLiteral("→ ID %1 · 0 帧").arg(id)
-        : QStringLiteral("→ ID %1 · %2 字节 · %3 帧").arg(id, LengthsText(preview.lengths)).arg(records);
+        ? QCoreApplication::translate("SendPreview", "→ ID %1 · 0 帧").arg(id)
+        : QCoreApplication::translate("SendPreview", "→ ID %1 · %2 字节 · %3 帧").arg(id, LengthsText(preview.lengths)).arg(records);
 
     QStringList& w = preview.warnings;
     const QString idDigits = DigitsOf(idText);
     const std::vector<uint8_t> idBytes = ParseHexText(idText);
     if (const QString bad = FirstNonHex(idDigits); !bad.isEmpty())
-        w << QStringLiteral("帧ID含非十六进制字符“%1”").arg(bad);
+        w << QCoreApplication::translate("SendPreview", "帧ID含非十六进制字符“%1”").arg(bad);
     if (idBytes.size() > 4)
-        w << QStringLiteral("帧ID超过8位，只用前8位");
+        w << QCoreApplication::translate("SendPreview", "帧ID超过8位，只用前8位");
     else if (idDigits.size() % 2 != 0)
-        w << QStringLiteral("帧ID位数为奇数，末尾补0：%1 → %2").arg(idDigits, BytesText(idBytes));
+        w << QCoreApplication::translate("SendPreview", "帧ID位数为奇数，末尾补0：%1 → %2").arg(idDigits, BytesText(idBytes));
     if (!extended && preview.identifier > 0x7FFu)
-        w << QStringLiteral("标准帧ID大于7FF");
+        w << QCoreApplication::translate("SendPreview", "标准帧ID大于7FF");
     if (extended && preview.identifier > 0x1FFFFFFFu)
-        w << QStringLiteral("扩展帧ID大于1FFFFFFF");
+        w << QCoreApplication::translate("SendPreview", "扩展帧ID大于1FFFFFFF");
 
     if (hexSend) {
         const QString dataDigits = DigitsOf(dataText);
         if (const QString bad = FirstNonHex(dataDigits); !bad.isEmpty())
-            w << QStringLiteral("数据含非十六进制字符“%1”").arg(bad);
+            w << QCoreApplication::translate("SendPreview", "数据含非十六进制字符“%1”").arg(bad);
         if (dataDigits.size() % 2 != 0)
-            w << QStringLiteral("数据位数为奇数，末位补0");
+            w << QCoreApplication::translate("SendPreview", "数据位数为奇数，末位补0");
         if (ParseHexText(dataText).size() > size_t(fields.nFrameDataLen))
-            w << QStringLiteral("数据超过%1字节，多出的不发送").arg(sizeof fields.byFrameData);
+            w << QCoreApplication::translate("SendPreview", "数据超过%1字节，多出的不发送").arg(sizeof fields.byFrameData);
     } else {
         for (QChar c : dataText) {
             if (c.unicode() > 0xFF) {
-                w << QStringLiteral("字符“%1”超出一个字节，只取低8位").arg(c);
+                w << QCoreApplication::translate("SendPreview", "字符“%1”超出一个字节，只取低8位").arg(c);
                 break;
             }
         }
         if (dataText.size() > qsizetype(fields.nFrameDataLen))
-            w << QStringLiteral("数据超过%1字节，多出的不发送").arg(sizeof fields.byFrameData);
+            w << QCoreApplication::translate("SendPreview", "数据超过%1字节，多出的不发送").arg(sizeof fields.byFrameData);
     }
     if (records == 0)
-        w << QStringLiteral("数据为空，不发送任何帧");
+        w << QCoreApplication::translate("SendPreview", "数据为空，不发送任何帧");
     else if (records > 1)
-        w << QStringLiteral("数据超过8字节，分为%1帧").arg(records);
+        w << QCoreApplication::translate("SendPreview", "数据超过8字节，分为%1帧").arg(records);
     return preview;
 }

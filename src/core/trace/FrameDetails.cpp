@@ -1,5 +1,6 @@
 #include "trace/FrameDetails.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include "channel/CanCodec.h"
@@ -32,22 +33,22 @@ QString FrameDetailText(const CanFrame& frame)
     const uint32_t id = IdentifierOf(frame);
 
     QStringList lines;
-    lines << QStringLiteral("序号 %1 · %2 · %3 · %4")
+    lines << QCoreApplication::translate("FrameDetails", "序号 %1 · %2 · %3 · %4")
                  .arg(int32_t(uint32_t(frame.nIndex) + 1u))
-                 .arg(frame.bSend ? QStringLiteral("发送") : QStringLiteral("接收"),
-                     frame.bExtended ? QStringLiteral("扩展帧") : QStringLiteral("标准帧"),
-                     frame.bRemote ? QStringLiteral("远程帧") : QStringLiteral("数据帧"));
-    lines << QStringLiteral("记录 13 字节：%1").arg(HexBytes(record, kRecordSize));
-    lines << QStringLiteral("字节0：%1 = 扩展 %2，远程 %3，长度 %4")
+                 .arg(frame.bSend ? QCoreApplication::translate("FrameDetails", "发送") : QCoreApplication::translate("FrameDetails", "接收"),
+                     frame.bExtended ? QCoreApplication::translate("FrameDetails", "扩展帧") : QCoreApplication::translate("FrameDetails", "标准帧"),
+                     frame.bRemote ? QCoreApplication::translate("FrameDetails", "远程帧") : QCoreApplication::translate("FrameDetails", "数据帧"));
+    lines << QCoreApplication::translate("FrameDetails", "记录 13 字节：%1").arg(HexBytes(record, kRecordSize));
+    lines << QCoreApplication::translate("FrameDetails", "字节0：%1 = 扩展 %2，远程 %3，长度 %4")
                  .arg(HexBytes(record, 1))
                  .arg(frame.bExtended ? 1 : 0)
                  .arg(frame.bRemote ? 1 : 0)
                  .arg(len);
-    lines << QStringLiteral("帧ID：%1（十进制 %2）").arg(HexBytes(record + 1, 4).remove(u' ')).arg(id);
+    lines << QCoreApplication::translate("FrameDetails", "帧ID：%1（十进制 %2）").arg(HexBytes(record + 1, 4).remove(u' ')).arg(id);
     if (frame.bRemote)
-        lines << QStringLiteral("数据：无（远程帧请求 %1 字节）").arg(len);
+        lines << QCoreApplication::translate("FrameDetails", "数据：无（远程帧请求 %1 字节）").arg(len);
     else
-        lines << QStringLiteral("数据：%1    字符：%2")
+        lines << QCoreApplication::translate("FrameDetails", "数据：%1    字符：%2")
                      .arg(HexBytes(record + 5, len), Printable(record + 5, len));
     return lines.join(u'\n');
 }

@@ -1,5 +1,7 @@
 #include "trace/FrameFilter.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace {
@@ -24,7 +26,7 @@ bool IsSeparator(QChar c)
 
 QString BadCharacter(const QString& text, qsizetype at)
 {
-    return QStringLiteral("第%1个字符“%2”不是十六进制数字").arg(at + 1).arg(text.at(at));
+    return QCoreApplication::translate("FrameFilter", "第%1个字符“%2”不是十六进制数字").arg(at + 1).arg(text.at(at));
 }
 
 // A run of hexadecimal digits, optionally after 0x. `spelled` is the text as typed.
@@ -46,7 +48,7 @@ QString ReadNumber(const QString& text, qsizetype& at, Number& out)
     out.digits = text.mid(digitsStart, at - digitsStart);
     if (out.digits.isEmpty())
         return at < text.size() && !text.at(at).isSpace() ? BadCharacter(text, at)
-                                                          : QStringLiteral("“%1”后缺少数字").arg(out.spelled);
+                                                          : QCoreApplication::translate("FrameFilter", "“%1”后缺少数字").arg(out.spelled);
     return {};
 }
 
@@ -122,7 +124,7 @@ IdentifierListResult ParseIdentifierList(const QString& text)
         result.error = reason;
         return result;
     };
-    const QString tooLong = QStringLiteral("“%1”超过8位十六进制数字");
+    const QString tooLong = QCoreApplication::translate("FrameFilter", "“%1”超过8位十六进制数字");
 
     size_t i = 0;
     while (i < tokens.size()) {
@@ -132,8 +134,8 @@ IdentifierListResult ParseIdentifierList(const QString& text)
             continue;
         }
         if (t.kind != Token::kNumber)
-            return fail(t.kind == Token::kRange ? QStringLiteral("“-”前缺少范围的起点")
-                                                : QStringLiteral("“/”前缺少帧ID"));
+            return fail(t.kind == Token::kRange ? QCoreApplication::translate("FrameFilter", "“-”前缺少范围的起点")
+                                                : QCoreApplication::translate("FrameFilter", "“/”前缺少帧ID"));
         IdentifierTerm term;
         if (!IdentifierValue(t.number, term.first))
             return fail(tooLong.arg(t.number.spelled));
@@ -143,17 +145,17 @@ IdentifierListResult ParseIdentifierList(const QString& text)
             const Token::Kind op = tokens[i].kind;
             ++i;
             if (i >= tokens.size() || tokens[i].kind != Token::kNumber)
-                return fail(op == Token::kRange ? QStringLiteral("“%1-”缺少范围的终点").arg(t.number.spelled)
-                                                : QStringLiteral("“%1/”缺少掩码").arg(t.number.spelled));
+                return fail(op == Token::kRange ? QCoreApplication::translate("FrameFilter", "“%1-”缺少范围的终点").arg(t.number.spelled)
+                                                : QCoreApplication::translate("FrameFilter", "“%1/”缺少掩码").arg(t.number.spelled));
             const Number& right = tokens[i].number;
             if (!IdentifierValue(right, term.second))
                 return fail(tooLong.arg(right.spelled));
             ++i;
             if (op == Token::kRange && term.first > term.second)
-                return fail(QStringLiteral("范围“%1-%2”的起点大于终点").arg(t.number.spelled, right.spelled));
+                return fail(QCoreApplication::translate("FrameFilter", "范围“%1-%2”的起点大于终点").arg(t.number.spelled, right.spelled));
             term.kind = op == Token::kRange ? IdentifierTerm::kRange : IdentifierTerm::kMask;
             if (i < tokens.size() && (tokens[i].kind == Token::kRange || tokens[i].kind == Token::kMask))
-                return fail(QStringLiteral("“%1%2%3”后多了“%4”")
+                return fail(QCoreApplication::translate("FrameFilter", "“%1%2%3”后多了“%4”")
                                 .arg(t.number.spelled, OperatorText(op), right.spelled,
                                     OperatorText(tokens[i].kind)));
         }
@@ -183,13 +185,13 @@ DataBytesResult ParseDataBytes(const QString& text)
         if (!result.Ok())
             break;
         if (n.digits.size() % 2 != 0) {
-            result.error = QStringLiteral("“%1”的位数为奇数：每个字节写两位").arg(n.spelled);
+            result.error = QCoreApplication::translate("FrameFilter", "“%1”的位数为奇数：每个字节写两位").arg(n.spelled);
             break;
         }
         for (qsizetype k = 0; k < n.digits.size(); k += 2)
             result.bytes.push_back(uint8_t(HexValue(n.digits.at(k)) << 4 | HexValue(n.digits.at(k + 1))));
         if (result.bytes.size() > kMaxBytes) {
-            result.error = QStringLiteral("数据最多8个字节");
+            result.error = QCoreApplication::translate("FrameFilter", "数据最多8个字节");
             break;
         }
     }

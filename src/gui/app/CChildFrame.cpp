@@ -49,7 +49,7 @@ void CChildFrame::ConnectStatus()
     const CConnection* connection = &dlg->Connection();
     const void* owner = m_statusOwner;
     m_eventConnection = connect(connection, &CConnection::linkEventAdded, pane, [pane, connection, owner] {
-        pane->SetConnectionToolTip(owner, QStringLiteral("连接事件：\n") + connection->Events().Recent(kToolTipEvents));
+        pane->SetConnectionToolTip(owner, tr("连接事件：\n") + connection->Events().Recent(kToolTipEvents));
     });
 }
 

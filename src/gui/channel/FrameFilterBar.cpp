@@ -12,12 +12,12 @@ const QColor kErrorColor(0xC0, 0x00, 0x00);
 
 QString IdentifierHint()
 {
-    return QStringLiteral("只显示这些帧ID的帧：单个ID、范围“100-1FF”或“值/掩码”，用逗号或空格分开");
+    return FrameFilterBar::tr("只显示这些帧ID的帧：单个ID、范围“100-1FF”或“值/掩码”，用逗号或空格分开");
 }
 
 QString DataHint()
 {
-    return QStringLiteral("只显示数据中含这些字节（连续、按顺序）的帧");
+    return FrameFilterBar::tr("只显示数据中含这些字节（连续、按顺序）的帧");
 }
 } // namespace
 
@@ -25,13 +25,13 @@ FrameFilterBar::FrameFilterBar(QWidget* parent)
     : QWidget(parent)
 {
     m_direction = new QComboBox(this);
-    m_direction->addItems({ QStringLiteral("全部"), QStringLiteral("发送"), QStringLiteral("接收") });
+    m_direction->addItems({ tr("全部"), tr("发送"), tr("接收") });
     m_type = new QComboBox(this);
-    m_type->addItems({ QStringLiteral("全部"), QStringLiteral("标准帧"), QStringLiteral("扩展帧") });
+    m_type->addItems({ tr("全部"), tr("标准帧"), tr("扩展帧") });
     m_identifiers = new QLineEdit(this);
-    m_identifiers->setPlaceholderText(QStringLiteral("如 100-1FF, 18FF0000/FFFF0000"));
+    m_identifiers->setPlaceholderText(tr("如 100-1FF, 18FF0000/FFFF0000"));
     m_data = new QLineEdit(this);
-    m_data->setPlaceholderText(QStringLiteral("如 11 22"));
+    m_data->setPlaceholderText(tr("如 11 22"));
     m_textColor = m_identifiers->palette().color(QPalette::Text);
     m_error = new QLabel(this);
     QPalette red = m_error->palette();
@@ -46,16 +46,16 @@ FrameFilterBar::FrameFilterBar(QWidget* parent)
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new QLabel(QStringLiteral("筛选  方向："), this));
+    row->addWidget(new QLabel(tr("筛选  方向："), this));
     row->addWidget(m_direction);
     row->addSpacing(6);
-    row->addWidget(new QLabel(QStringLiteral("帧类型："), this));
+    row->addWidget(new QLabel(tr("帧类型："), this));
     row->addWidget(m_type);
     row->addSpacing(6);
-    row->addWidget(new QLabel(QStringLiteral("帧ID："), this));
+    row->addWidget(new QLabel(tr("帧ID："), this));
     row->addWidget(m_identifiers, 3);
     row->addSpacing(6);
-    row->addWidget(new QLabel(QStringLiteral("数据含："), this));
+    row->addWidget(new QLabel(tr("数据含："), this));
     row->addWidget(m_data, 2);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -113,9 +113,9 @@ void FrameFilterBar::Rebuild()
     ShowError(m_data, m_build.dataError, DataHint());
     QStringList reasons;
     if (!m_build.identifierError.isEmpty())
-        reasons << QStringLiteral("帧ID：") + m_build.identifierError;
+        reasons << tr("帧ID：") + m_build.identifierError;
     if (!m_build.dataError.isEmpty())
-        reasons << QStringLiteral("数据：") + m_build.dataError;
+        reasons << tr("数据：") + m_build.dataError;
     const QString text = reasons.join(QStringLiteral("；"));
     m_error->setText(text);
     m_error->setVisible(!text.isEmpty());

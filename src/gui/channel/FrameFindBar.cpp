@@ -18,23 +18,23 @@ FrameFindBar::FrameFindBar(FrameListModel* model, QTableView* view, QWidget* par
     , m_view(view)
 {
     m_mode = new QComboBox(this);
-    m_mode->addItems({ QStringLiteral("帧ID"), QStringLiteral("数据") });
+    m_mode->addItems({ tr("帧ID"), tr("数据") });
     m_edit = new QLineEdit(this);
     m_edit->setMinimumWidth(m_edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 22);
     m_edit->installEventFilter(this);
     auto button = [this](const char* text) {
-        auto* b = new QPushButton(QString::fromUtf8(text), this);
+        auto* b = new QPushButton(tr(text), this);
         b->setAutoDefault(false);
         return b;
     };
-    m_previous = button("上一个");
-    m_next = button("下一个");
-    m_close = button("关闭");
+    m_previous = button(QT_TR_NOOP("上一个"));
+    m_next = button(QT_TR_NOOP("下一个"));
+    m_close = button(QT_TR_NOOP("关闭"));
     m_result = new QLabel(this);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new QLabel(QStringLiteral("查找："), this));
+    row->addWidget(new QLabel(tr("查找："), this));
     row->addWidget(m_mode);
     row->addWidget(m_edit, 1);
     row->addWidget(m_previous);
@@ -56,8 +56,8 @@ FrameFindBar::FrameFindBar(FrameListModel* model, QTableView* view, QWidget* par
 void FrameFindBar::ShowPlaceholder()
 {
     m_edit->setPlaceholderText(m_mode->currentIndex() == kData
-            ? QStringLiteral("数据字节，如 11 22")
-            : QStringLiteral("帧ID，如 18FF0102 或 100-1FF"));
+            ? tr("数据字节，如 11 22")
+            : tr("帧ID，如 18FF0102 或 100-1FF"));
 }
 
 void FrameFindBar::Open()
@@ -87,20 +87,20 @@ bool FrameFindBar::Find(bool forward)
         query.identifiers = std::move(ids.terms);
     }
     if (!query.IsActive()) {
-        ShowResult(QStringLiteral("请输入要查找的内容"), false);
+        ShowResult(tr("请输入要查找的内容"), false);
         return false;
     }
     const QModelIndex current = m_view->currentIndex();
     const int row = m_model->FindRow(query, current.isValid() ? current.row() : -1, forward);
     if (row < 0) {
-        ShowResult(QStringLiteral("未找到"), true);
+        ShowResult(tr("未找到"), true);
         return false;
     }
     const QModelIndex found = m_model->index(row, 0);
     m_view->selectionModel()->setCurrentIndex(
         found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_view->scrollTo(found, QAbstractItemView::PositionAtCenter);
-    ShowResult(QStringLiteral("第 %1 行").arg(row + 1), false);
+    ShowResult(tr("第 %1 行").arg(row + 1), false);
     Q_EMIT rowFound(row);
     return true;
 }

@@ -29,7 +29,7 @@ constexpr int kDetailLines = 5; // the details text
 
 QString DetailsPlaceholder()
 {
-    return QStringLiteral("选中列表中的一行，这里显示它的13字节记录和各个字段。");
+    return FrameListPanel::tr("选中列表中的一行，这里显示它的13字节记录和各个字段。");
 }
 } // namespace
 
@@ -41,15 +41,15 @@ FrameListPanel::FrameListPanel(
     , m_list(list)
 {
     m_filterBar = new FrameFilterBar(this);
-    m_pause = new QPushButton(QStringLiteral("暂停显示"), this);
+    m_pause = new QPushButton(tr("暂停显示"), this);
     m_pause->setCheckable(true);
     m_pause->setAutoDefault(false);
-    m_pause->setToolTip(QStringLiteral("列表停止滚动；帧照常接收、计数、记录"));
-    m_follow = new QCheckBox(QStringLiteral("跟随最新"), this);
+    m_pause->setToolTip(tr("列表停止滚动；帧照常接收、计数、记录"));
+    m_follow = new QCheckBox(tr("跟随最新"), this);
     m_follow->setChecked(true);
-    m_findButton = new QPushButton(QStringLiteral("查找"), this);
+    m_findButton = new QPushButton(tr("查找"), this);
     m_findButton->setAutoDefault(false);
-    m_findButton->setToolTip(QStringLiteral("按帧ID或数据查找 (Ctrl+F)"));
+    m_findButton->setToolTip(tr("按帧ID或数据查找 (Ctrl+F)"));
 
     // Several rows are selected for copying.
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -76,8 +76,8 @@ FrameListPanel::FrameListPanel(
 
     m_tabs = new QTabWidget(this);
     m_tabs->setDocumentMode(true);
-    m_tabs->addTab(m_details, QStringLiteral("帧详情"));
-    m_tabs->addTab(m_eventsPage, QStringLiteral("连接事件"));
+    m_tabs->addTab(m_details, tr("帧详情"));
+    m_tabs->addTab(m_eventsPage, tr("连接事件"));
 
     m_splitter = new QSplitter(Qt::Vertical, this);
     m_splitter->setChildrenCollapsible(true);
@@ -151,7 +151,7 @@ QTableView* FrameListPanel::EventList()
         m_events->setColumnWidth(
             LinkEventListModel::kTime, font.horizontalAdvance(QStringLiteral("00:00:00.000")) + 16);
         m_events->setColumnWidth(
-            LinkEventListModel::kEvent, font.horizontalAdvance(QStringLiteral("等待客户端连接...")) + 16);
+            LinkEventListModel::kEvent, font.horizontalAdvance(tr("等待客户端连接...")) + 16);
         m_eventsPage->layout()->addWidget(m_events);
         connect(m_eventModel, &QAbstractItemModel::rowsInserted, m_events, &QTableView::scrollToBottom);
         m_events->scrollToBottom();
@@ -173,7 +173,7 @@ void FrameListPanel::OnNewestRow(int row)
 
 void FrameListPanel::OnPauseToggled(bool paused)
 {
-    m_pause->setText(paused ? QStringLiteral("继续显示") : QStringLiteral("暂停显示"));
+    m_pause->setText(paused ? tr("继续显示") : tr("暂停显示"));
     m_model->SetPaused(paused);
 }
 

@@ -1,7 +1,9 @@
 #include "channel/LinkEventListModel.h"
 
+#include "app/InterfaceLanguage.h"
 #include "channel/CConnection.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 LinkEventListModel::LinkEventListModel(const CConnection& connection, QObject* parent)
@@ -10,6 +12,7 @@ LinkEventListModel::LinkEventListModel(const CConnection& connection, QObject* p
     , m_first(connection.Events().TotalAdded() - connection.Events().Size())
     , m_rows(int(connection.Events().Size()))
 {
+    InterfaceLanguage::FollowLanguage(this);
     connect(&connection, &CConnection::linkEventAdded, this, &LinkEventListModel::OnEventAdded);
 }
 
@@ -35,8 +38,8 @@ QVariant LinkEventListModel::data(const QModelIndex& index, int role) const
         switch (index.column()) {
         case kTime:
             return e.TimeText();
-        case kEvent:
-            return e.state;
+        case kEvent:  // stored as the connection reports it
+            return QCoreApplication::translate("CConnection", e.state.toUtf8().constData());
         case kDetail:
             return e.detail;
         default:
@@ -52,11 +55,11 @@ QVariant LinkEventListModel::headerData(int section, Qt::Orientation orientation
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
     case kTime:
-        return QStringLiteral("时间");
+        return tr("时间");
     case kEvent:
-        return QStringLiteral("事件");
+        return tr("事件");
     case kDetail:
-        return QStringLiteral("原因 / 详情");
+        return tr("原因 / 详情");
     default:
         return {};
     }
