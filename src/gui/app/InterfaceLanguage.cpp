@@ -16,7 +16,8 @@ InterfaceLanguage& InterfaceLanguage::Instance()
     return instance;
 }
 
-InterfaceLanguage::InterfaceLanguage() : m_retranslator(new TextRetranslator(this))
+InterfaceLanguage::InterfaceLanguage()
+    : m_retranslator(new TextRetranslator(this))
 {
     m_retranslator->LoadEnglish();
     m_retranslator->LoadQtChinese();
@@ -24,7 +25,10 @@ InterfaceLanguage::InterfaceLanguage() : m_retranslator(new TextRetranslator(thi
 
 InterfaceLanguage::~InterfaceLanguage() = default;
 
-QString InterfaceLanguage::Code(Id id) { return id == Id::English ? QStringLiteral("en") : QStringLiteral("zh"); }
+QString InterfaceLanguage::Code(Id id)
+{
+    return id == Id::English ? QStringLiteral("en") : QStringLiteral("zh");
+}
 
 bool InterfaceLanguage::FromCode(const QString& code, Id* id)
 {
@@ -56,7 +60,10 @@ void InterfaceLanguage::Remember(Id id)
     settings.setValue(kSettingsKey, Code(id));
 }
 
-bool InterfaceLanguage::HasQtChinese() const { return m_retranslator->HasQtChinese(); }
+bool InterfaceLanguage::HasQtChinese() const
+{
+    return m_retranslator->HasQtChinese();
+}
 
 void InterfaceLanguage::Apply(Id id)
 {
@@ -75,9 +82,15 @@ void InterfaceLanguage::Apply(Id id)
     Q_EMIT changed();
 }
 
-void InterfaceLanguage::KeepText(QObject* object) { object->setProperty(TextRetranslator::kKeepText, true); }
+void InterfaceLanguage::KeepText(QObject* object)
+{
+    object->setProperty(TextRetranslator::kKeepText, true);
+}
 
-void InterfaceLanguage::KeepTitle(QObject* window) { window->setProperty(TextRetranslator::kKeepTitle, true); }
+void InterfaceLanguage::KeepTitle(QObject* window)
+{
+    window->setProperty(TextRetranslator::kKeepTitle, true);
+}
 
 void InterfaceLanguage::FollowLanguage(QAbstractItemModel* model)
 {

@@ -24,13 +24,13 @@ public:
 
     static InterfaceLanguage& Instance();
 
-    static QString Code(Id id);                        // "zh" / "en"
+    static QString Code(Id id); // "zh" / "en"
     static bool FromCode(const QString& code, Id* id); // false: not "zh" or "en"
     // The language to start in: the command line's "zh"/"en" wins, else the user's last choice,
     // else Chinese.
     static Id StartLanguage(const QString& commandLineCode);
     static Id Remembered();
-    static void Remember(Id id);  // per user, in the application's settings
+    static void Remember(Id id); // per user, in the application's settings
 
     Id Current() const { return m_current; }
     // Installs the language's translations. Widgets re-translate at once (the LanguageChange

@@ -16,9 +16,15 @@
 
 namespace {
 // Qt's own classes start with 'Q'; Brelvo's never do. Qt's widgets re-translate their own texts.
-bool IsBrelvoContext(const char* context) { return context[0] != 'Q'; }
+bool IsBrelvoContext(const char* context)
+{
+    return context[0] != 'Q';
+}
 
-const char* OrNull(const QByteArray& text) { return text.isEmpty() ? nullptr : text.constData(); }
+const char* OrNull(const QByteArray& text)
+{
+    return text.isEmpty() ? nullptr : text.constData();
+}
 
 // An action's icon text and tool tip, when not set, are its text without "..." and '&'; such a
 // derived text follows the text by itself and must not be set from a look-up.
@@ -29,44 +35,51 @@ QString DerivedFromText(const QString& text)
     s.remove(QChar(0x2026));
     for (qsizetype i = 0; i < s.size(); ++i) {
         if (s[i] == QLatin1Char('&'))
-            s.remove(i, 1);  // "&&" keeps the second
+            s.remove(i, 1); // "&&" keeps the second
     }
     return s.trimmed();
 }
 } // namespace
 
 TextRetranslator::TextRetranslator(QObject* parent)
-    : QTranslator(parent), m_english_qm(std::make_unique<QTranslator>()), m_qtChinese(std::make_unique<QTranslator>())
+    : QTranslator(parent)
+    , m_english_qm(std::make_unique<QTranslator>())
+    , m_qtChinese(std::make_unique<QTranslator>())
 {
 }
 
 TextRetranslator::~TextRetranslator() = default;
 
-bool TextRetranslator::LoadEnglish() { return m_english_qm->load(QStringLiteral(":/i18n/brelvo_en.qm")); }
+bool TextRetranslator::LoadEnglish()
+{
+    return m_english_qm->load(QStringLiteral(":/i18n/brelvo_en.qm"));
+}
 
 bool TextRetranslator::LoadQtChinese()
 {
-    m_hasQtChinese = m_qtChinese->load(QStringLiteral("qtbase_zh_CN"),
-                                       QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    m_hasQtChinese = m_qtChinese->load(
+        QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     return m_hasQtChinese;
 }
 
-QString TextRetranslator::translate(const char* context, const char* sourceText, const char* disambiguation,
-                                    int n) const
+QString TextRetranslator::translate(
+    const char* context, const char* sourceText, const char* disambiguation, int n) const
 {
     if (context == nullptr || sourceText == nullptr)
         return {};
     if (!IsBrelvoContext(context))
         return !m_english && m_hasQtChinese ? m_qtChinese->translate(context, sourceText, disambiguation, n)
                                             : QString();
-    const QString result = m_english ? m_english_qm->translate(context, sourceText, disambiguation, n) : QString();
+    const QString result
+        = m_english ? m_english_qm->translate(context, sourceText, disambiguation, n) : QString();
     if (n < 0) {
         const QString shown = result.isEmpty() ? QString::fromUtf8(sourceText) : result;
-        Source source{QByteArray(context), QByteArray(sourceText), QByteArray(disambiguation)};
+        Source source { QByteArray(context), QByteArray(sourceText), QByteArray(disambiguation) };
         const QMutexLocker lock(&m_mutex);
         QList<Source>& known = m_sources[shown];
         const bool seen = std::any_of(known.cbegin(), known.cend(), [&](const Source& s) {
-            return s.context == source.context && s.text == source.text && s.disambiguation == source.disambiguation;
+            return s.context == source.context && s.text == source.text
+                && s.disambiguation == source.disambiguation;
         });
         if (!seen)
             known.append(std::move(source));
@@ -97,7 +110,10 @@ bool TextRetranslator::FindSource(const QObject* object, const QString& shown, S
 }
 
 namespace {
-QByteArray SourceProperty(const char* key) { return QByteArray("_brelvoSource_") + key; }
+QByteArray SourceProperty(const char* key)
+{
+    return QByteArray("_brelvoSource_") + key;
+}
 } // namespace
 
 bool TextRetranslator::HasStoredSource(const QObject* object, const char* key, const QString& shown)
@@ -116,13 +132,14 @@ QString TextRetranslator::RetranslateText(QObject* object, const char* key, cons
     // text the program changed since is looked up again.
     const QStringList stored = object->property(name.constData()).toStringList();
     if (stored.size() == 4 && stored[3] == shown)
-        source = Source{stored[0].toUtf8(), stored[1].toUtf8(), stored[2].toUtf8()};
+        source = Source { stored[0].toUtf8(), stored[1].toUtf8(), stored[2].toUtf8() };
     else if (!FindSource(object, shown, &source))
         return shown;
-    const QString now
-        = QCoreApplication::translate(source.context.constData(), source.text.constData(), OrNull(source.disambiguation));
-    object->setProperty(name.constData(), QStringList{QString::fromUtf8(source.context), QString::fromUtf8(source.text),
-                                                      QString::fromUtf8(source.disambiguation), now});
+    const QString now = QCoreApplication::translate(
+        source.context.constData(), source.text.constData(), OrNull(source.disambiguation));
+    object->setProperty(name.constData(),
+        QStringList { QString::fromUtf8(source.context), QString::fromUtf8(source.text),
+            QString::fromUtf8(source.disambiguation), now });
     return now;
 }
 
@@ -167,27 +184,32 @@ void TextRetranslator::Retranslate(QObject* object) const
     if (auto* menu = qobject_cast<QMenu*>(w))
         updateAction(menu->menuAction());
     if (auto* edit = qobject_cast<QLineEdit*>(w))
-        update(w, "placeholder", edit->placeholderText(), [edit](const QString& t) { edit->setPlaceholderText(t); });
+        update(w, "placeholder", edit->placeholderText(),
+            [edit](const QString& t) { edit->setPlaceholderText(t); });
     if (auto* tabs = qobject_cast<QTabBar*>(w)) {
         for (int i = 0; i < tabs->count(); ++i) {
             const QByteArray index = QByteArray::number(i);
-            update(w, ("tab" + index).constData(), tabs->tabText(i), [&](const QString& t) { tabs->setTabText(i, t); });
+            update(w, ("tab" + index).constData(), tabs->tabText(i),
+                [&](const QString& t) { tabs->setTabText(i, t); });
             update(w, ("tabTip" + index).constData(), tabs->tabToolTip(i),
-                   [&](const QString& t) { tabs->setTabToolTip(i, t); });
+                [&](const QString& t) { tabs->setTabToolTip(i, t); });
         }
     }
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
         for (int i = 0; i < combo->count(); ++i) {
             const QByteArray key = "item" + QByteArray::number(i);
-            update(w, key.constData(), combo->itemText(i), [&](const QString& t) { combo->setItemText(i, t); });
+            update(
+                w, key.constData(), combo->itemText(i), [&](const QString& t) { combo->setItemText(i, t); });
         }
     }
     if (auto* list = qobject_cast<QListWidget*>(w)) {
         for (int i = 0; i < list->count(); ++i) {
             QListWidgetItem* item = list->item(i);
             const QByteArray index = QByteArray::number(i);
-            update(w, ("row" + index).constData(), item->text(), [item](const QString& t) { item->setText(t); });
-            update(w, ("rowTip" + index).constData(), item->toolTip(), [item](const QString& t) { item->setToolTip(t); });
+            update(
+                w, ("row" + index).constData(), item->text(), [item](const QString& t) { item->setText(t); });
+            update(w, ("rowTip" + index).constData(), item->toolTip(),
+                [item](const QString& t) { item->setToolTip(t); });
         }
     }
     for (QAction* action : w->actions()) {

@@ -13,7 +13,7 @@ class TextRetranslator : public QTranslator {
 public:
     // A property: the texts of an object that has it, or whose owner has it, are left alone.
     static constexpr const char* kKeepText = "brelvoKeepText";
-    static constexpr const char* kKeepTitle = "brelvoKeepTitle";  // only the window title stays
+    static constexpr const char* kKeepTitle = "brelvoKeepTitle"; // only the window title stays
 
     explicit TextRetranslator(QObject* parent = nullptr);
     ~TextRetranslator() override;
@@ -26,7 +26,7 @@ public:
     void SetEnglish(bool english) { m_english = english; }
 
     QString translate(const char* context, const char* sourceText, const char* disambiguation = nullptr,
-                      int n = -1) const override;
+        int n = -1) const override;
     bool isEmpty() const override { return false; }
 
     // Re-translates the texts of one object (a widget and its own actions, or an action).
@@ -56,5 +56,5 @@ private:
     bool m_hasQtChinese = false;
     bool m_english = false;
     mutable QMutex m_mutex;
-    mutable QHash<QString, QList<Source>> m_sources;  // shown text -> where it came from
+    mutable QHash<QString, QList<Source>> m_sources; // shown text -> where it came from
 };

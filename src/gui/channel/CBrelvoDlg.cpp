@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "app/AppTitle.h"
+#include "app/InterfaceLanguage.h"
 #include "app/MessageBox.h"
 #include "channel/CCommuSet.h"
 #include "channel/CaptureControls.h"
@@ -130,6 +131,8 @@ void CBrelvoDlg::BuildControls()
     dataRow->addWidget(m_checkHexSend);
     dataRow->addStretch(1);
     m_sendPreview = new SendPreviewLabel(this);
+    // The preview is a sentence built from the fields; it is built again in the new language.
+    connect(&InterfaceLanguage::Instance(), &InterfaceLanguage::changed, this, &CBrelvoDlg::UpdateSendPreview);
     right->addLayout(idRow, 0, 0);
     right->addLayout(dataRow, 1, 0);
     right->addWidget(m_editData, 2, 0);

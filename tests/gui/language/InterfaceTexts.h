@@ -31,8 +31,9 @@ inline QString Where(const QObject* o)
 inline void AddAction(QStringList& out, const QAction* a, const QString& where)
 {
     const QString at = where + QStringLiteral(" action ") + a->objectName();
-    for (const auto& [what, text] : {std::pair{"text", a->text()}, std::pair{"iconText", a->iconText()},
-                                     std::pair{"toolTip", a->toolTip()}, std::pair{"statusTip", a->statusTip()}}) {
+    for (const auto& [what, text] :
+        { std::pair { "text", a->text() }, std::pair { "iconText", a->iconText() },
+            std::pair { "toolTip", a->toolTip() }, std::pair { "statusTip", a->statusTip() } }) {
         if (!text.isEmpty())
             out << at + QLatin1Char(' ') + QLatin1String(what) + QStringLiteral(": ") + text;
     }
@@ -41,7 +42,7 @@ inline void AddAction(QStringList& out, const QAction* a, const QString& where)
 inline void AddModel(QStringList& out, const QAbstractItemModel* model, const QString& where)
 {
     for (int c = 0; c < model->columnCount(); ++c) {
-        for (int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole)}) {
+        for (int role : { int(Qt::DisplayRole), int(Qt::ToolTipRole) }) {
             const QString text = model->headerData(c, Qt::Horizontal, role).toString();
             if (!text.isEmpty())
                 out << where + QStringLiteral(" header %1/%2: ").arg(c).arg(role) + text;
@@ -99,7 +100,7 @@ inline void AddWidget(QStringList& out, const QWidget* w)
 inline bool InOverflow(const QWidget* w)
 {
     if (qobject_cast<const QMenu*>(w) && qobject_cast<const QMenuBar*>(w->parent()))
-        return true;  // the menu bar's own menu of the titles that did not fit
+        return true; // the menu bar's own menu of the titles that did not fit
     for (const QObject* o = w; o != nullptr; o = o->parent()) {
         if (o->objectName() == QLatin1String("qt_menubar_ext_button")
             || o->objectName() == QLatin1String("qt_toolbar_ext_button"))

@@ -30,7 +30,10 @@ using interface_texts::Differences;
 using Lang = InterfaceLanguage::Id;
 
 namespace {
-void Apply(Lang id) { InterfaceLanguage::Instance().Apply(id); }
+void Apply(Lang id)
+{
+    InterfaceLanguage::Instance().Apply(id);
+}
 
 // The language the tests leave behind is Chinese, as every other test expects.
 class LanguageTest : public AppFixture {
@@ -63,7 +66,7 @@ protected:
 
 TEST_F(LanguageTest, MainAndConnectionWindowsSwitchToEnglishAndBackFromTheViewMenu)
 {
-    Remember(MakeProject(QStringLiteral("proj"), {0}));
+    Remember(MakeProject(QStringLiteral("proj"), { 0 }));
     StartIn(QString());
     ASSERT_EQ(app->OpenWindows().size(), 1);
     const QStringList chinese = AppTexts();
@@ -87,7 +90,7 @@ TEST_F(LanguageTest, MainAndConnectionWindowsSwitchToEnglishAndBackFromTheViewMe
 TEST_F(LanguageTest, WindowsBuiltInEnglishReadAsThoseBuiltInChineseAfterASwitch)
 {
     // Started in English, every text was made English; the switch must find each one's source.
-    Remember(MakeProject(QStringLiteral("proj"), {0}));
+    Remember(MakeProject(QStringLiteral("proj"), { 0 }));
     StartIn(QStringLiteral("en"));
     ASSERT_EQ(app->OpenWindows().size(), 1);
     EXPECT_EQ(ChineseTexts(AppTexts()), QStringList());
@@ -102,12 +105,12 @@ TEST_F(LanguageTest, WindowsBuiltInEnglishReadAsThoseBuiltInChineseAfterASwitch)
 
 struct StartCase {
     const char* name;
-    const char* commandLine;  // --lang, "" when not given
-    const char* remembered;   // the setting, "" when none
+    const char* commandLine; // --lang, "" when not given
+    const char* remembered; // the setting, "" when none
     Lang expected;
 };
 
-class StartLanguageTest : public LanguageTest, public ::testing::WithParamInterface<StartCase> {};
+class StartLanguageTest : public LanguageTest, public ::testing::WithParamInterface<StartCase> { };
 
 TEST_P(StartLanguageTest, CommandLineWinsOverTheRememberedChoice)
 {
@@ -128,11 +131,11 @@ TEST_P(StartLanguageTest, CommandLineWinsOverTheRememberedChoice)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartLanguageTest,
-    ::testing::Values(StartCase{"NothingGivenIsChinese", "", "", Lang::Chinese},
-                      StartCase{"RememberedEnglish", "", "en", Lang::English},
-                      StartCase{"CommandLineChineseOverRememberedEnglish", "zh", "en", Lang::Chinese},
-                      StartCase{"CommandLineEnglishOverRememberedChinese", "en", "zh", Lang::English},
-                      StartCase{"CommandLineEnglishWithNothingRemembered", "en", "", Lang::English}),
+    ::testing::Values(StartCase { "NothingGivenIsChinese", "", "", Lang::Chinese },
+        StartCase { "RememberedEnglish", "", "en", Lang::English },
+        StartCase { "CommandLineChineseOverRememberedEnglish", "zh", "en", Lang::Chinese },
+        StartCase { "CommandLineEnglishOverRememberedChinese", "en", "zh", Lang::English },
+        StartCase { "CommandLineEnglishWithNothingRemembered", "en", "", Lang::English }),
     [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 // --- dialogs --------------------------------------------------------------------------------
@@ -140,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartLanguageTest,
 struct DialogCase {
     const char* name;
     std::function<QWidget*(CMainFrame*, const std::vector<TreeNodeData>*)> make;
-    bool englishByDesign;  // the "&Windows..." dialog is English in every language
+    bool englishByDesign; // the "&Windows..." dialog is English in every language
 };
 
 class DialogLanguageTest : public ::testing::TestWithParam<DialogCase> {
@@ -172,20 +175,20 @@ TEST_P(DialogLanguageTest, EveryTextSwitchesAndAWidgetBuiltInEitherLanguageReads
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogLanguageTest,
-    ::testing::Values(
-        DialogCase{"CommuSet", [](CMainFrame*, auto*) { return new CCommuSet; }, false},
-        DialogCase{"DefaultParam", [](CMainFrame*, auto*) { return new CDefaultParamDlg; }, false},
-        DialogCase{"FastSet", [](CMainFrame*, auto*) { return new CFastSet; }, false},
-        DialogCase{"CreateNewFile",
-                   [](CMainFrame*, const std::vector<TreeNodeData>* nodes) {
-                       return new CCreateNewFile(nodes, "a.show");
-                   },
-                   false},
-        DialogCase{"ProjectCreate", [](CMainFrame*, auto*) { return new CProjectCreateWnd; }, false},
-        DialogCase{"ToolBarCustomize",
-                   [](CMainFrame* f, auto*) { return new CToolBarCustomizeDlg(f->ToolBarLayout()); }, false},
-        DialogCase{"About", [](CMainFrame*, auto*) { return new CAboutDlg; }, false},
-        DialogCase{"Windows", [](CMainFrame* f, auto*) { return new CWindowsDialog(f->TabGroups()); }, true}),
+    ::testing::Values(DialogCase { "CommuSet", [](CMainFrame*, auto*) { return new CCommuSet; }, false },
+        DialogCase { "DefaultParam", [](CMainFrame*, auto*) { return new CDefaultParamDlg; }, false },
+        DialogCase { "FastSet", [](CMainFrame*, auto*) { return new CFastSet; }, false },
+        DialogCase { "CreateNewFile",
+            [](CMainFrame*, const std::vector<TreeNodeData>* nodes) {
+                return new CCreateNewFile(nodes, "a.show");
+            },
+            false },
+        DialogCase { "ProjectCreate", [](CMainFrame*, auto*) { return new CProjectCreateWnd; }, false },
+        DialogCase { "ToolBarCustomize",
+            [](CMainFrame* f, auto*) { return new CToolBarCustomizeDlg(f->ToolBarLayout()); }, false },
+        DialogCase { "About", [](CMainFrame*, auto*) { return new CAboutDlg; }, false },
+        DialogCase {
+            "Windows", [](CMainFrame* f, auto*) { return new CWindowsDialog(f->TabGroups()); }, true }),
     [](const ::testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.name); });
 
 // --- Qt's own texts -------------------------------------------------------------------------
@@ -198,8 +201,8 @@ TEST(QtStandardTextsTest, StandardButtonsAndEditMenusFollowTheLanguage)
     QMessageBox box;
     box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
     const auto texts = [&box] {
-        return QStringList{box.button(QMessageBox::Ok)->text(), box.button(QMessageBox::Cancel)->text(),
-                           box.button(QMessageBox::Yes)->text(), box.button(QMessageBox::No)->text()};
+        return QStringList { box.button(QMessageBox::Ok)->text(), box.button(QMessageBox::Cancel)->text(),
+            box.button(QMessageBox::Yes)->text(), box.button(QMessageBox::No)->text() };
     };
     // Qt's Chinese gives Yes and No their keys: "是(&Y)", "否(&N)".
     const QStringList chinese = texts();

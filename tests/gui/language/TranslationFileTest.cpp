@@ -18,9 +18,8 @@ const QString kTsFile = QStringLiteral(BRELVO_SOURCE_DIR "/res/translations/brel
 
 QString FindLupdate()
 {
-    for (const QString& dir : {QLibraryInfo::path(QLibraryInfo::BinariesPath),
-                               QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath),
-                               QStringLiteral("/usr/lib/qt6/bin")}) {
+    for (const QString& dir : { QLibraryInfo::path(QLibraryInfo::BinariesPath),
+             QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath), QStringLiteral("/usr/lib/qt6/bin") }) {
         const QFileInfo tool(dir + QStringLiteral("/lupdate"));
         if (tool.isExecutable())
             return tool.filePath();
@@ -47,23 +46,26 @@ std::vector<Message> ReadTs(const QString& path)
         xml.readNext();
         if (!xml.isStartElement())
             continue;
-        if (xml.name() == QLatin1String("name")) {  // a context's name
+        if (xml.name() == QLatin1String("name")) { // a context's name
             context = xml.readElementText();
         } else if (xml.name() == QLatin1String("source")) {
-            current = Message{context, xml.readElementText(), {}, false};
+            current = Message { context, xml.readElementText(), {}, false };
         } else if (xml.name() == QLatin1String("translation")) {
             const QString type = xml.attributes().value(QLatin1String("type")).toString();
             current.translation = xml.readElementText();
             current.finished = type.isEmpty() && !current.translation.isEmpty();
             messages.push_back(current);
-            current = Message{};
+            current = Message {};
         }
     }
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     return messages;
 }
 
-QString Describe(const Message& m) { return m.context + QStringLiteral(": ") + m.source; }
+QString Describe(const Message& m)
+{
+    return m.context + QStringLiteral(": ") + m.source;
+}
 } // namespace
 
 class TranslationFileTest : public ::testing::Test {
@@ -78,8 +80,9 @@ protected:
         ASSERT_TRUE(QFile::copy(kTsFile, updated));
         QFile::setPermissions(updated, QFile::ReadOwner | QFile::WriteOwner);
         QProcess run;
-        run.start(lupdate, {QStringLiteral(BRELVO_SOURCE_DIR "/src"), QStringLiteral("-ts"), updated,
-                            QStringLiteral("-locations"), QStringLiteral("none"), QStringLiteral("-no-obsolete")});
+        run.start(lupdate,
+            { QStringLiteral(BRELVO_SOURCE_DIR "/src"), QStringLiteral("-ts"), updated,
+                QStringLiteral("-locations"), QStringLiteral("none"), QStringLiteral("-no-obsolete") });
         ASSERT_TRUE(run.waitForFinished(120000)) << "lupdate did not finish";
         ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
         messages = ReadTs(updated);
@@ -98,8 +101,9 @@ TEST_F(TranslationFileTest, EverySourceTextHasAFinishedEnglishTranslation)
         if (!m.finished)
             unfinished << Describe(m);
     }
-    EXPECT_TRUE(unfinished.isEmpty()) << "untranslated (run lupdate, then translate in " << kTsFile.toStdString()
-                                      << "):\n" << unfinished.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(unfinished.isEmpty())
+        << "untranslated (run lupdate, then translate in " << kTsFile.toStdString() << "):\n"
+        << unfinished.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(TranslationFileTest, TranslationsKeepPlaceholdersAndAreEnglish)
@@ -126,14 +130,15 @@ TEST_F(TranslationFileTest, TwoSourcesOfOneClassNeverShareATranslation)
 {
     // A switch back to Chinese finds a shown English text's source by the text and its class;
     // two sources read alike in one class would be told apart by chance.
-    QHash<QString, QString> sourceOf;  // context + translation -> source
+    QHash<QString, QString> sourceOf; // context + translation -> source
     for (const Message& m : messages) {
         if (!m.finished)
             continue;
         const QString key = m.context + QLatin1Char('\n') + m.translation;
         const auto seen = sourceOf.constFind(key);
         if (seen != sourceOf.cend())
-            EXPECT_EQ(*seen, m.source) << "both read \"" << m.translation.toStdString() << "\" in " << m.context.toStdString();
+            EXPECT_EQ(*seen, m.source)
+                << "both read \"" << m.translation.toStdString() << "\" in " << m.context.toStdString();
         else
             sourceOf.insert(key, m.source);
     }
