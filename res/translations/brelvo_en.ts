@@ -1429,7 +1429,7 @@ Press "Cancel" not to open this project.</translation>
     </message>
     <message>
         <source>→ ID %1 · %2 字节 · %3 帧</source>
-        <translation>→ ID %1 · %2 bytes · %3 frames</translation>
+        <translation>→ ID %1 · %2 bytes · %3 frame(s)</translation>
     </message>
     <message>
         <source>帧ID含非十六进制字符“%1”</source>
