@@ -3,6 +3,7 @@
 // for a failure, the reason the system gave ("启动服务器失败: 地址已被使用", a refused connect, a
 // reset, a keep-alive timeout). Bounded: the oldest events make room for new ones, so a link that
 // retries a refused connect every second for days holds the same memory as a quiet one.
+#include <QCoreApplication>
 #include <QString>
 #include <cstdint>
 #include <deque>
@@ -15,7 +16,13 @@ struct LinkEvent {
     QString detail;
 
     // "连接失败: Connection refused", or the state alone.
-    QString Text() const { return detail.isEmpty() ? state : state + QStringLiteral(": ") + detail; }
+    // For the screen: the state in the interface language (the connection's states are
+    // marked for translation under "CConnection"; without a translator this is the state itself).
+    QString Text() const
+    {
+        const QString shown = QCoreApplication::translate("CConnection", state.toUtf8().constData());
+        return detail.isEmpty() ? shown : shown + QStringLiteral(": ") + detail;
+    }
     // Local time of day, "hh:mm:ss.zzz".
     QString TimeText() const;
 };
