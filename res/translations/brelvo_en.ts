@@ -2,6 +2,44 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>BatchCaptureDialog</name>
+    <message>
+        <source>全部开始记录</source>
+        <translation>Start All Captures</translation>
+    </message>
+    <message>
+        <source>浏览…</source>
+        <translation>Browse…</translation>
+    </message>
+    <message>
+        <source>记录文件的文件夹</source>
+        <translation>Folder for the capture files</translation>
+    </message>
+    <message>
+        <source>文件夹：</source>
+        <translation>Folder:</translation>
+    </message>
+    <message>
+        <source>格式：</source>
+        <translation>Format:</translation>
+    </message>
+    <message>
+        <source>文件夹 %1 不存在。</source>
+        <translation>The folder %1 does not exist.</translation>
+    </message>
+</context>
+<context>
+    <name>BatchCommands</name>
+    <message>
+        <source>文件夹中已有这些文件：
+%1
+要替换它们吗？</source>
+        <translation>The folder already has these files:
+%1
+Replace them?</translation>
+    </message>
+</context>
+<context>
     <name>CAboutDlg</name>
     <message>
         <source>CAN 转以太网转换器测试工具</source>
@@ -752,6 +790,54 @@ Do you want to replace it?</translation>
         <source>另一个 Brelvo 正在使用这个项目，本程序不保存它的文件</source>
         <translation>Another Brelvo is using this project; this one does not save its files</translation>
     </message>
+    <message>
+        <source>全部启动列表</source>
+        <translation>Start All Lists</translation>
+    </message>
+    <message>
+        <source>所有窗口启动发送列表</source>
+        <translation>Start the Send Lists of All Windows</translation>
+    </message>
+    <message>
+        <source>启动列表</source>
+        <translation>Start List</translation>
+    </message>
+    <message>
+        <source>全部停止列表</source>
+        <translation>Stop All Lists</translation>
+    </message>
+    <message>
+        <source>所有窗口停止发送列表</source>
+        <translation>Stop the Send Lists of All Windows</translation>
+    </message>
+    <message>
+        <source>停止列表</source>
+        <translation>Stop List</translation>
+    </message>
+    <message>
+        <source>全部开始记录</source>
+        <translation>Start All Captures</translation>
+    </message>
+    <message>
+        <source>所有窗口开始记录到文件</source>
+        <translation>All Windows Start Capturing to Files</translation>
+    </message>
+    <message>
+        <source>开始记录</source>
+        <translation>Start Capture</translation>
+    </message>
+    <message>
+        <source>全部停止记录</source>
+        <translation>Stop All Captures</translation>
+    </message>
+    <message>
+        <source>所有窗口停止记录</source>
+        <translation>All Windows Stop Capturing</translation>
+    </message>
+    <message>
+        <source>停止记录</source>
+        <translation>Stop Capture</translation>
+    </message>
 </context>
 <context>
     <name>COutputBar</name>
@@ -842,6 +928,87 @@ Do you want to replace it?</translation>
     <message>
         <source>项目</source>
         <translation>Project</translation>
+    </message>
+</context>
+<context>
+    <name>CaptureControls</name>
+    <message>
+        <source>开始记录</source>
+        <translation>Start Capture</translation>
+    </message>
+    <message>
+        <source>把发送和接收的每一帧记录到 candump、ASC、pcap 或 CSV 文件</source>
+        <translation>Record every sent and received frame to a candump, ASC, pcap or CSV file</translation>
+    </message>
+    <message>
+        <source>导出…</source>
+        <translation>Export…</translation>
+    </message>
+    <message>
+        <source>把列表中现有的帧导出到文件</source>
+        <translation>Export the frames now in the list to a file</translation>
+    </message>
+    <message>
+        <source>回放…</source>
+        <translation>Replay…</translation>
+    </message>
+    <message>
+        <source>把 candump 日志或 ASC 文件中的帧按原来的间隔发送出去</source>
+        <translation>Send the frames of a candump log or ASC file with their original spacing</translation>
+    </message>
+    <message>
+        <source>不分割</source>
+        <translation>No split</translation>
+    </message>
+    <message>
+        <source>记录文件达到这个大小时换一个新文件（0：不分割）</source>
+        <translation>Start a new file when the capture file reaches this size (0: no split)</translation>
+    </message>
+    <message>
+        <source>分割大小：</source>
+        <translation>Split at:</translation>
+    </message>
+    <message>
+        <source>无法开始记录：%1</source>
+        <translation>Cannot start capturing: %1</translation>
+    </message>
+    <message>
+        <source>记录已结束：%1，共 %2 帧</source>
+        <translation>Capture ended: %1, %2 frames</translation>
+    </message>
+    <message>
+        <source>，%1 个文件</source>
+        <translation>, %1 files</translation>
+    </message>
+    <message>
+        <source>，丢弃 %1 帧</source>
+        <translation>, %1 frames dropped</translation>
+    </message>
+    <message>
+        <source>记录已停止：%1</source>
+        <translation>Capture stopped: %1</translation>
+    </message>
+    <message>
+        <source>停止记录</source>
+        <translation>Stop Capture</translation>
+    </message>
+    <message>
+        <source>记录中：%1，已写 %2 帧</source>
+        <translation>Capturing: %1, %2 frames written</translation>
+    </message>
+    <message>
+        <source>%1 已存在。
+要替换它吗？</source>
+        <translation>%1 already exists.
+Replace it?</translation>
+    </message>
+    <message>
+        <source>导出列表</source>
+        <translation>Export List</translation>
+    </message>
+    <message>
+        <source>已导出 %1 帧：%2</source>
+        <translation>Exported %1 frames: %2</translation>
     </message>
 </context>
 <context>
@@ -1407,6 +1574,301 @@ Press "Cancel" not to open this project.</translation>
     <message>
         <source>没有项目文件</source>
         <translation>no project file</translation>
+    </message>
+</context>
+<context>
+    <name>ReplayDialog</name>
+    <message>
+        <source>回放 - %1</source>
+        <translation>Replay - %1</translation>
+    </message>
+    <message>
+        <source>浏览…</source>
+        <translation>Browse…</translation>
+    </message>
+    <message>
+        <source>尽快</source>
+        <translation>As fast as possible</translation>
+    </message>
+    <message>
+        <source>循环回放</source>
+        <translation>Loop</translation>
+    </message>
+    <message>
+        <source>全部接口</source>
+        <translation>All interfaces</translation>
+    </message>
+    <message>
+        <source>文件中无法读取的行列在这里，回放时跳过</source>
+        <translation>Lines of the file that cannot be read are listed here and skipped in the replay</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>文件：</source>
+        <translation>File:</translation>
+    </message>
+    <message>
+        <source>速度：</source>
+        <translation>Speed:</translation>
+    </message>
+    <message>
+        <source>接口：</source>
+        <translation>Interface:</translation>
+    </message>
+    <message>
+        <source>跳过的行：</source>
+        <translation>Skipped lines:</translation>
+    </message>
+    <message>
+        <source>选择回放文件</source>
+        <translation>Choose a File to Replay</translation>
+    </message>
+    <message>
+        <source>candump 日志或 ASC (*.log *.asc);;所有文件 (*)</source>
+        <translation>candump log or ASC (*.log *.asc);;All files (*)</translation>
+    </message>
+    <message>
+        <source>只能回放 candump 日志或 ASC 文件</source>
+        <translation>Only candump logs and ASC files can be replayed</translation>
+    </message>
+    <message>
+        <source>……共跳过 %1 行</source>
+        <translation>... %1 lines skipped in all</translation>
+    </message>
+    <message>
+        <source>%1：%2 帧</source>
+        <translation>%1: %2 frames</translation>
+    </message>
+    <message>
+        <source>，跳过 %1 行</source>
+        <translation>, %1 lines skipped</translation>
+    </message>
+    <message>
+        <source>没有可回放的帧</source>
+        <translation>No frames to replay</translation>
+    </message>
+    <message>
+        <source>链路未连接，请先启动</source>
+        <translation>The link is not connected; start it first</translation>
+    </message>
+    <message>
+        <source>回放中…</source>
+        <translation>Replaying…</translation>
+    </message>
+    <message>
+        <source>已发送 %1 帧</source>
+        <translation>%1 frames sent</translation>
+    </message>
+    <message>
+        <source>，已完成 %1 遍</source>
+        <translation>, %1 rounds done</translation>
+    </message>
+    <message>
+        <source>回放完成：已发送 %1 帧</source>
+        <translation>Replay finished: %1 frames sent</translation>
+    </message>
+    <message>
+        <source>回放已停止：已发送 %1 帧</source>
+        <translation>Replay stopped: %1 frames sent</translation>
+    </message>
+</context>
+<context>
+    <name>SendListModel</name>
+    <message>
+        <source>扩展帧</source>
+        <translation>Extended</translation>
+    </message>
+    <message>
+        <source>标准帧</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>远程帧</source>
+        <translation>Remote</translation>
+    </message>
+    <message>
+        <source>数据帧</source>
+        <translation>Data</translation>
+    </message>
+    <message>
+        <source>启用</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>帧类型</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>帧格式</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>帧ID</source>
+        <translation>Frame ID</translation>
+    </message>
+    <message>
+        <source>数据</source>
+        <translation>Data</translation>
+    </message>
+    <message>
+        <source>周期(ms)</source>
+        <translation>Period (ms)</translation>
+    </message>
+    <message>
+        <source>次数</source>
+        <translation>Count</translation>
+    </message>
+    <message>
+        <source>已发送</source>
+        <translation>Sent</translation>
+    </message>
+    <message>
+        <source>0：只手动发送（双击或空格）</source>
+        <translation>0: sent by hand only (double-click or Space)</translation>
+    </message>
+    <message>
+        <source>每次启动发送的次数，0：不限</source>
+        <translation>Frames sent per start, 0: no limit</translation>
+    </message>
+</context>
+<context>
+    <name>SendListPanel</name>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Duplicate</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>上移</source>
+        <translation>Move Up</translation>
+    </message>
+    <message>
+        <source>下移</source>
+        <translation>Move Down</translation>
+    </message>
+    <message>
+        <source>启动列表</source>
+        <translation>Start List</translation>
+    </message>
+    <message>
+        <source>停止列表</source>
+        <translation>Stop List</translation>
+    </message>
+    <message>
+        <source>导入CSV</source>
+        <translation>Import CSV</translation>
+    </message>
+    <message>
+        <source>导出CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>顺序发送</source>
+        <translation>In sequence</translation>
+    </message>
+    <message>
+        <source>从上到下逐行发送，每行按其次数和周期，然后下一行</source>
+        <translation>Send row by row from the top, each with its count and period, then the next row</translation>
+    </message>
+    <message>
+        <source>无限</source>
+        <translation>Endless</translation>
+    </message>
+    <message>
+        <source>顺序发送的循环次数，0：无限</source>
+        <translation>Rounds of the sequence, 0: endless</translation>
+    </message>
+    <message>
+        <source>循环：</source>
+        <translation>Rounds:</translation>
+    </message>
+    <message>
+        <source>等待连接…</source>
+        <translation>Waiting for the link…</translation>
+    </message>
+    <message>
+        <source>运行中</source>
+        <translation>Running</translation>
+    </message>
+    <message>
+        <source>列表中没有可以自动发送的行（需启用、周期大于 0，且各格正确）。</source>
+        <translation>The list has no row to send automatically (a row must be on, have a period above 0 and valid cells).</translation>
+    </message>
+    <message>
+        <source>第 %1 行未发送：%2</source>
+        <translation>Row %1 not sent: %2</translation>
+    </message>
+    <message>
+        <source>第 %1 行未发送：连接未建立</source>
+        <translation>Row %1 not sent: not connected</translation>
+    </message>
+    <message>
+        <source>帧%1</source>
+        <translation>Frame %1</translation>
+    </message>
+    <message>
+        <source>导入发送列表</source>
+        <translation>Import Send List</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv);;所有文件 (*)</source>
+        <translation>CSV files (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>无法打开文件“%1”：%2</source>
+        <translation>Cannot open the file "%1": %2</translation>
+    </message>
+    <message>
+        <source>第 %1 行：%2</source>
+        <translation>Row %1: %2</translation>
+    </message>
+    <message>
+        <source>……另有 %1 行有误</source>
+        <translation>... and %1 more rows with errors</translation>
+    </message>
+    <message>
+        <source>已导入 %1 行，跳过以下有误的行：
+%2</source>
+        <translation>Imported %1 rows; skipped these rows with errors:
+%2</translation>
+    </message>
+    <message>
+        <source>导出发送列表</source>
+        <translation>Export Send List</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>文件“%1”已存在，要替换它吗？</source>
+        <translation>The file "%1" already exists. Replace it?</translation>
+    </message>
+    <message>
+        <source>无法写入文件“%1”：%2</source>
+        <translation>Cannot write the file "%1": %2</translation>
     </message>
 </context>
 <context>
