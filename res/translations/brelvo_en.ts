@@ -1723,7 +1723,7 @@ Press "Cancel" not to open this project.</translation>
     </message>
     <message>
         <source>数据</source>
-        <translation>Data</translation>
+        <translation>Bytes</translation>
     </message>
     <message>
         <source>周期(ms)</source>
