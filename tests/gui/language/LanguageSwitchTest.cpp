@@ -10,6 +10,7 @@
 #include <QToolBar>
 #include <functional>
 #include <memory>
+#include <ostream>
 
 #include "../app/AppFixture.h"
 #include "InterfaceTexts.h"
@@ -110,6 +111,11 @@ struct StartCase {
     Lang expected;
 };
 
+void PrintTo(const StartCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class StartLanguageTest : public LanguageTest, public ::testing::WithParamInterface<StartCase> { };
 
 TEST_P(StartLanguageTest, CommandLineWinsOverTheRememberedChoice)
@@ -146,9 +152,21 @@ struct DialogCase {
     bool englishByDesign; // the "&Windows..." dialog is English in every language
 };
 
+void PrintTo(const DialogCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// As in the application, the language is in place before the frame makes its texts, so the
+// translator has seen where each of them came from.
+struct LanguageBeforeWidgets {
+    LanguageBeforeWidgets() { Apply(Lang::Chinese); }
+};
+
 class DialogLanguageTest : public ::testing::TestWithParam<DialogCase> {
 protected:
     void TearDown() override { Apply(Lang::Chinese); }
+    LanguageBeforeWidgets languageFirst;
     CMainFrame frame;
     std::vector<TreeNodeData> nodes;
 };
