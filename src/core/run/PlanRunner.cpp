@@ -188,16 +188,25 @@ void PlanRunner::StartWindows(const PlanStep& step)
     m_stepTimer.start(int(step.seconds * 1000));
 }
 
-void PlanRunner::StartTest(const PlanStep& step)
+bool PlanRunner::FindLinks(const PlanStep& step, CConnection** sender, CConnection** receiver)
 {
     HeadlessWindow* window = m_project.Find(step.window);
     HeadlessWindow* peer = step.peer.isEmpty() ? nullptr : m_project.Find(step.peer);
     if (!window || (!step.peer.isEmpty() && !peer)) {
         EndStep(false, QStringLiteral("window '%1' is not open").arg(window ? step.peer : step.window));
-        return;
+        return false;
     }
-    CConnection* sender = window->connection.get();
-    CConnection* receiver = step.test.mode == LinkTestMode::Pair ? peer->connection.get() : sender;
+    *sender = window->connection.get();
+    *receiver = step.test.mode == LinkTestMode::Pair ? peer->connection.get() : *sender;
+    return true;
+}
+
+void PlanRunner::StartTest(const PlanStep& step)
+{
+    CConnection* sender = nullptr;
+    CConnection* receiver = nullptr;
+    if (!FindLinks(step, &sender, &receiver))
+        return;
     m_test = std::make_unique<LinkTest>(step.test, sender, receiver);
     const std::map<QString, uint64_t> expect = step.expect;
     connect(m_test.get(), &LinkTest::finished, this, [this, expect](const LinkTestSnapshot& s) {
@@ -226,14 +235,10 @@ void PlanRunner::StartTest(const PlanStep& step)
 
 void PlanRunner::StartSearch(const PlanStep& step)
 {
-    HeadlessWindow* window = m_project.Find(step.window);
-    HeadlessWindow* peer = step.peer.isEmpty() ? nullptr : m_project.Find(step.peer);
-    if (!window || (!step.peer.isEmpty() && !peer)) {
-        EndStep(false, QStringLiteral("window '%1' is not open").arg(window ? step.peer : step.window));
+    CConnection* sender = nullptr;
+    CConnection* receiver = nullptr;
+    if (!FindLinks(step, &sender, &receiver))
         return;
-    }
-    CConnection* sender = window->connection.get();
-    CConnection* receiver = step.test.mode == LinkTestMode::Pair ? peer->connection.get() : sender;
     m_search = std::make_unique<RateSearch>(step.search, sender, receiver);
     const double minRate = step.minRate;
     const RateSearchParams params = step.search;

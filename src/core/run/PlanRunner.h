@@ -50,6 +50,8 @@ private:
     void EndStep(bool passed, const QString& message, const QJsonObject& details = {});
     std::vector<HeadlessWindow*> WindowsOf(const QStringList& names, QString* error);
     void StartWindows(const PlanStep& step);
+    // The step's sending and receiving links; ends the step as failed when a window is not open.
+    bool FindLinks(const PlanStep& step, CConnection** sender, CConnection** receiver);
     void StartTest(const PlanStep& step);
     void StartSearch(const PlanStep& step);
     void CheckExpect(const PlanStep& step);

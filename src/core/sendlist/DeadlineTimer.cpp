@@ -56,10 +56,10 @@ void DeadlineTimer::ArmAt(int64_t deadlineUs)
     }
     // An absolute time of 0 would disarm the timer; a past deadline expires at once.
     const int64_t at = deadlineUs > 0 ? deadlineUs : 1;
-    itimerspec spec {};
-    spec.it_value.tv_sec = time_t(at / 1000000);
-    spec.it_value.tv_nsec = long(at % 1000000) * 1000;
-    timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &spec, nullptr);
+    itimerspec expiry {};
+    expiry.it_value.tv_sec = time_t(at / 1000000);
+    expiry.it_value.tv_nsec = long(at % 1000000) * 1000;
+    timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &expiry, nullptr);
     m_notifier->setEnabled(true);
 }
 

@@ -47,12 +47,12 @@ uint32_t ShortWord(uint32_t sequence, int length)
 
 } // namespace
 
-int SequenceBits(const GeneratedFrameSpec& spec)
+int SequenceBits(const GeneratedFrameSpec& pattern)
 {
-    if (spec.dataLength >= 4)
+    if (pattern.dataLength >= 4)
         return 32;
-    if (IsCheckedShort(spec.dataLength, spec.shortLayout))
-        return kShort[spec.dataLength].numberBits;
+    if (IsCheckedShort(pattern.dataLength, pattern.shortLayout))
+        return kShort[pattern.dataLength].numberBits;
     return 0;
 }
 

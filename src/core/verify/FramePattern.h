@@ -39,7 +39,7 @@ struct GeneratedFrameSpec {
 
 // Bits of sequence number a frame of this spec carries: 32 from 4 bytes on, 7/12/16 at 1/2/3 bytes
 // in the checked layout, 0 where no number fits.
-int SequenceBits(const GeneratedFrameSpec& spec);
+int SequenceBits(const GeneratedFrameSpec& pattern);
 
 class FrameGenerator {
 public:
