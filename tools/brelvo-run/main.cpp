@@ -5,16 +5,13 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSocketNotifier>
 #include <QTimer>
-#include <csignal>
 #include <cstdio>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "RunOptions.h"
 #include "run/HeadlessProject.h"
 #include "run/PlanRunner.h"
+#include "run/TerminationSignals.h"
 #include "verify/JUnitReport.h"
 #include "verify/LinkTestReport.h"
 
@@ -23,26 +20,6 @@
 #endif
 
 namespace {
-
-int g_signalPipe[2] = { -1, -1 };
-
-void OnTerminationSignal(int)
-{
-    const char byte = 1;
-    // Only async-signal-safe work here: the event loop picks the byte up.
-    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
-}
-
-bool InstallSignalHandlers()
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
-        return false;
-    struct sigaction action = {};
-    action.sa_handler = OnTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
-}
 
 int BadInput(const QString& message)
 {
@@ -115,7 +92,8 @@ int main(int argc, char** argv)
         return BadInput(error);
     if (project.Windows().empty())
         return BadInput(QStringLiteral("project '%1' has no windows").arg(options.project));
-    if (!InstallSignalHandlers()) {
+    TerminationSignals termination;
+    if (!termination.Install()) {
         std::perror("brelvo-run: signal handlers");
         return kExitFailed;
     }
@@ -188,10 +166,7 @@ int main(int argc, char** argv)
         QCoreApplication::exit(exitCode);
     };
 
-    QSocketNotifier signalNotifier(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [&] {
-        char byte = 0;
-        [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &byte, 1);
+    QObject::connect(&termination, &TerminationSignals::received, &app, [&] {
         interrupted = true;
         std::printf("interrupted\n");
         if (runner)
