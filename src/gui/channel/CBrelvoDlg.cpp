@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -27,6 +28,7 @@
 #include "channel/FrameFilterBar.h"
 #include "channel/FrameListModel.h"
 #include "channel/FrameListPanel.h"
+#include "channel/FramingDiagnosticsPanel.h"
 #include "channel/SendListPanel.h"
 #include "channel/SendPreviewLabel.h"
 #include "channel/TraceView.h"
@@ -168,6 +170,9 @@ void CBrelvoDlg::BuildControls()
     for (int c = 0; c < FrameListModel::kColumnCount; ++c)
         m_listFrames->setColumnWidth(c, FrameListModel::ColumnWidth(c));
     m_listPanel = new FrameListPanel(*m_connection, m_model, m_listFrames, this);
+    // The framing counters beside the frame details and link events; empty until first shown.
+    m_diagnostics = new FramingDiagnosticsPanel(*m_connection);
+    m_listPanel->BottomTabs()->addTab(m_diagnostics, tr("诊断"));
 
     // The list with its tools, or the table per identifier, below the bar that switches between them.
     m_trace = new TraceView(*m_connection, m_listFrames, m_model, m_listPanel, this);

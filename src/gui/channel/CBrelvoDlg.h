@@ -13,6 +13,7 @@ class CaptureControls;
 class CEditHexId;
 class FrameListModel;
 class FrameListPanel;
+class FramingDiagnosticsPanel;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -68,6 +69,7 @@ public:
     TraceView* Trace() const { return m_trace; }
     CaptureControls* Capture() const { return m_capture; }  // capture, export, replay
     SendListPanel* SendList() const { return m_sendList; }  // the "发送列表" pane
+    FramingDiagnosticsPanel* DiagnosticsPanel() const { return m_diagnostics; }  // the "诊断" tab
 
     // This window's keys of the project's sidecar document: read when the window opens (missing
     // or unusable values mean defaults), written into the window's object when it is saved.
@@ -139,4 +141,5 @@ private:
     TraceView* m_trace = nullptr;
     CaptureControls* m_capture = nullptr;
     SendListPanel* m_sendList = nullptr;
+    FramingDiagnosticsPanel* m_diagnostics = nullptr;
 };
