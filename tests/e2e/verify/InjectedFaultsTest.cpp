@@ -1,5 +1,7 @@
 // The link test against a simulator that injects known faults: every fault is reported exactly as
-// injected, over TCP and UDP, in echo and pair mode, and nothing else is reported with it.
+// injected, over TCP and UDP, in echo, pair and receive mode, and nothing else is reported with it.
+// In receive mode a second simulator generates the numbered frames and the faulty one forwards
+// them to the connection under test.
 #include "VerifyFixture.h"
 
 namespace {
@@ -13,7 +15,7 @@ enum class Fault { None, Drop, Duplicate, Swap, Corrupt };
 struct FaultCase {
     Fault fault;
     Transport transport;
-    bool pair;
+    LinkTestMode mode;
 };
 
 const char* FaultName(Fault f)
@@ -50,24 +52,39 @@ std::vector<const char*> FaultArgs(Fault f)
     return {};
 }
 
+const char* ModeTitle(LinkTestMode m)
+{
+    switch (m) {
+    case LinkTestMode::Echo:
+        return "Echo";
+    case LinkTestMode::Pair:
+        return "Pair";
+    case LinkTestMode::Receive:
+        return "Receive";
+    }
+    return "";
+}
+
+std::string CaseName(const FaultCase& c)
+{
+    return std::string(FaultName(c.fault)) + TransportName(c.transport) + ModeTitle(c.mode);
+}
+
+void PrintTo(const FaultCase& c, std::ostream* os)
+{
+    *os << CaseName(c);
+}
+
 class InjectedFaults : public ::testing::TestWithParam<FaultCase> { };
 
 TEST_P(InjectedFaults, ReportedExactlyAsInjected)
 {
     const FaultCase& c = GetParam();
     SimBench bench;
-    ASSERT_TRUE(bench.Open(c.transport, c.pair, FaultArgs(c.fault)));
-
-    LinkTestParams params;
-    params.rate = 5000;
-    params.count = kFrames;
-    params.drainMs = 1000;
-    const std::optional<LinkTestSnapshot> result = bench.Run(params);
-    ASSERT_TRUE(result);
-    const LinkTestCounts& n = result->counts;
+    ASSERT_TRUE(bench.Open(c.transport, c.mode, FaultArgs(c.fault)));
 
     LinkTestCounts expected;
-    expected.sent = kFrames;
+    expected.sent = c.mode == LinkTestMode::Receive ? 0 : kFrames;
     expected.received = kFrames;
     switch (c.fault) {
     case Fault::None:
@@ -87,6 +104,21 @@ TEST_P(InjectedFaults, ReportedExactlyAsInjected)
         expected.corrupted = kHits;
         break;
     }
+
+    LinkTestParams params;
+    params.rate = 5000;
+    params.count = kFrames;
+    params.drainMs = 1000;
+    if (c.mode == LinkTestMode::Receive) {
+        // Receiving ends with the frames that should arrive, or (when some never do) at the time
+        // bound, far beyond the generator's fifth of a second.
+        params.count = expected.received;
+        params.durationMs = kSimWaitMs / 2;
+    }
+    const std::optional<LinkTestSnapshot> result = bench.Run(params, kFrames);
+    ASSERT_TRUE(result);
+    const LinkTestCounts& n = result->counts;
+
     EXPECT_EQ(n.sent, expected.sent);
     EXPECT_EQ(n.received, expected.received);
     EXPECT_EQ(n.lost, expected.lost);
@@ -95,8 +127,9 @@ TEST_P(InjectedFaults, ReportedExactlyAsInjected)
     EXPECT_EQ(n.corrupted, expected.corrupted);
     EXPECT_EQ(n.foreign, 0u);
     EXPECT_FALSE(result->stoppedEarly) << result->endReason.toStdString();
-    // Every frame that came back first time has a latency.
-    EXPECT_EQ(result->latencySamples, expected.received - expected.duplicated);
+    // Every frame that came back first time has a latency; received frames have no send time.
+    const uint64_t timed = c.mode == LinkTestMode::Receive ? 0 : expected.received - expected.duplicated;
+    EXPECT_EQ(result->latencySamples, timed);
 }
 
 std::vector<FaultCase> AllCases()
@@ -104,14 +137,12 @@ std::vector<FaultCase> AllCases()
     std::vector<FaultCase> cases;
     for (Fault f : { Fault::None, Fault::Drop, Fault::Duplicate, Fault::Swap, Fault::Corrupt })
         for (Transport t : { Transport::Tcp, Transport::Udp })
-            for (bool pair : { false, true })
-                cases.push_back({ f, t, pair });
+            for (LinkTestMode m : { LinkTestMode::Echo, LinkTestMode::Pair, LinkTestMode::Receive })
+                cases.push_back({ f, t, m });
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, InjectedFaults, ::testing::ValuesIn(AllCases()), [](const auto& info) {
-    return std::string(FaultName(info.param.fault)) + TransportName(info.param.transport)
-        + (info.param.pair ? "Pair" : "Echo");
-});
+INSTANTIATE_TEST_SUITE_P(Table, InjectedFaults, ::testing::ValuesIn(AllCases()),
+    [](const auto& info) { return CaseName(info.param); });
 
 } // namespace

@@ -9,7 +9,7 @@ namespace {
 TEST(LinkTestLatency, DelayedEchoShowsTheDelay)
 {
     SimBench bench;
-    ASSERT_TRUE(bench.Open(Transport::Tcp, false, { "--delay", "20" }));
+    ASSERT_TRUE(bench.Open(Transport::Tcp, LinkTestMode::Echo, { "--delay", "20" }));
     LinkTestParams params;
     params.rate = 500;
     params.count = 500;
@@ -24,19 +24,35 @@ TEST(LinkTestLatency, DelayedEchoShowsTheDelay)
     EXPECT_GE(result->latencyP99Us, result->latencyP50Us);
 }
 
-TEST(RateSearch, FindsTheCapWithinOneStep)
+// The capped peer echoes, or forwards to the second connection like a converter whose CAN side
+// carries less than its network side.
+struct RateCase {
+    const char* name;
+    Transport transport;
+    LinkTestMode mode;
+};
+
+void PrintTo(const RateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RateSearchAgainstCap : public ::testing::TestWithParam<RateCase> { };
+
+TEST_P(RateSearchAgainstCap, FindsTheCapWithinOneStep)
 {
     constexpr double kCap = 2000;
+    const RateCase& c = GetParam();
     SimBench bench;
-    ASSERT_TRUE(bench.Open(Transport::Tcp, false, { "--cap-rate", "2000" }));
+    ASSERT_TRUE(bench.Open(c.transport, c.mode, { "--cap-rate", "2000" }));
     RateSearchParams params;
-    params.step.mode = LinkTestMode::Echo;
+    params.step.mode = c.mode;
     params.step.durationMs = 1000;
     params.step.drainMs = 500;
     params.startRate = 500;
     params.factor = 1.5; // 500, 750, 1125, 1687.5, 2531.25: the cap lies between the last two
     params.lossThresholdPercent = 0;
-    RateSearch search(params, bench.sender.get(), nullptr);
+    RateSearch search(params, bench.sender.get(), bench.receiver.get());
     std::optional<RateSearchResult> result;
     QObject::connect(&search, &RateSearch::finished, [&](const RateSearchResult& r) { result = r; });
     QString error;
@@ -55,5 +71,14 @@ TEST(RateSearch, FindsTheCapWithinOneStep)
     ASSERT_FALSE(result->steps.empty());
     EXPECT_FALSE(result->steps.back().passed);
 }
+
+const RateCase kRateCases[] = {
+    { "EchoTcp", Transport::Tcp, LinkTestMode::Echo },
+    { "PairTcp", Transport::Tcp, LinkTestMode::Pair },
+    { "PairUdp", Transport::Udp, LinkTestMode::Pair },
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, RateSearchAgainstCap, ::testing::ValuesIn(kRateCases),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -31,6 +31,11 @@ struct DiagnosticsCase {
     FramingDiagnostics expected;
 };
 
+void PrintTo(const DiagnosticsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 // The counter's field in a FramingDiagnostics.
 uint64_t& Field(FramingDiagnostics& d, Panel::Counter counter)
 {
