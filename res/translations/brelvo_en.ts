@@ -175,6 +175,10 @@ Do you want to replace it?</translation>
         <source>周期请输入一个介于 0 和 100000 之间的整数。</source>
         <translation>Enter a period between 0 and 100000.</translation>
     </message>
+    <message>
+        <source>诊断</source>
+        <translation>Diagnostics</translation>
+    </message>
 </context>
 <context>
     <name>CBrelvoDoc</name>
@@ -1384,6 +1388,93 @@ Replace it?</translation>
     <message>
         <source>数据帧</source>
         <translation>Data</translation>
+    </message>
+</context>
+<context>
+    <name>FramingDiagnosticsPanel</name>
+    <message>
+        <source>接收字节数</source>
+        <translation>Bytes received</translation>
+    </message>
+    <message>
+        <source>从套接字读到的全部字节</source>
+        <translation>All bytes read from the socket</translation>
+    </message>
+    <message>
+        <source>读取次数</source>
+        <translation>Reads</translation>
+    </message>
+    <message>
+        <source>TCP的读取次数，或收到的UDP数据报个数</source>
+        <translation>TCP reads, or UDP datagrams received</translation>
+    </message>
+    <message>
+        <source>关闭时不完整的记录</source>
+        <translation>Partial records at close</translation>
+    </message>
+    <message>
+        <source>TCP连接关闭时只收到一部分的13字节记录，已丢弃</source>
+        <translation>13-byte records only partly received when a TCP connection closed; dropped</translation>
+    </message>
+    <message>
+        <source>不完整记录的字节</source>
+        <translation>Bytes of partial records</translation>
+    </message>
+    <message>
+        <source>这些不完整记录已收到的字节数</source>
+        <translation>Bytes received of those partial records</translation>
+    </message>
+    <message>
+        <source>丢弃的UDP数据报</source>
+        <translation>UDP datagrams dropped</translation>
+    </message>
+    <message>
+        <source>长度不是13的倍数的UDP数据报，整个丢弃</source>
+        <translation>UDP datagrams whose length is not a multiple of 13, dropped whole</translation>
+    </message>
+    <message>
+        <source>保留位非零</source>
+        <translation>Reserved bits set</translation>
+    </message>
+    <message>
+        <source>字节0的保留位(位5-4)被置1的记录</source>
+        <translation>Records with reserved bit 5 or 4 of byte 0 set</translation>
+    </message>
+    <message>
+        <source>长度大于8</source>
+        <translation>Length above 8</translation>
+    </message>
+    <message>
+        <source>长度字段为9到15的记录</source>
+        <translation>Records whose length field is 9 to 15</translation>
+    </message>
+    <message>
+        <source>填充字节非零</source>
+        <translation>Non-zero padding</translation>
+    </message>
+    <message>
+        <source>数据长度之后的字节不为0的记录</source>
+        <translation>Records with a non-zero byte past the data length</translation>
+    </message>
+    <message>
+        <source>标准帧ID大于7FF</source>
+        <translation>Standard ID above 7FF</translation>
+    </message>
+    <message>
+        <source>标准帧的帧ID超出11位的记录</source>
+        <translation>Standard frames whose ID does not fit in 11 bits</translation>
+    </message>
+    <message>
+        <source>清零</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>把本窗口的诊断计数全部清零</source>
+        <translation>Set all diagnostic counters of this window to zero</translation>
+    </message>
+    <message>
+        <source>每次读取完成的记录数（表中为读取次数）</source>
+        <translation>Records completed per read (the table counts reads)</translation>
     </message>
 </context>
 <context>
