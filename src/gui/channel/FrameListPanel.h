@@ -1,7 +1,7 @@
 #pragma once
 // Everything around the connection window's frame list: the filter bar with the pause, follow and
-// find controls above it, the find bar, and below it a pane with two tabs, the selected frame's
-// details and the link's events. Ctrl+C on the list copies the selected rows as tab-separated
+// find controls above it, the find bar, and below it a pane of tabs, the selected frame's details
+// and the link's events (the window adds its framing diagnostics beside them). Ctrl+C on the list copies the selected rows as tab-separated
 // text with a header line.
 //
 // The list follows the newest row unless "跟随最新" is off or the view is paused; a row found by
