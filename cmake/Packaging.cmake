@@ -55,12 +55,12 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 set(_brelvo_runtime_depends "libqt6svg6, qt6-translations-l10n, fonts-wqy-microhei | fonts-noto-cjk")
 find_program(DPKG_SHLIBDEPS_EXECUTABLE dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS_EXECUTABLE AND EXISTS "${DPKG_SHLIBDEPS_EXECUTABLE}")
-  # The linked libraries (libc, libstdc++, the Qt 6 modules) with the versions the build needs.
+  # The linked libraries (libc, libstdc++, the Qt 6 modules, Qt Charts) with the versions the build needs.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "${_brelvo_runtime_depends}")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6core6 (>= ${Qt6_VERSION}), libqt6gui6 (>= ${Qt6_VERSION}), libqt6widgets6 (>= ${Qt6_VERSION}), libqt6network6 (>= ${Qt6_VERSION}), ${_brelvo_runtime_depends}")
+    "libqt6core6 (>= ${Qt6_VERSION}), libqt6gui6 (>= ${Qt6_VERSION}), libqt6widgets6 (>= ${Qt6_VERSION}), libqt6network6 (>= ${Qt6_VERSION}), libqt6charts6 (>= ${Qt6_VERSION}), ${_brelvo_runtime_depends}")
 endif()
 
 include(CPack)

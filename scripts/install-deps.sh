@@ -3,12 +3,14 @@
 # Safe to run again: packages already present are not fetched a second time.
 set -euo pipefail
 
+# Qt Charts' CMake files look for Qt OpenGL's, which qt6-charts-dev does not pull in.
 packages=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libqt6network6 libqt6test6 libgl-dev
   picojson-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei
   qt6-svg-dev libqt6svg6 desktop-file-utils appstream
+  qt6-charts-dev libqt6charts6 libqt6opengl6-dev
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   shared-mime-info xdg-utils libfile-mimeinfo-perl
   xvfb xauth

@@ -15,7 +15,7 @@ app_id=org.brelvo.Brelvo
 icon_sizes=(16 32 48 64 128 256)
 mime_types=(application/x-brelvo-project application/x-brelvo-window)
 # The libraries the programs are linked with, plus the SVG plugins that draw the icon at run time.
-required_depends=(libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt6svg6)
+required_depends=(libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt6svg6 libqt6charts6)
 cjk_font_depend="fonts-wqy-microhei | fonts-noto-cjk"
 
 passed=0
