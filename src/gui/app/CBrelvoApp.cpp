@@ -329,6 +329,15 @@ CChildFrame* CBrelvoApp::OpenWindowFile(const QString& path)
     });
     CBrelvoDlg* dlg = frame->Dlg();
     connect(dlg, &CBrelvoDlg::closeRequested, frame, &QWidget::close, Qt::QueuedConnection);
+    // A pair test receives on another open window of the project.
+    dlg->SetLinkTestPeersProvider([this, frame] {
+        std::vector<LinkTestPeer> peers;
+        for (CChildFrame* other : OpenFrames()) {
+            if (other != frame && other->Dlg())
+                peers.push_back({other->Document()->Title(), &other->Dlg()->Connection()});
+        }
+        return peers;
+    });
     // A change after the session's questions were answered must be asked about again.
     connect(dlg, &CBrelvoDlg::documentModified, this, [this] { m_sessionSettled = false; });
 

@@ -66,6 +66,8 @@ QMenu* CBrelvoView::CreateContextMenu()
         const CaptureControls* capture = m_pDlg->Capture();
         menu->addSeparator();
         menu->addActions({capture->CaptureAction(), capture->ExportAction(), capture->ReplayAction()});
+        menu->addSeparator();
+        menu->addAction(m_pDlg->LinkTestAction());
     }
     return menu;
 }

@@ -27,8 +27,8 @@ public:
     // empty afterwards.
     void DestroyDlg();
 
-    // The window's context menu: the edit commands, then capture, export and replay. The caller
-    // owns it.
+    // The window's context menu: the edit commands, then capture, export and replay, then the link
+    // test. The caller owns it.
     QMenu* CreateContextMenu();
 
 protected:

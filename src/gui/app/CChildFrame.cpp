@@ -51,6 +51,8 @@ void CChildFrame::ConnectStatus()
     m_eventConnection = connect(connection, &CConnection::linkEventAdded, pane, [pane, connection, owner] {
         pane->SetConnectionToolTip(owner, tr("连接事件：\n") + connection->Events().Recent(kToolTipEvents));
     });
+    m_testConnection = connect(dlg, &CBrelvoDlg::linkTestFinished, pane,
+                               [pane, owner](const QString& summary) { pane->SetTestSummary(owner, summary); });
 }
 
 QString CChildFrame::SavePromptText(const QString& title)
@@ -107,6 +109,7 @@ void CChildFrame::RemoveStatusRow()
     // A report made while the window shuts down must not bring the row back.
     disconnect(m_statusConnection);
     disconnect(m_eventConnection);
+    disconnect(m_testConnection);
     if (m_statusOwner && m_statusPane)
         m_statusPane->RemoveConnectionRow(m_statusOwner);
     m_statusOwner = nullptr;

@@ -51,5 +51,6 @@ private:
     const void* m_statusOwner = nullptr;
     QMetaObject::Connection m_statusConnection;
     QMetaObject::Connection m_eventConnection;  // link events: the status row's tooltip
+    QMetaObject::Connection m_testConnection;   // link test verdicts: the status row's test cell
     bool m_closing = false;
 };

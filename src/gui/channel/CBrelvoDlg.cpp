@@ -1,5 +1,6 @@
 #include "channel/CBrelvoDlg.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -53,6 +54,9 @@ CBrelvoDlg::~CBrelvoDlg()
     // The window goes away before its link: the logger stops with the window, the sockets with the
     // connection object. Whatever the link still announces while it closes reaches no widget.
     m_connection->StopLogging();
+    // A running link test ends while the link it tests is still there.
+    delete m_linkTest;
+    m_linkTest = nullptr;
     QObject::disconnect(m_connection.get(), nullptr, this, nullptr);
     QObject::disconnect(m_connection.get(), nullptr, m_model, nullptr);
     m_listFrames->setModel(nullptr);
@@ -73,6 +77,9 @@ void CBrelvoDlg::BuildControls()
     m_btnClearData = button(QT_TR_NOOP("清空发送数据"));
     m_btnSend = button(QT_TR_NOOP("手工发送"));
     m_btnAutoSend = button(QT_TR_NOOP("自动发送"));
+    m_btnLinkTest = button(QT_TR_NOOP("测试…"));
+    m_btnLinkTest->setToolTip(tr("发送编号帧，检查丢失、乱序、损坏和延迟，并给出结论"));
+    m_linkTestAction = new QAction(tr("测试…"), this);
 
     m_comboFrameType = new QComboBox(this);
     m_comboFrameType->addItems({tr("标准帧"), tr("扩展帧")});
@@ -97,7 +104,7 @@ void CBrelvoDlg::BuildControls()
 
     // Left: the link buttons.
     auto* left = new QVBoxLayout;
-    for (QPushButton* b : {m_btnSettings, m_btnStart, m_btnStop, m_btnExit, m_btnClearList})
+    for (QPushButton* b : {m_btnSettings, m_btnStart, m_btnStop, m_btnExit, m_btnClearList, m_btnLinkTest})
         left->addWidget(b);
     left->addStretch(1);
 
@@ -203,6 +210,8 @@ void CBrelvoDlg::ConnectHandlers()
     connect(m_btnAutoSend, &QPushButton::clicked, c, &CConnection::ToggleAutoSend);
     connect(m_btnClearList, &QPushButton::clicked, c, &CConnection::ClearFrameList);
     connect(m_btnSettings, &QPushButton::clicked, this, &CBrelvoDlg::OpenSettings);
+    connect(m_btnLinkTest, &QPushButton::clicked, this, &CBrelvoDlg::OpenLinkTest);
+    connect(m_linkTestAction, &QAction::triggered, this, &CBrelvoDlg::OpenLinkTest);
     connect(m_btnExit, &QPushButton::clicked, this, &CBrelvoDlg::closeRequested);
     connect(m_btnClearData, &QPushButton::clicked, this, &CBrelvoDlg::OnClearDataClicked);
 
@@ -248,6 +257,27 @@ void CBrelvoDlg::SetProjectPathProvider(std::function<QString()> provider)
 void CBrelvoDlg::SetWindowFilePathProvider(std::function<QString()> provider)
 {
     m_windowFilePath = std::move(provider);
+}
+
+void CBrelvoDlg::SetLinkTestPeersProvider(std::function<std::vector<LinkTestPeer>()> provider)
+{
+    m_linkTestPeers = std::move(provider);
+}
+
+void CBrelvoDlg::OpenLinkTest()
+{
+    if (!m_linkTest) {
+        // The provider is asked each time: windows open and close while the dialog lives.
+        m_linkTest = new LinkTestDialog(*m_connection, [this] {
+            return m_linkTestPeers ? m_linkTestPeers() : std::vector<LinkTestPeer> {};
+        }, this);
+        m_linkTest->setWindowFlag(Qt::Window);
+        connect(m_linkTest, &LinkTestDialog::testFinished, this, &CBrelvoDlg::linkTestFinished);
+    }
+    m_linkTest->RefreshPeers();
+    m_linkTest->show();
+    m_linkTest->raise();
+    m_linkTest->activateWindow();
 }
 
 void CBrelvoDlg::Initialise()

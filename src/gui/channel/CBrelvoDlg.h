@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "channel/CConnection.h"
+#include "linktest/LinkTestDialog.h"
 
 class CEditHex;
 class CaptureControls;
@@ -14,6 +15,7 @@ class CEditHexId;
 class FrameListModel;
 class FrameListPanel;
 class FramingDiagnosticsPanel;
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -44,6 +46,8 @@ public:
     // (for the settings dialog's immediate store). Set by the hosting view.
     void SetProjectPathProvider(std::function<QString()> provider);
     void SetWindowFilePathProvider(std::function<QString()> provider);
+    // The project's other open windows, which a pair test can receive on. Set by the application.
+    void SetLinkTestPeersProvider(std::function<std::vector<LinkTestPeer>()> provider);
 
     // The controls, by their role; tests drive them.
     QPushButton* SettingsButton() const;   // "设置"
@@ -70,6 +74,9 @@ public:
     CaptureControls* Capture() const { return m_capture; }  // capture, export, replay
     SendListPanel* SendList() const { return m_sendList; }  // the "发送列表" pane
     FramingDiagnosticsPanel* DiagnosticsPanel() const { return m_diagnostics; }  // the "诊断" tab
+    QPushButton* LinkTestButton() const { return m_btnLinkTest; }  // "测试…"
+    QAction* LinkTestAction() const { return m_linkTestAction; }    // "测试…" of the context menu
+    LinkTestDialog* LinkTestWindow() const { return m_linkTest; }   // null until first opened
 
     // This window's keys of the project's sidecar document: read when the window opens (missing
     // or unusable values mean defaults), written into the window's object when it is saved.
@@ -79,10 +86,13 @@ public:
     // The settings dialog flow of "设置", without the modal loop: presets a dialog from the record,
     // and on acceptance copies it back and stores the record in the window's file at once.
     void OpenSettings();
+    // "测试…": shows this window's link test dialog (not modal), created on first use.
+    void OpenLinkTest();
 
 Q_SIGNALS:
     void documentModified();  // a setting changed; the document must be saved
     void closeRequested();    // "退出": close this window's frame
+    void linkTestFinished(const QString& summary);  // a link test ended: its line for the status pane
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -115,6 +125,7 @@ private:
     std::unique_ptr<CConnection> m_connection;
     std::function<QString()> m_projectPath;
     std::function<QString()> m_windowFilePath;
+    std::function<std::vector<LinkTestPeer>()> m_linkTestPeers;
     bool m_initialising = false;  // controls filled from the record: nothing is modified yet
     bool m_settingPeriod = false;  // the program writes the period edit
 
@@ -126,6 +137,9 @@ private:
     QPushButton* m_btnClearData = nullptr;
     QPushButton* m_btnSend = nullptr;
     QPushButton* m_btnAutoSend = nullptr;
+    QPushButton* m_btnLinkTest = nullptr;
+    QAction* m_linkTestAction = nullptr;
+    LinkTestDialog* m_linkTest = nullptr;
     QComboBox* m_comboFrameType = nullptr;
     QComboBox* m_comboFrameFormat = nullptr;
     QLineEdit* m_editPeriod = nullptr;

@@ -11,7 +11,7 @@
 
 namespace {
 // Column widths in pixels at 96 dots per inch; the state column takes what is left.
-constexpr int kColumnWidths[StatusTableModel::kColumnCount] = {80, 160, 160, 160, 160, 160, 160, 120, 100, 160};
+constexpr int kColumnWidths[StatusTableModel::kColumnCount] = {80, 160, 160, 160, 160, 160, 160, 120, 100, 220, 160};
 } // namespace
 
 COutputBar::COutputBar(QWidget* parent) : QDockWidget(tr("输出"), parent)
@@ -68,6 +68,11 @@ void COutputBar::ResetCounters() { m_model->ResetCounters(); }
 void COutputBar::SetConnectionToolTip(const void* owner, const QString& text)
 {
     m_model->SetToolTip(owner, text);
+}
+
+void COutputBar::SetTestSummary(const void* owner, const QString& text)
+{
+    m_model->SetTestSummary(owner, text);
 }
 
 int COutputBar::Scaled(int px) const

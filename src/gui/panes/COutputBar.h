@@ -1,7 +1,7 @@
 #pragma once
 // The connection status pane "输出": one tab "运行" with a table of every open connection
 // (number, name, local port, remote address and port, frames received and sent, receive rate, bus
-// load, state).
+// load, the last link test's verdict, state).
 //
 // UpdateConnection is called synchronously for every frame a window sends or receives, so it
 // only stores the values; repaints are batched by a short timer (the data is current at every
@@ -34,6 +34,8 @@ public:
     void ResetCounters();
     // The tooltip of owner's row: its recent link events.
     void SetConnectionToolTip(const void* owner, const QString& text);
+    // The last link test of owner's window, in one line.
+    void SetTestSummary(const void* owner, const QString& text);
 
     StatusTableModel* Model() const { return m_model; }
     QTableView* List() const { return m_list; }

@@ -18,6 +18,7 @@ QString Headline(int column)
     case StatusTableModel::kSendCount: return StatusTableModel::tr("发送帧数");
     case StatusTableModel::kRecvRate: return StatusTableModel::tr("接收速率(帧/秒)");
     case StatusTableModel::kBusLoad: return StatusTableModel::tr("总线负载");
+    case StatusTableModel::kTest: return StatusTableModel::tr("最近测试");
     case StatusTableModel::kState: return StatusTableModel::tr("连接状态");
     default: return {};
     }
@@ -75,6 +76,19 @@ bool StatusTableModel::SetToolTip(const void* owner, const QString& text)
     return true;
 }
 
+bool StatusTableModel::SetTestSummary(const void* owner, const QString& text)
+{
+    const int row = RowOf(owner);
+    if (row < 0)
+        return false;
+    Row& r = m_rows[static_cast<size_t>(row)];
+    if (r.testSummary == text)
+        return true;
+    r.testSummary = text;
+    MarkDirty(row, Bit(kTest));
+    return true;
+}
+
 QColor StatusTableModel::BusLoadColor(int32_t permille)
 {
     if (permille > kBusLoadAlarmPermille)
@@ -115,6 +129,7 @@ QString StatusTableModel::CellText(int row, int column) const
     case kSendCount: return QString::number(r.sendCount);
     case kRecvRate: return QString::number(r.recvRate);
     case kBusLoad: return QStringLiteral("%1.%2 %").arg(r.busLoadPermille / 10).arg(r.busLoadPermille % 10);
+    case kTest: return r.testSummary;
     case kState: return QString::fromStdString(r.state);
     default: return {};
     }

@@ -26,6 +26,7 @@ public:
         kSendCount,
         kRecvRate,  // frames received per second, over the last second
         kBusLoad,   // percent of the window's CAN bit rate, over the last second
+        kTest,      // the verdict of the window's last link test, empty before one ran
         kState,
         kColumnCount
     };
@@ -46,6 +47,8 @@ public:
     void ResetCounters();
     // The tooltip of every cell of owner's row (its recent link events); false when it has no row.
     bool SetToolTip(const void* owner, const QString& text);
+    // The line of owner's last link test (verdict and key figures); false when it has no row.
+    bool SetTestSummary(const void* owner, const QString& text);
 
     // Announces every cell changed since the last flush (one dataChanged per changed row).
     // Returns true when there was something to announce.
@@ -78,6 +81,7 @@ private:
         int32_t recvRate = 0;
         int32_t busLoadPermille = 0;
         std::string state;
+        QString testSummary;  // not part of the reports: set when a link test ends
         QString toolTip;
         unsigned dirtyColumns = 0;
     };

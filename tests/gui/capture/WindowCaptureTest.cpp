@@ -96,12 +96,12 @@ TEST_F(CaptureWindow, ContextMenuOffersTheCommandsAndFollowsTheCapture)
         }
         return texts;
     };
-    EXPECT_EQ(menuTexts().mid(3), L({ "开始记录", "导出…", "回放…" }));
+    EXPECT_EQ(menuTexts().mid(3, 3), L({ "开始记录", "导出…", "回放…" }));
 
     MessageBox::setNextPath(Path(QStringLiteral("menu.log")));
     capture->CaptureAction()->trigger();
     EXPECT_TRUE(capture->IsCapturing()) << capture->StatusLine()->text().toStdString();
-    EXPECT_EQ(menuTexts().mid(3), L({ "停止记录", "导出…", "回放…" }));
+    EXPECT_EQ(menuTexts().mid(3, 3), L({ "停止记录", "导出…", "回放…" }));
     capture->CaptureAction()->trigger();
     EXPECT_FALSE(capture->IsCapturing());
     EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("menu.log"))));

@@ -68,7 +68,7 @@ TEST_F(StatusPaneTest, HeadingsAndTabAreThoseOfThePane)
     const QStringList expected = {QStringLiteral("序号"), QStringLiteral("连接名称"), QStringLiteral("本地端口"),
                                   QStringLiteral("远端IP"), QStringLiteral("远端端口"), QStringLiteral("接收帧数"),
                                   QStringLiteral("发送帧数"), QStringLiteral("接收速率(帧/秒)"),
-                                  QStringLiteral("总线负载"), QStringLiteral("连接状态")};
+                                  QStringLiteral("总线负载"), QStringLiteral("最近测试"), QStringLiteral("连接状态")};
     ASSERT_EQ(model->columnCount(), expected.size());
     for (int c = 0; c < expected.size(); ++c)
         EXPECT_EQ(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), expected[c]);
@@ -245,7 +245,7 @@ TEST_P(StateColumnWidthTest, StateColumnTakesWhatTheOtherColumnsLeave)
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, StateColumnWidthTest,
-                         ::testing::Values(WidthCase{1200, 160}, WidthCase{1500, 240},
+                         ::testing::Values(WidthCase{1400, 160}, WidthCase{1720, 240},
                                            WidthCase{1100, 160}, WidthCase{300, 160}));
 
 TEST_F(StatusPaneTest, ResizingThePaneRefitsTheStateColumn)

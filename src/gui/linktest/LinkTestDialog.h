@@ -1,0 +1,181 @@
+#pragma once
+// "测试…" of a connection window: sends numbered frames on the window's link and checks what
+// comes back (回环), what arrives on another open window (成对), or only checks what an outside
+// generator sends (接收); or raises the rate step by step to find the highest lossless rate.
+// While it runs the figures and both plots follow the engine's progress; at the end it gives a
+// verdict against the limits set, a one-line summary for the status pane, and "保存结果" writes
+// JSON and CSV. The dialog is not modal: the windows keep working while a test runs. Closing it,
+// or the link going down, ends the test.
+#include <QDialog>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "verify/LinkTestTypes.h"
+#include "verify/RateSearch.h"
+
+class CConnection;
+class CEditHexId;
+class LinkTest;
+class LinkTestPlots;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+// Another open window a pair test can receive on.
+struct LinkTestPeer {
+    QString name;
+    QPointer<CConnection> connection;
+};
+
+class LinkTestDialog : public QDialog {
+    Q_OBJECT
+public:
+    // The live figures, in the order the dialog shows them.
+    enum Figure {
+        kSent,
+        kReceived,
+        kLost,
+        kDuplicated,
+        kOutOfOrder,
+        kCorrupted,
+        kLatencyP50,
+        kLatencyP99,
+        kLatencyMax,
+        kElapsed,
+        kFigureCount
+    };
+    enum ModeIndex { kEcho, kPair, kReceive }; // items of the mode chooser
+    enum AmountIndex { kByCount, kBySeconds }; // items of the amount chooser
+
+    // peers: the project's other open windows, asked each time the dialog is shown or a test
+    // starts (windows come and go).
+    LinkTestDialog(CConnection& connection, std::function<std::vector<LinkTestPeer>()> peers,
+                   QWidget* parent = nullptr);
+    ~LinkTestDialog() override; // a running test is stopped
+
+    // Reads the controls and starts; false, with the reason in the status line, when a value is
+    // out of range or the link is down.
+    bool StartTest();
+    void StopTest();
+    bool IsRunning() const;
+    // Writes the last result to path (JSON) and beside it the same name with ".csv"; empty on
+    // success, else the reason.
+    QString SaveResults(const QString& jsonPath) const;
+    // Refills the receiving window chooser from the open windows.
+    void RefreshPeers();
+
+    // The last result: a single test, or a rate search (HasSearchResult).
+    bool HasResult() const { return m_haveResult; }
+    bool HasSearchResult() const { return m_haveResult && m_wasSearch; }
+    const LinkTestSnapshot& LastTest() const { return m_lastTest; }
+    const RateSearchResult& LastSearch() const { return m_lastSearch; }
+    // One line for the status pane about the last test ("通过 …" / "未通过 …"), empty before.
+    QString Summary() const { return m_summary; }
+
+    // The controls, by their role; tests drive them.
+    QComboBox* ModeCombo() const { return m_mode; }
+    QComboBox* PeerCombo() const { return m_peer; }
+    QLineEdit* RateEdit() const { return m_rate; }
+    QCheckBox* FastestCheck() const { return m_fastest; }
+    QComboBox* AmountCombo() const { return m_amountKind; }
+    QLineEdit* AmountEdit() const { return m_amount; }
+    CEditHexId* IdEdit() const { return m_id; }
+    QComboBox* FrameTypeCombo() const { return m_frameType; }
+    QSpinBox* LengthBox() const { return m_length; }
+    QLabel* LengthNote() const { return m_lengthNote; }
+    QLineEdit* MaxLossEdit() const { return m_maxLoss; }
+    QLineEdit* MaxP99Edit() const { return m_maxP99; }
+    QGroupBox* SearchBox() const { return m_searchBox; }
+    QLineEdit* StartRateEdit() const { return m_startRate; }
+    QLineEdit* FactorEdit() const { return m_factor; }
+    QLineEdit* ThresholdEdit() const { return m_threshold; }
+    QLineEdit* StepSecondsEdit() const { return m_stepSeconds; }
+    QPushButton* StartButton() const { return m_start; }
+    QPushButton* StopButton() const { return m_stop; }
+    QPushButton* SaveButton() const { return m_save; }
+    QLabel* FigureLabel(Figure f) const { return m_figures[f]; }
+    QLabel* VerdictLabel() const { return m_verdict; }
+    QLabel* StatusLine() const { return m_status; }
+    QLabel* StepLine() const { return m_stepLine; }
+    QTableWidget* StepTable() const { return m_steps; }
+    LinkTestPlots* Plots() const { return m_plots; }
+
+    // How many data bytes carry what, for the note beside the length.
+    static QString LengthNoteText(int length);
+
+Q_SIGNALS:
+    // A test or search ended; summary is what the status pane shows for this window.
+    void testFinished(const QString& summary);
+
+public Q_SLOTS:
+    void reject() override; // closing the dialog ends a test
+
+private:
+    struct Setup {
+        LinkTestParams test;
+        bool search = false;
+        RateSearchParams searchParams;
+        CConnection* receiver = nullptr;
+    };
+    bool ReadSetup(Setup& setup, QString* reason);
+    void BuildControls();
+    void UpdateControls();
+    void ShowFigures(const LinkTestSnapshot& s);
+    void OnTestFinished(const LinkTestSnapshot& s);
+    void OnStepStarted(double rate);
+    void OnStepFinished(const RateSearchStep& step);
+    void OnSearchFinished(const RateSearchResult& r);
+    void OnLinkStateChanged();
+    void OnSave();
+    void Finish(const QString& verdict, bool passed, const QStringList& lines, const QString& summary);
+
+    CConnection& m_connection;
+    std::function<std::vector<LinkTestPeer>()> m_peers;
+    std::vector<LinkTestPeer> m_peerList; // as the chooser lists them
+    std::unique_ptr<LinkTest> m_test;
+    std::unique_ptr<RateSearch> m_search;
+    QPointer<CConnection> m_receiver; // where the running test checks frames
+    QMetaObject::Connection m_progressLink;
+
+    bool m_haveResult = false;
+    bool m_wasSearch = false;
+    LinkTestSnapshot m_lastTest;
+    RateSearchResult m_lastSearch;
+    RateSearchParams m_lastSearchParams;
+    QString m_summary;
+
+    QComboBox* m_mode = nullptr;
+    QComboBox* m_peer = nullptr;
+    QLineEdit* m_rate = nullptr;
+    QCheckBox* m_fastest = nullptr;
+    QComboBox* m_amountKind = nullptr;
+    QLineEdit* m_amount = nullptr;
+    CEditHexId* m_id = nullptr;
+    QComboBox* m_frameType = nullptr;
+    QSpinBox* m_length = nullptr;
+    QLabel* m_lengthNote = nullptr;
+    QLineEdit* m_maxLoss = nullptr;
+    QLineEdit* m_maxP99 = nullptr;
+    QGroupBox* m_searchBox = nullptr;
+    QLineEdit* m_startRate = nullptr;
+    QLineEdit* m_factor = nullptr;
+    QLineEdit* m_threshold = nullptr;
+    QLineEdit* m_stepSeconds = nullptr;
+    QPushButton* m_start = nullptr;
+    QPushButton* m_stop = nullptr;
+    QPushButton* m_save = nullptr;
+    QPushButton* m_close = nullptr;
+    QLabel* m_figures[kFigureCount] = {};
+    QLabel* m_verdict = nullptr;
+    QLabel* m_status = nullptr;
+    QLabel* m_stepLine = nullptr;
+    QTableWidget* m_steps = nullptr;
+    LinkTestPlots* m_plots = nullptr;
+};
