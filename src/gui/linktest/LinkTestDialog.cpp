@@ -279,6 +279,9 @@ void LinkTestDialog::UpdateControls()
     m_stop->setEnabled(running);
     m_save->setEnabled(!running && m_haveResult);
     m_lengthNote->setText(LengthNoteText(m_length->value()));
+    // The steps belong to a rate search; a single test leaves the room to the figures and plots.
+    m_stepLine->setVisible(search);
+    m_steps->setVisible(search);
 }
 
 void LinkTestDialog::RefreshPeers()

@@ -9,6 +9,7 @@
 #include <QLineSeries>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -36,10 +37,35 @@ QString Milliseconds(int64_t us)
     return QString::number(double(us) / 1000.0, 'g', 3);
 }
 
-// The axis top for a largest value: a little room above it, and never an empty range.
-double AxisTop(double largest)
+// A count axis from 0 to a little above the largest value, with about four round steps
+// (1, 2, 2.5 or 5 times a power of ten), so the labels are round numbers and the bars fill it.
+void FitCountAxis(QValueAxis* axis, double largest)
 {
-    return largest <= 0 ? 1.0 : largest * 1.1;
+    double step = 1;
+    if (largest > 4) {
+        const double rough = largest / 4;
+        const double power = std::pow(10.0, std::floor(std::log10(rough)));
+        for (double m : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+            step = m * power;
+            if (step >= rough)
+                break;
+        }
+    }
+    const double top = std::max(1.0, std::ceil(largest * 1.05 / step)) * step;
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0);
+    axis->setTickInterval(step);
+    axis->setRange(0, top);
+}
+
+// Whole seconds between the time axis' ticks, so every label is a second that exists.
+double SecondsBetweenTicks(int lastSecond)
+{
+    for (int step : {1, 2, 5, 10, 20, 30, 60, 120, 300, 600}) {
+        if (lastSecond <= step * 10)
+            return step;
+    }
+    return 3600;
 }
 
 } // namespace
@@ -71,6 +97,8 @@ LinkTestPlots::LinkTestPlots(QWidget* parent) : QWidget(parent)
     m_secondAxis = new QValueAxis(rate);
     m_secondAxis->setTitleText(tr("秒"));
     m_secondAxis->setLabelFormat(QStringLiteral("%d"));
+    m_secondAxis->setTickType(QValueAxis::TicksDynamic);
+    m_secondAxis->setTickAnchor(0);
     m_rateAxis = new QValueAxis(rate);
     m_rateAxis->setTitleText(tr("帧/秒"));
     m_rateAxis->setLabelFormat(QStringLiteral("%d"));
@@ -128,7 +156,7 @@ void LinkTestPlots::ShowHistogram(const std::vector<LatencyHistogram::Bin>& bins
     m_bars->append(set);
     m_latencyAxis->clear();
     m_latencyAxis->append(labels.isEmpty() ? QStringList {QStringLiteral("-")} : labels);
-    m_countAxis->setRange(0, AxisTop(largest));
+    FitCountAxis(m_countAxis, largest);
 }
 
 void LinkTestPlots::ShowRates(const std::vector<LinkTestRatePoint>& rates)
@@ -143,6 +171,8 @@ void LinkTestPlots::ShowRates(const std::vector<LinkTestRatePoint>& rates)
     }
     m_sent->replace(sent);
     m_received->replace(received);
-    m_secondAxis->setRange(0, std::max<double>(1, rates.empty() ? 1 : rates.back().second));
-    m_rateAxis->setRange(0, AxisTop(largest));
+    const int last = std::max(1, rates.empty() ? 1 : rates.back().second);
+    m_secondAxis->setRange(0, last);
+    m_secondAxis->setTickInterval(SecondsBetweenTicks(last));
+    FitCountAxis(m_rateAxis, largest);
 }

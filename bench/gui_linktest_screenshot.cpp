@@ -1,0 +1,112 @@
+// Saves a picture of a finished link test: a connection window, TCP client of brelvo-sim, which
+// echoes every frame 2 ms late and drops every 500th; the test window shows the figures, the
+// verdict against its limits and both plots (latency histogram, frames per second).
+//
+//   bench_gui_linktest_screenshot out.png   (runs on the offscreen platform unless told otherwise)
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+
+#include "channel/CBrelvoDlg.h"
+#include "channel/CEditHexId.h"
+#include "linktest/LinkTestDialog.h"
+#include "persist/SaveData.h"
+
+namespace {
+
+uint16_t FreeTcpPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// Runs the event loop until done() or the time is up; false when the time ran out.
+template <typename Done>
+bool WaitUntil(Done done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home; // the program's settings stay out of the user's profile
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    QApplication qapp(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s out.png\n", argv[0]);
+        return 2;
+    }
+
+    const uint16_t simPort = FreeTcpPort();
+    QProcess sim;
+    sim.start(QStringLiteral(BRELVO_SIM_PATH),
+              {QStringLiteral("--listen"), QString::number(simPort), QStringLiteral("--bind"),
+               QStringLiteral("127.0.0.1"), QStringLiteral("--echo"), QStringLiteral("--delay"), QStringLiteral("2"),
+               QStringLiteral("--drop-every"), QStringLiteral("500"), QStringLiteral("--stats"), QStringLiteral("0")});
+    sim.waitForStarted(3000);
+
+    CBrelvoDlg window;
+    SaveData& r = window.Record();
+    r.m_CommuCtrlData.NetWorkMode = kTcpClient;
+    r.m_CommuCtrlData.RemoteIp[0] = 127;
+    r.m_CommuCtrlData.RemoteIp[3] = 1;
+    r.m_CommuCtrlData.RemotePort = simPort;
+    window.SetName("converter_can1.show");
+    window.Initialise();
+    window.show();
+    // The simulator may take a moment to listen: the window's client retries until it connects.
+    window.StartButton()->click();
+    if (!WaitUntil([&] { return window.Connection().LinkUp() != 0; }, 10000)) {
+        std::fprintf(stderr, "the link to brelvo-sim did not come up\n");
+        return 1;
+    }
+
+    window.OpenLinkTest();
+    LinkTestDialog* test = window.LinkTestWindow();
+    test->RateEdit()->setText(QStringLiteral("2000"));
+    test->AmountCombo()->setCurrentIndex(LinkTestDialog::kBySeconds);
+    test->AmountEdit()->setText(QStringLiteral("8"));
+    test->IdEdit()->setText(QStringLiteral("18FF0100"));
+    test->FrameTypeCombo()->setCurrentIndex(1);
+    test->LengthBox()->setValue(8);
+    test->MaxLossEdit()->setText(QStringLiteral("0.5"));
+    test->MaxP99Edit()->setText(QStringLiteral("50"));
+    test->resize(1180, 860);
+    test->StartButton()->click();
+    const bool finished = WaitUntil([&] { return test->HasResult() && !test->IsRunning(); }, 60000);
+    WaitUntil([] { return false; }, 200); // let the plots paint
+    const QPixmap picture = test->grab();
+    sim.terminate();
+    if (!sim.waitForFinished(3000))
+        sim.kill();
+    sim.waitForFinished(3000);
+    if (!finished) {
+        std::fprintf(stderr, "the test did not finish\n");
+        return 1;
+    }
+    const bool saved = picture.save(QString::fromLocal8Bit(argv[1]));
+    std::printf("%s %s (%dx%d)\n", saved ? "wrote" : "cannot write", argv[1], picture.width(), picture.height());
+    return saved ? 0 : 1;
+}
