@@ -92,6 +92,14 @@ Do you want to replace it?</translation>
 <context>
     <name>CBrelvoDlg</name>
     <message>
+        <source>测试…</source>
+        <translation>Test…</translation>
+    </message>
+    <message>
+        <source>发送编号帧，检查丢失、乱序、损坏和延迟，并给出结论</source>
+        <translation>Sends numbered frames, checks loss, order, damage and latency, and gives a verdict</translation>
+    </message>
+    <message>
         <source>设置</source>
         <translation>Settings</translation>
     </message>
@@ -1588,6 +1596,420 @@ Replace it?</translation>
     </message>
 </context>
 <context>
+    <name>LinkTestDialog</name>
+    <message>
+        <source>测试 - %1</source>
+        <translation>Test - %1</translation>
+    </message>
+    <message>
+        <source>回环（对端或转换器回送每一帧）</source>
+        <translation>Echo (the peer or converter returns every frame)</translation>
+    </message>
+    <message>
+        <source>成对（本窗口发送，另一窗口接收）</source>
+        <translation>Pair (this window sends, another window receives)</translation>
+    </message>
+    <message>
+        <source>接收（外部发生器发送，只检查）</source>
+        <translation>Receive (an outside generator sends; only check)</translation>
+    </message>
+    <message>
+        <source>尽快发送</source>
+        <translation>As fast as allowed</translation>
+    </message>
+    <message>
+        <source>帧数</source>
+        <translation>Frames</translation>
+    </message>
+    <message>
+        <source>时长（秒）</source>
+        <translation>Duration (s)</translation>
+    </message>
+    <message>
+        <source>标准帧</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>扩展帧</source>
+        <translation>Extended</translation>
+    </message>
+    <message>
+        <source>不限</source>
+        <translation>No limit</translation>
+    </message>
+    <message>
+        <source>模式：</source>
+        <translation>Mode:</translation>
+    </message>
+    <message>
+        <source>接收窗口：</source>
+        <translation>Receiving window:</translation>
+    </message>
+    <message>
+        <source>速率（帧/秒）：</source>
+        <translation>Rate (frames/s):</translation>
+    </message>
+    <message>
+        <source>帧ID：</source>
+        <translation>Frame ID:</translation>
+    </message>
+    <message>
+        <source>数据长度：</source>
+        <translation>Data length:</translation>
+    </message>
+    <message>
+        <source>最大丢失率（%）：</source>
+        <translation>Max loss (%):</translation>
+    </message>
+    <message>
+        <source>最大延迟 p99（毫秒）：</source>
+        <translation>Max latency p99 (ms):</translation>
+    </message>
+    <message>
+        <source>速率搜索（逐步提高速率，找出无丢失的最高速率）</source>
+        <translation>Rate search (raise the rate step by step to find the highest lossless rate)</translation>
+    </message>
+    <message>
+        <source>起始速率（帧/秒）：</source>
+        <translation>Start rate (frames/s):</translation>
+    </message>
+    <message>
+        <source>每步倍数：</source>
+        <translation>Step factor:</translation>
+    </message>
+    <message>
+        <source>丢失阈值（%）：</source>
+        <translation>Loss threshold (%):</translation>
+    </message>
+    <message>
+        <source>每步时长（秒）：</source>
+        <translation>Seconds per step:</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>保存结果</source>
+        <translation>Save Results</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>发送：</source>
+        <translation>Sent:</translation>
+    </message>
+    <message>
+        <source>接收：</source>
+        <translation>Received:</translation>
+    </message>
+    <message>
+        <source>丢失：</source>
+        <translation>Lost:</translation>
+    </message>
+    <message>
+        <source>重复：</source>
+        <translation>Duplicated:</translation>
+    </message>
+    <message>
+        <source>乱序：</source>
+        <translation>Out of order:</translation>
+    </message>
+    <message>
+        <source>损坏：</source>
+        <translation>Corrupted:</translation>
+    </message>
+    <message>
+        <source>延迟 p50：</source>
+        <translation>Latency p50:</translation>
+    </message>
+    <message>
+        <source>延迟 p99：</source>
+        <translation>Latency p99:</translation>
+    </message>
+    <message>
+        <source>最大延迟：</source>
+        <translation>Max latency:</translation>
+    </message>
+    <message>
+        <source>用时：</source>
+        <translation>Elapsed:</translation>
+    </message>
+    <message>
+        <source>速率（帧/秒）</source>
+        <translation>Rate (frames/s)</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>Sent</translation>
+    </message>
+    <message>
+        <source>丢失</source>
+        <translation>Lost</translation>
+    </message>
+    <message>
+        <source>丢失率（%）</source>
+        <translation>Loss (%)</translation>
+    </message>
+    <message>
+        <source>延迟 p99（毫秒）</source>
+        <translation>Latency p99 (ms)</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>1 字节：7 位序号加 1 位奇偶校验（序号每 128 帧回绕）。</source>
+        <translation>1 byte: 7-bit number plus a parity bit (the number wraps every 128 frames).</translation>
+    </message>
+    <message>
+        <source>2 字节：12 位序号加 4 位 CRC（序号每 4096 帧回绕）。</source>
+        <translation>2 bytes: 12-bit number plus a 4-bit CRC (the number wraps every 4096 frames).</translation>
+    </message>
+    <message>
+        <source>3 字节：16 位序号加 8 位 CRC（序号每 65536 帧回绕）。</source>
+        <translation>3 bytes: 16-bit number plus an 8-bit CRC (the number wraps every 65536 frames).</translation>
+    </message>
+    <message>
+        <source>4 字节：32 位序号（高位在前），损坏表现为序号错误。</source>
+        <translation>4 bytes: 32-bit number (most significant first); damage shows as a sequence error.</translation>
+    </message>
+    <message>
+        <source>%1 字节：前 4 字节为 32 位序号，其后每字节为序号加字节位置的低 8 位。</source>
+        <translation>%1 bytes: bytes 0-3 hold the 32-bit number, every further byte the low 8 bits of number plus its position.</translation>
+    </message>
+    <message>
+        <source>成对测试需要一个接收窗口：请先打开项目中的另一个窗口并选择它。</source>
+        <translation>A pair test needs a receiving window: open another window of the project and choose it.</translation>
+    </message>
+    <message>
+        <source>接收窗口“%1”已关闭。</source>
+        <translation>The receiving window "%1" has been closed.</translation>
+    </message>
+    <message>
+        <source>接收模式不能做速率搜索：速率由外部发生器决定。</source>
+        <translation>Receive mode cannot search the rate: the outside generator sets it.</translation>
+    </message>
+    <message>
+        <source>速率必须是大于 0、不超过 %1 的数（帧/秒），或选择“尽快发送”。</source>
+        <translation>The rate must be a number above 0 and at most %1 (frames/s), or choose "As fast as allowed".</translation>
+    </message>
+    <message>
+        <source>帧数必须是 1 到 %1 之间的整数。</source>
+        <translation>The frame count must be a whole number from 1 to %1.</translation>
+    </message>
+    <message>
+        <source>时长必须是大于 0、不超过 %1 的秒数。</source>
+        <translation>The duration must be a number of seconds above 0 and at most %1.</translation>
+    </message>
+    <message>
+        <source>帧ID含有非十六进制字符“%1”。</source>
+        <translation>The frame ID contains the non-hex character "%1".</translation>
+    </message>
+    <message>
+        <source>请输入帧ID（十六进制）。</source>
+        <translation>Please enter a frame ID (hex).</translation>
+    </message>
+    <message>
+        <source>帧ID最多 8 位十六进制数字。</source>
+        <translation>The frame ID has at most 8 hex digits.</translation>
+    </message>
+    <message>
+        <source>标准帧的ID不能大于 7FF。</source>
+        <translation>A standard frame ID cannot be above 7FF.</translation>
+    </message>
+    <message>
+        <source>扩展帧的ID不能大于 1FFFFFFF。</source>
+        <translation>An extended frame ID cannot be above 1FFFFFFF.</translation>
+    </message>
+    <message>
+        <source>最大丢失率必须是 0 到 100 之间的数，留空表示不限。</source>
+        <translation>The max loss must be a number from 0 to 100; leave it empty for no limit.</translation>
+    </message>
+    <message>
+        <source>最大延迟 p99 必须是不小于 0 的毫秒数，留空表示不限。</source>
+        <translation>The max latency p99 must be a number of milliseconds of 0 or more; leave it empty for no limit.</translation>
+    </message>
+    <message>
+        <source>起始速率必须是大于 0、不超过 %1 的数（帧/秒）。</source>
+        <translation>The start rate must be a number above 0 and at most %1 (frames/s).</translation>
+    </message>
+    <message>
+        <source>每步倍数必须大于 1（不超过 100）。</source>
+        <translation>The step factor must be above 1 (at most 100).</translation>
+    </message>
+    <message>
+        <source>丢失阈值必须是 0 到 100 之间的数。</source>
+        <translation>The loss threshold must be a number from 0 to 100.</translation>
+    </message>
+    <message>
+        <source>每步时长必须是大于 0 的秒数。</source>
+        <translation>The seconds per step must be a number above 0.</translation>
+    </message>
+    <message>
+        <source>参数无效：%1</source>
+        <translation>Invalid parameters: %1</translation>
+    </message>
+    <message>
+        <source>链路未连接，不能开始测试：请先启动本窗口的连接。</source>
+        <translation>The link is not connected, so the test cannot start: start this window's connection first.</translation>
+    </message>
+    <message>
+        <source>接收窗口“%1”的链路未连接，不能开始测试。</source>
+        <translation>The link of the receiving window "%1" is not connected, so the test cannot start.</translation>
+    </message>
+    <message>
+        <source>不能开始测试：%1</source>
+        <translation>Cannot start the test: %1</translation>
+    </message>
+    <message>
+        <source>测试进行中…</source>
+        <translation>Test running…</translation>
+    </message>
+    <message>
+        <source>%1（%2 %）</source>
+        <translation>%1 (%2 %)</translation>
+    </message>
+    <message>
+        <source>%1 秒</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>最大丢失率 max_loss_percent：丢失 %1 %（%2 / %3 帧），超过 %4 %</source>
+        <translation>Max loss max_loss_percent: lost %1 % (%2 of %3 frames), above %4 %</translation>
+    </message>
+    <message>
+        <source>最大延迟 max_latency_p99_ms：没有测到延迟</source>
+        <translation>Max latency max_latency_p99_ms: no latency was measured</translation>
+    </message>
+    <message>
+        <source>最大延迟 max_latency_p99_ms：延迟 p99 %1 ms，超过 %2 ms</source>
+        <translation>Max latency max_latency_p99_ms: latency p99 %1 ms, above %2 ms</translation>
+    </message>
+    <message>
+        <source>链路断开</source>
+        <translation>link down</translation>
+    </message>
+    <message>
+        <source>已停止</source>
+        <translation>stopped</translation>
+    </message>
+    <message>
+        <source>通过</source>
+        <translation>Passed</translation>
+    </message>
+    <message>
+        <source>未通过</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>测试未完成：%1</source>
+        <translation>Test not completed: %1</translation>
+    </message>
+    <message>
+        <source>，p99 %1 ms</source>
+        <translation>, p99 %1 ms</translation>
+    </message>
+    <message>
+        <source>测试：%1，丢失 %2%3</source>
+        <translation>Test: %1, lost %2%3</translation>
+    </message>
+    <message>
+        <source>第 %1 步：%2 帧/秒</source>
+        <translation>Step %1: %2 frames/s</translation>
+    </message>
+    <message>
+        <source>丢失 %1 % 超过 %2 %</source>
+        <translation>lost %1 %, above %2 %</translation>
+    </message>
+    <message>
+        <source>只发出 %1 帧/秒</source>
+        <translation>sent only %1 frames/s</translation>
+    </message>
+    <message>
+        <source>速率搜索未完成：已停止</source>
+        <translation>Rate search not completed: stopped</translation>
+    </message>
+    <message>
+        <source>无丢失的最高速率：%1 帧/秒</source>
+        <translation>Highest lossless rate: %1 frames/s</translation>
+    </message>
+    <message>
+        <source>起始速率 %1 帧/秒 就未通过</source>
+        <translation>Already the start rate of %1 frames/s failed</translation>
+    </message>
+    <message>
+        <source>速率搜索：%1，最高无丢失 %2 帧/秒</source>
+        <translation>Rate search: %1, highest lossless %2 frames/s</translation>
+    </message>
+    <message>
+        <source>测试结束。</source>
+        <translation>Test finished.</translation>
+    </message>
+    <message>
+        <source>还没有测试结果。</source>
+        <translation>There is no test result yet.</translation>
+    </message>
+    <message>
+        <source>无法写入“%1”：%2</source>
+        <translation>Cannot write "%1": %2</translation>
+    </message>
+    <message>
+        <source>保存测试结果</source>
+        <translation>Save Test Results</translation>
+    </message>
+    <message>
+        <source>JSON 文件 (*.json)</source>
+        <translation>JSON files (*.json)</translation>
+    </message>
+    <message>
+        <source>结果已保存：%1 和 %2.csv</source>
+        <translation>Results saved: %1 and %2.csv</translation>
+    </message>
+</context>
+<context>
+    <name>LinkTestPlots</name>
+    <message>
+        <source>延迟分布</source>
+        <translation>Latency Distribution</translation>
+    </message>
+    <message>
+        <source>延迟（毫秒，柱的起点）</source>
+        <translation>Latency (ms, start of each bar)</translation>
+    </message>
+    <message>
+        <source>帧数</source>
+        <translation>Frames</translation>
+    </message>
+    <message>
+        <source>每秒收发帧数</source>
+        <translation>Frames per Second</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>Sent</translation>
+    </message>
+    <message>
+        <source>接收</source>
+        <translation>Received</translation>
+    </message>
+    <message>
+        <source>秒</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>帧/秒</source>
+        <translation>frames/s</translation>
+    </message>
+</context>
+<context>
     <name>OkCancelRow</name>
     <message>
         <source>确定</source>
@@ -2031,6 +2453,10 @@ Press "Cancel" not to open this project.</translation>
 </context>
 <context>
     <name>StatusTableModel</name>
+    <message>
+        <source>最近测试</source>
+        <translation>Last Test</translation>
+    </message>
     <message>
         <source>序号</source>
         <translation>No.</translation>
