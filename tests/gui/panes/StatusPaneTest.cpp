@@ -250,13 +250,13 @@ INSTANTIATE_TEST_SUITE_P(Widths, StateColumnWidthTest,
 
 TEST_F(StatusPaneTest, ResizingThePaneRefitsTheStateColumn)
 {
-    pane->resize(1600, 200);
+    pane->resize(1900, 200);
     pane->show();
     ASSERT_TRUE(WaitFor([&] { return pane->List()->viewport()->width() > 1000; }));
     EXPECT_EQ(pane->List()->columnWidth(StatusTableModel::kState),
               pane->StateColumnWidthFor(pane->List()->viewport()->width()));
     const int wide = pane->List()->columnWidth(StatusTableModel::kState);
-    pane->resize(1400, 200);
+    pane->resize(1700, 200);
     ASSERT_TRUE(WaitFor([&] { return pane->List()->columnWidth(StatusTableModel::kState) != wide; }));
     EXPECT_EQ(pane->List()->columnWidth(StatusTableModel::kState),
               pane->StateColumnWidthFor(pane->List()->viewport()->width()));
