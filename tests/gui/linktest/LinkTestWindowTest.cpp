@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "../../e2e/sim/SimProcess.h"
 #include "LoopbackPeers.h"
 #include "WaitFor.h"
 #include "app/MessageBox.h"
@@ -77,7 +78,9 @@ protected:
         MessageBox::setTestMode(false);
     }
 
-    void Open(RecordEchoPeer& peer, bool startLink = true)
+    void Open(RecordEchoPeer& peer, bool startLink = true) { Open(peer.Port(), startLink); }
+
+    void Open(uint16_t peerPort, bool startLink = true)
     {
         dlg = std::make_unique<CBrelvoDlg>();
         SaveData& r = dlg->Record();
@@ -85,7 +88,7 @@ protected:
         r.m_CommuCtrlData.LocalPort = 0;
         const uint8_t ip[4] = {127, 0, 0, 1};
         std::copy(ip, ip + 4, r.m_CommuCtrlData.RemoteIp);
-        r.m_CommuCtrlData.RemotePort = peer.Port();
+        r.m_CommuCtrlData.RemotePort = peerPort;
         r.m_CommuCtrlData.AutoConnect = 0;
         r.m_FrameCtrlData.strFrameId = "0123";
         r.m_FrameCtrlData.strFrameData = "11 22";
@@ -426,6 +429,32 @@ TEST_F(LinkTestWindow, RateSearchShowsEachStepAndTheHighestLosslessRate)
     ASSERT_EQ(summaries->count(), 1);
     EXPECT_EQ(summaries->at(0).at(0).toString(), QStringLiteral("速率搜索：通过，最高无丢失 500 帧/秒"));
     ExpectPeriodicSendingResumed();
+}
+
+TEST_F(LinkTestWindow, ReceiveModeChecksWhatAGeneratorSends)
+{
+    // The simulator numbers its frames as the test does and starts sending once the window connects.
+    SimProcess sim({QStringLiteral("--listen"), QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
+                    QStringLiteral("--rate"), QStringLiteral("500"), QStringLiteral("--duration"), QStringLiteral("30"),
+                    QStringLiteral("--id"), QStringLiteral("123"), QStringLiteral("--len"), QStringLiteral("6"),
+                    QStringLiteral("--stats"), QStringLiteral("0"), QStringLiteral("--timeout"), QStringLiteral("60")});
+    const std::optional<uint16_t> port = sim.WaitForPort();
+    ASSERT_TRUE(port.has_value());
+    Open(*port);
+    test->ModeCombo()->setCurrentIndex(LinkTestDialog::kReceive);
+    EXPECT_FALSE(test->RateEdit()->isEnabled()) << "the generator sets the rate";
+    test->IdEdit()->setText(QStringLiteral("123"));
+    test->LengthBox()->setValue(6);
+    test->AmountEdit()->setText(QStringLiteral("300"));
+    test->MaxLossEdit()->setText(QStringLiteral("0"));
+    RunToEnd();
+
+    EXPECT_EQ(Figure(LinkTestDialog::kSent), QStringLiteral("0"));
+    EXPECT_EQ(Figure(LinkTestDialog::kReceived), QStringLiteral("300"));
+    EXPECT_EQ(Figure(LinkTestDialog::kLost), QStringLiteral("0（0 %）"));
+    EXPECT_EQ(Figure(LinkTestDialog::kCorrupted), QStringLiteral("0"));
+    EXPECT_EQ(VerdictLines(), QStringList {QStringLiteral("通过")});
+    EXPECT_EQ(test->LastTest().params.mode, LinkTestMode::Receive);
 }
 
 } // namespace
