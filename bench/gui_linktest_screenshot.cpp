@@ -31,8 +31,7 @@ uint16_t FreeTcpPort()
 }
 
 // Runs the event loop until done() or the time is up; false when the time ran out.
-template <typename Done>
-bool WaitUntil(Done done, int ms)
+template <typename Done> bool WaitUntil(Done done, int ms)
 {
     QElapsedTimer t;
     t.start();
@@ -62,9 +61,10 @@ int main(int argc, char** argv)
     const uint16_t simPort = FreeTcpPort();
     QProcess sim;
     sim.start(QStringLiteral(BRELVO_SIM_PATH),
-              {QStringLiteral("--listen"), QString::number(simPort), QStringLiteral("--bind"),
-               QStringLiteral("127.0.0.1"), QStringLiteral("--echo"), QStringLiteral("--delay"), QStringLiteral("2"),
-               QStringLiteral("--drop-every"), QStringLiteral("500"), QStringLiteral("--stats"), QStringLiteral("0")});
+        { QStringLiteral("--listen"), QString::number(simPort), QStringLiteral("--bind"),
+            QStringLiteral("127.0.0.1"), QStringLiteral("--echo"), QStringLiteral("--delay"),
+            QStringLiteral("2"), QStringLiteral("--drop-every"), QStringLiteral("500"),
+            QStringLiteral("--stats"), QStringLiteral("0") });
     sim.waitForStarted(3000);
 
     CBrelvoDlg window;
@@ -107,6 +107,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const bool saved = picture.save(QString::fromLocal8Bit(argv[1]));
-    std::printf("%s %s (%dx%d)\n", saved ? "wrote" : "cannot write", argv[1], picture.width(), picture.height());
+    std::printf(
+        "%s %s (%dx%d)\n", saved ? "wrote" : "cannot write", argv[1], picture.width(), picture.height());
     return saved ? 0 : 1;
 }

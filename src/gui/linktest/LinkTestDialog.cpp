@@ -60,9 +60,11 @@ QString FrameRate(double rate)
 
 } // namespace
 
-LinkTestDialog::LinkTestDialog(CConnection& connection, std::function<std::vector<LinkTestPeer>()> peers,
-                               QWidget* parent)
-    : QDialog(parent), m_connection(connection), m_peers(std::move(peers))
+LinkTestDialog::LinkTestDialog(
+    CConnection& connection, std::function<std::vector<LinkTestPeer>()> peers, QWidget* parent)
+    : QDialog(parent)
+    , m_connection(connection)
+    , m_peers(std::move(peers))
 {
     setWindowTitle(tr("测试 - %1").arg(QString::fromStdString(connection.Name())));
     setModal(false);
@@ -98,20 +100,20 @@ void LinkTestDialog::BuildControls()
 
     // What to test.
     m_mode = new QComboBox(this);
-    m_mode->addItems({tr("回环（对端或转换器回送每一帧）"), tr("成对（本窗口发送，另一窗口接收）"),
-                      tr("接收（外部发生器发送，只检查）")});
+    m_mode->addItems({ tr("回环（对端或转换器回送每一帧）"), tr("成对（本窗口发送，另一窗口接收）"),
+        tr("接收（外部发生器发送，只检查）") });
     m_peer = new QComboBox(this);
     m_peer->setMinimumContentsLength(12);
     m_rate = edit(QStringLiteral("1000"), 9);
     m_fastest = new QCheckBox(tr("尽快发送"), this);
     m_amountKind = new QComboBox(this);
-    m_amountKind->addItems({tr("帧数"), tr("时长（秒）")});
+    m_amountKind->addItems({ tr("帧数"), tr("时长（秒）") });
     m_amount = edit(QStringLiteral("10000"), 10);
     m_id = new CEditHexId(this);
     m_id->setText(QStringLiteral("100"));
     m_id->setMaximumWidth(m_id->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 12);
     m_frameType = new QComboBox(this);
-    m_frameType->addItems({tr("标准帧"), tr("扩展帧")});
+    m_frameType->addItems({ tr("标准帧"), tr("扩展帧") });
     m_length = new QSpinBox(this);
     m_length->setRange(1, 8);
     m_length->setValue(8);
@@ -171,7 +173,7 @@ void LinkTestDialog::BuildControls()
     m_stop = new QPushButton(tr("停止"), this);
     m_save = new QPushButton(tr("保存结果"), this);
     m_close = new QPushButton(tr("关闭"), this);
-    for (QPushButton* b : {m_start, m_stop, m_save, m_close})
+    for (QPushButton* b : { m_start, m_stop, m_save, m_close })
         b->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_start);
@@ -181,16 +183,15 @@ void LinkTestDialog::BuildControls()
     buttons->addWidget(m_close);
 
     // The figures, in two columns of label and value.
-    const char* names[kFigureCount] = {QT_TR_NOOP("发送："),       QT_TR_NOOP("接收："),
-                                       QT_TR_NOOP("丢失："),       QT_TR_NOOP("重复："),
-                                       QT_TR_NOOP("乱序："),       QT_TR_NOOP("损坏："),
-                                       QT_TR_NOOP("延迟 p50："),   QT_TR_NOOP("延迟 p99："),
-                                       QT_TR_NOOP("最大延迟："),   QT_TR_NOOP("用时：")};
+    const char* names[kFigureCount] = { QT_TR_NOOP("发送："), QT_TR_NOOP("接收："), QT_TR_NOOP("丢失："),
+        QT_TR_NOOP("重复："), QT_TR_NOOP("乱序："), QT_TR_NOOP("损坏："), QT_TR_NOOP("延迟 p50："),
+        QT_TR_NOOP("延迟 p99："), QT_TR_NOOP("最大延迟："), QT_TR_NOOP("用时：") };
     auto* figures = new QGridLayout;
     for (int f = 0; f < kFigureCount; ++f) {
         m_figures[f] = new QLabel(QStringLiteral("-"), this);
         m_figures[f]->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        m_figures[f]->setMinimumWidth(m_figures[f]->fontMetrics().horizontalAdvance(QStringLiteral("0000000000 ms")));
+        m_figures[f]->setMinimumWidth(
+            m_figures[f]->fontMetrics().horizontalAdvance(QStringLiteral("0000000000 ms")));
         const int r = f % 5;
         const int c = (f / 5) * 2;
         figures->addWidget(new QLabel(tr(names[f]), this), r, c);
@@ -209,8 +210,8 @@ void LinkTestDialog::BuildControls()
     m_status->setWordWrap(true);
     m_stepLine = new QLabel(this);
     m_steps = new QTableWidget(0, 6, this);
-    m_steps->setHorizontalHeaderLabels(
-        {tr("速率（帧/秒）"), tr("发送"), tr("丢失"), tr("丢失率（%）"), tr("延迟 p99（毫秒）"), tr("结果")});
+    m_steps->setHorizontalHeaderLabels({ tr("速率（帧/秒）"), tr("发送"), tr("丢失"), tr("丢失率（%）"),
+        tr("延迟 p99（毫秒）"), tr("结果") });
     m_steps->verticalHeader()->hide();
     m_steps->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_steps->horizontalHeader()->setStretchLastSection(true);
@@ -253,11 +254,16 @@ void LinkTestDialog::BuildControls()
 QString LinkTestDialog::LengthNoteText(int length)
 {
     switch (length) {
-    case 1: return tr("1 字节：7 位序号加 1 位奇偶校验（序号每 128 帧回绕）。");
-    case 2: return tr("2 字节：12 位序号加 4 位 CRC（序号每 4096 帧回绕）。");
-    case 3: return tr("3 字节：16 位序号加 8 位 CRC（序号每 65536 帧回绕）。");
-    case 4: return tr("4 字节：32 位序号（高位在前），损坏表现为序号错误。");
-    default: return tr("%1 字节：前 4 字节为 32 位序号，其后每字节为序号加字节位置的低 8 位。").arg(length);
+    case 1:
+        return tr("1 字节：7 位序号加 1 位奇偶校验（序号每 128 帧回绕）。");
+    case 2:
+        return tr("2 字节：12 位序号加 4 位 CRC（序号每 4096 帧回绕）。");
+    case 3:
+        return tr("3 字节：16 位序号加 8 位 CRC（序号每 65536 帧回绕）。");
+    case 4:
+        return tr("4 字节：32 位序号（高位在前），损坏表现为序号错误。");
+    default:
+        return tr("%1 字节：前 4 字节为 32 位序号，其后每字节为序号加字节位置的低 8 位。").arg(length);
     }
 }
 
@@ -266,8 +272,8 @@ void LinkTestDialog::UpdateControls()
     const bool running = IsRunning();
     const int mode = m_mode->currentIndex();
     const bool search = m_searchBox->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*> {m_mode, m_amountKind, m_amount, m_id, m_frameType, m_length,
-                                                        m_maxLoss, m_maxP99, m_searchBox})
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             m_mode, m_amountKind, m_amount, m_id, m_frameType, m_length, m_maxLoss, m_maxP99, m_searchBox })
         w->setEnabled(!running);
     m_peer->setEnabled(!running && mode == kPair);
     // Receive mode only checks: how fast frames come is up to the generator.
@@ -304,7 +310,9 @@ bool LinkTestDialog::ReadSetup(Setup& setup, QString* reason)
     };
     LinkTestParams& p = setup.test;
     const int mode = m_mode->currentIndex();
-    p.mode = mode == kPair ? LinkTestMode::Pair : mode == kReceive ? LinkTestMode::Receive : LinkTestMode::Echo;
+    p.mode = mode == kPair ? LinkTestMode::Pair
+        : mode == kReceive ? LinkTestMode::Receive
+                           : LinkTestMode::Echo;
     setup.search = m_searchBox->isChecked();
     setup.receiver = &m_connection;
     if (p.mode == LinkTestMode::Pair) {
@@ -323,7 +331,8 @@ bool LinkTestDialog::ReadSetup(Setup& setup, QString* reason)
         p.rate = 0;
     } else {
         if (!ReadNumber(m_rate, value) || value <= 0 || value > kMaxRate)
-            return fail(tr("速率必须是大于 0、不超过 %1 的数（帧/秒），或选择“尽快发送”。").arg(kMaxRate, 0, 'f', 0));
+            return fail(
+                tr("速率必须是大于 0、不超过 %1 的数（帧/秒），或选择“尽快发送”。").arg(kMaxRate, 0, 'f', 0));
         p.rate = value;
     }
     if (!setup.search) {
@@ -421,7 +430,8 @@ bool LinkTestDialog::StartTest()
     m_receiver = setup.receiver;
     if (setup.receiver != &m_connection) {
         connect(setup.receiver, &CConnection::linkEventAdded, this, &LinkTestDialog::OnLinkStateChanged);
-        connect(setup.receiver, &CConnection::commandStatesChanged, this, &LinkTestDialog::OnLinkStateChanged);
+        connect(
+            setup.receiver, &CConnection::commandStatesChanged, this, &LinkTestDialog::OnLinkStateChanged);
     }
     QString error;
     bool started = false;
@@ -449,8 +459,8 @@ bool LinkTestDialog::StartTest()
     }
     if (!started) {
         m_status->setText(error == QLatin1String("link is not connected")
-                              ? tr("链路未连接，不能开始测试：请先启动本窗口的连接。")
-                              : tr("不能开始测试：%1").arg(error));
+                ? tr("链路未连接，不能开始测试：请先启动本窗口的连接。")
+                : tr("不能开始测试：%1").arg(error));
         return false;
     }
     m_verdict->clear();
@@ -504,9 +514,12 @@ void LinkTestDialog::ShowFigures(const LinkTestSnapshot& s)
     m_figures[kOutOfOrder]->setText(QString::number(c.outOfOrder));
     m_figures[kCorrupted]->setText(QString::number(c.corrupted));
     const bool latency = s.latencySamples > 0;
-    m_figures[kLatencyP50]->setText(latency ? Milliseconds(s.latencyP50Us) + QStringLiteral(" ms") : QStringLiteral("-"));
-    m_figures[kLatencyP99]->setText(latency ? Milliseconds(s.latencyP99Us) + QStringLiteral(" ms") : QStringLiteral("-"));
-    m_figures[kLatencyMax]->setText(latency ? Milliseconds(s.latencyMaxUs) + QStringLiteral(" ms") : QStringLiteral("-"));
+    m_figures[kLatencyP50]->setText(
+        latency ? Milliseconds(s.latencyP50Us) + QStringLiteral(" ms") : QStringLiteral("-"));
+    m_figures[kLatencyP99]->setText(
+        latency ? Milliseconds(s.latencyP99Us) + QStringLiteral(" ms") : QStringLiteral("-"));
+    m_figures[kLatencyMax]->setText(
+        latency ? Milliseconds(s.latencyMaxUs) + QStringLiteral(" ms") : QStringLiteral("-"));
     m_figures[kElapsed]->setText(tr("%1 秒").arg(double(s.elapsedUs) / 1e6, 0, 'f', 1));
     m_plots->Show(s);
 }
@@ -517,7 +530,8 @@ namespace {
 // as it does in the saved results.
 QString FailureLine(const QString& failure, const LinkTestSnapshot& s)
 {
-    const uint64_t base = s.params.mode == LinkTestMode::Receive ? s.counts.received + s.counts.lost : s.counts.sent;
+    const uint64_t base
+        = s.params.mode == LinkTestMode::Receive ? s.counts.received + s.counts.lost : s.counts.sent;
     if (failure.startsWith(QLatin1String("max_loss_percent")))
         return LinkTestDialog::tr("最大丢失率 max_loss_percent：丢失 %1 %（%2 / %3 帧），超过 %4 %")
             .arg(Percent(s.LossPercent()))
@@ -558,7 +572,8 @@ void LinkTestDialog::OnTestFinished(const LinkTestSnapshot& s)
     QString verdict = passed ? tr("通过") : tr("未通过");
     if (s.stoppedEarly)
         lines.prepend(tr("测试未完成：%1").arg(EndReason(s.endReason)));
-    const QString latency = s.latencySamples > 0 ? tr("，p99 %1 ms").arg(Milliseconds(s.latencyP99Us)) : QString();
+    const QString latency
+        = s.latencySamples > 0 ? tr("，p99 %1 ms").arg(Milliseconds(s.latencyP99Us)) : QString();
     const QString summary = tr("测试：%1，丢失 %2%3").arg(verdict).arg(s.counts.lost).arg(latency);
     // The engine object goes from the event loop, not from inside its own signal.
     if (m_test)
@@ -584,15 +599,17 @@ void LinkTestDialog::OnStepFinished(const RateSearchStep& step)
         if (s.stoppedEarly)
             result = EndReason(s.endReason);
         else if (s.LossPercent() > m_lastSearchParams.lossThresholdPercent)
-            result = tr("丢失 %1 % 超过 %2 %").arg(Percent(s.LossPercent())).arg(m_lastSearchParams.lossThresholdPercent);
+            result = tr("丢失 %1 % 超过 %2 %")
+                         .arg(Percent(s.LossPercent()))
+                         .arg(m_lastSearchParams.lossThresholdPercent);
         else
             result = tr("只发出 %1 帧/秒").arg(FrameRate(s.SentRate()));
     }
     const int row = m_steps->rowCount();
     m_steps->insertRow(row);
-    const QStringList cells = {FrameRate(step.rate), QString::number(s.counts.sent), QString::number(s.counts.lost),
-                               Percent(s.LossPercent()),
-                               s.latencySamples > 0 ? Milliseconds(s.latencyP99Us) : QStringLiteral("-"), result};
+    const QStringList cells = { FrameRate(step.rate), QString::number(s.counts.sent),
+        QString::number(s.counts.lost), Percent(s.LossPercent()),
+        s.latencySamples > 0 ? Milliseconds(s.latencyP99Us) : QStringLiteral("-"), result };
     for (int c = 0; c < cells.size(); ++c)
         m_steps->setItem(row, c, new QTableWidgetItem(cells[c]));
     m_steps->scrollToBottom();
@@ -614,18 +631,20 @@ void LinkTestDialog::OnSearchFinished(const RateSearchResult& r)
     else
         lines << tr("起始速率 %1 帧/秒 就未通过").arg(FrameRate(m_lastSearchParams.startRate));
     const QString verdict = passed ? tr("通过") : tr("未通过");
-    const QString summary = tr("速率搜索：%1，最高无丢失 %2 帧/秒").arg(verdict).arg(FrameRate(r.highestLosslessRate));
+    const QString summary
+        = tr("速率搜索：%1，最高无丢失 %2 帧/秒").arg(verdict).arg(FrameRate(r.highestLosslessRate));
     if (m_search)
         m_search.release()->deleteLater();
     Finish(verdict, passed, lines, summary);
 }
 
-void LinkTestDialog::Finish(const QString& verdict, bool passed, const QStringList& lines, const QString& summary)
+void LinkTestDialog::Finish(
+    const QString& verdict, bool passed, const QStringList& lines, const QString& summary)
 {
     if (m_receiver && m_receiver.data() != &m_connection)
         QObject::disconnect(m_receiver.data(), nullptr, this, nullptr);
     m_receiver = nullptr;
-    QStringList text {verdict};
+    QStringList text { verdict };
     text << lines;
     m_verdict->setText(text.join(QLatin1Char('\n')));
     m_verdict->setStyleSheet(passed ? QStringLiteral("color: #1a7f37;") : QStringLiteral("color: #c62828;"));
@@ -661,8 +680,7 @@ QString LinkTestDialog::SaveResults(const QString& jsonPath) const
 
 void LinkTestDialog::OnSave()
 {
-    QString path = MessageBox::getSaveFileName(this, tr("保存测试结果"), QString(),
-                                               tr("JSON 文件 (*.json)"));
+    QString path = MessageBox::getSaveFileName(this, tr("保存测试结果"), QString(), tr("JSON 文件 (*.json)"));
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())

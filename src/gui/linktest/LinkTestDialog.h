@@ -56,8 +56,8 @@ public:
 
     // peers: the project's other open windows, asked each time the dialog is shown or a test
     // starts (windows come and go).
-    LinkTestDialog(CConnection& connection, std::function<std::vector<LinkTestPeer>()> peers,
-                   QWidget* parent = nullptr);
+    LinkTestDialog(
+        CConnection& connection, std::function<std::vector<LinkTestPeer>()> peers, QWidget* parent = nullptr);
     ~LinkTestDialog() override; // a running test is stopped
 
     // Reads the controls and starts; false, with the reason in the status line, when a value is

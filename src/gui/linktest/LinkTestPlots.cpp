@@ -45,7 +45,7 @@ void FitCountAxis(QValueAxis* axis, double largest)
     if (largest > 4) {
         const double rough = largest / 4;
         const double power = std::pow(10.0, std::floor(std::log10(rough)));
-        for (double m : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+        for (double m : { 1.0, 2.0, 2.5, 5.0, 10.0 }) {
             step = m * power;
             if (step >= rough)
                 break;
@@ -61,7 +61,7 @@ void FitCountAxis(QValueAxis* axis, double largest)
 // Whole seconds between the time axis' ticks, so every label is a second that exists.
 double SecondsBetweenTicks(int lastSecond)
 {
-    for (int step : {1, 2, 5, 10, 20, 30, 60, 120, 300, 600}) {
+    for (int step : { 1, 2, 5, 10, 20, 30, 60, 120, 300, 600 }) {
         if (lastSecond <= step * 10)
             return step;
     }
@@ -70,7 +70,8 @@ double SecondsBetweenTicks(int lastSecond)
 
 } // namespace
 
-LinkTestPlots::LinkTestPlots(QWidget* parent) : QWidget(parent)
+LinkTestPlots::LinkTestPlots(QWidget* parent)
+    : QWidget(parent)
 {
     QChart* latency = NewChart(tr("延迟分布"));
     m_bars = new QBarSeries(latency);
@@ -104,7 +105,7 @@ LinkTestPlots::LinkTestPlots(QWidget* parent) : QWidget(parent)
     m_rateAxis->setLabelFormat(QStringLiteral("%d"));
     rate->addAxis(m_secondAxis, Qt::AlignBottom);
     rate->addAxis(m_rateAxis, Qt::AlignLeft);
-    for (QLineSeries* s : {m_sent, m_received}) {
+    for (QLineSeries* s : { m_sent, m_received }) {
         s->attachAxis(m_secondAxis);
         s->attachAxis(m_rateAxis);
     }
@@ -155,7 +156,7 @@ void LinkTestPlots::ShowHistogram(const std::vector<LatencyHistogram::Bin>& bins
     }
     m_bars->append(set);
     m_latencyAxis->clear();
-    m_latencyAxis->append(labels.isEmpty() ? QStringList {QStringLiteral("-")} : labels);
+    m_latencyAxis->append(labels.isEmpty() ? QStringList { QStringLiteral("-") } : labels);
     FitCountAxis(m_countAxis, largest);
 }
 
@@ -167,7 +168,7 @@ void LinkTestPlots::ShowRates(const std::vector<LinkTestRatePoint>& rates)
     for (const LinkTestRatePoint& p : rates) {
         sent.append(QPointF(p.second, double(p.sent)));
         received.append(QPointF(p.second, double(p.received)));
-        largest = std::max({largest, double(p.sent), double(p.received)});
+        largest = std::max({ largest, double(p.sent), double(p.received) });
     }
     m_sent->replace(sent);
     m_received->replace(received);

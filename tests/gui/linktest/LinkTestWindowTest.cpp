@@ -42,7 +42,10 @@ void Click(QPushButton* button)
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-std::string S(const QString& s) { return s.toStdString(); }
+std::string S(const QString& s)
+{
+    return s.toStdString();
+}
 
 double SumOf(const QLineSeries* line)
 {
@@ -86,7 +89,7 @@ protected:
         SaveData& r = dlg->Record();
         r.m_CommuCtrlData.NetWorkMode = kTcpClient;
         r.m_CommuCtrlData.LocalPort = 0;
-        const uint8_t ip[4] = {127, 0, 0, 1};
+        const uint8_t ip[4] = { 127, 0, 0, 1 };
         std::copy(ip, ip + 4, r.m_CommuCtrlData.RemoteIp);
         r.m_CommuCtrlData.RemotePort = peerPort;
         r.m_CommuCtrlData.AutoConnect = 0;
@@ -162,15 +165,16 @@ TEST_F(LinkTestWindow, EchoTestRunsToItsEndWithItsFiguresPlotsAndVerdict)
     EXPECT_EQ(Figure(LinkTestDialog::kDuplicated), QStringLiteral("0"));
     EXPECT_EQ(Figure(LinkTestDialog::kOutOfOrder), QStringLiteral("0"));
     EXPECT_EQ(Figure(LinkTestDialog::kCorrupted), QStringLiteral("0"));
-    for (auto f : {LinkTestDialog::kLatencyP50, LinkTestDialog::kLatencyP99, LinkTestDialog::kLatencyMax})
+    for (auto f : { LinkTestDialog::kLatencyP50, LinkTestDialog::kLatencyP99, LinkTestDialog::kLatencyMax })
         EXPECT_TRUE(Figure(f).endsWith(QStringLiteral(" ms"))) << S(Figure(f));
-    EXPECT_EQ(VerdictLines(), QStringList {QStringLiteral("通过")});
+    EXPECT_EQ(VerdictLines(), QStringList { QStringLiteral("通过") });
 
     // The figures are those of the engine's result, and the plots hold every frame.
     const LinkTestSnapshot& s = test->LastTest();
     EXPECT_EQ(s.counts.sent, 400u);
     EXPECT_EQ(s.latencySamples, 400u);
-    EXPECT_EQ(Figure(LinkTestDialog::kLatencyP99), QString::number(double(s.latencyP99Us) / 1000.0, 'f', 3) + QStringLiteral(" ms"));
+    EXPECT_EQ(Figure(LinkTestDialog::kLatencyP99),
+        QString::number(double(s.latencyP99Us) / 1000.0, 'f', 3) + QStringLiteral(" ms"));
     EXPECT_EQ(SumOf(test->Plots()->LatencyBars()), 400.0);
     EXPECT_EQ(SumOf(test->Plots()->SentLine()), 400.0);
     EXPECT_EQ(SumOf(test->Plots()->ReceivedLine()), 400.0);
@@ -191,9 +195,12 @@ struct LimitCase {
     const char* failedLimit; // the key the verdict's line names
 };
 
-void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LimitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class FailingLimit : public LinkTestWindow, public ::testing::WithParamInterface<LimitCase> {};
+class FailingLimit : public LinkTestWindow, public ::testing::WithParamInterface<LimitCase> { };
 
 TEST_P(FailingLimit, VerdictIsFailNamingTheLimit)
 {
@@ -212,15 +219,16 @@ TEST_P(FailingLimit, VerdictIsFailNamingTheLimit)
     ASSERT_EQ(summaries->count(), 1);
     EXPECT_TRUE(summaries->at(0).at(0).toString().startsWith(QStringLiteral("测试：未通过")));
     if (c.dropEvery > 0) {
-        EXPECT_EQ(Figure(LinkTestDialog::kLost), QStringLiteral("%1（%2 %）").arg(400 / c.dropEvery).arg(100.0 / double(c.dropEvery)));
+        EXPECT_EQ(Figure(LinkTestDialog::kLost),
+            QStringLiteral("%1（%2 %）").arg(400 / c.dropEvery).arg(100.0 / double(c.dropEvery)));
         EXPECT_EQ(test->LastTest().counts.lost, 400 / c.dropEvery);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, FailingLimit,
-                         ::testing::Values(LimitCase {"LossAboveItsLimit", 10, "1", "", "max_loss_percent"},
-                                           LimitCase {"LatencyAboveItsLimit", 0, "", "0", "max_latency_p99_ms"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(LimitCase { "LossAboveItsLimit", 10, "1", "", "max_loss_percent" },
+        LimitCase { "LatencyAboveItsLimit", 0, "", "0", "max_latency_p99_ms" }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct BadInputCase {
     const char* name;
@@ -228,11 +236,14 @@ struct BadInputCase {
     const char* reason; // part of the status line's text
 };
 
-void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadInputCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class BadInput : public LinkTestWindow, public ::testing::WithParamInterface<BadInputCase> {};
+class BadInput : public LinkTestWindow, public ::testing::WithParamInterface<BadInputCase> { };
 
-TEST_P(BadInput, IsRefusedWithItsReasonAndNothingIsSent)
+TEST_P(BadInput, IsRefusedWithItsReasonAndNoTestRuns)
 {
     RecordEchoPeer peer;
     Open(peer);
@@ -249,44 +260,52 @@ TEST_P(BadInput, IsRefusedWithItsReasonAndNothingIsSent)
     EXPECT_EQ(dlg->Connection().AutoSendFlag(), CConnection::kOn);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, BadInput,
+INSTANTIATE_TEST_SUITE_P(Inputs, BadInput,
     ::testing::Values(
-        BadInputCase {"RateNotANumber", [](LinkTestDialog* t) { t->RateEdit()->setText(QStringLiteral("fast")); }, "速率必须"},
-        BadInputCase {"RateZero", [](LinkTestDialog* t) { t->RateEdit()->setText(QStringLiteral("0")); }, "速率必须"},
-        BadInputCase {"CountZero", [](LinkTestDialog* t) { t->AmountEdit()->setText(QStringLiteral("0")); }, "帧数必须"},
-        BadInputCase {"CountNegative", [](LinkTestDialog* t) { t->AmountEdit()->setText(QStringLiteral("-5")); }, "帧数必须"},
-        BadInputCase {"DurationZero",
-                      [](LinkTestDialog* t) {
-                          t->AmountCombo()->setCurrentIndex(LinkTestDialog::kBySeconds);
-                          t->AmountEdit()->setText(QStringLiteral("0"));
-                      },
-                      "时长必须"},
-        BadInputCase {"IdentifierEmpty", [](LinkTestDialog* t) { t->IdEdit()->setText(QString()); }, "请输入帧ID"},
-        BadInputCase {"IdentifierNotHex", [](LinkTestDialog* t) { t->IdEdit()->setText(QStringLiteral("12G")); }, "非十六进制字符“G”"},
-        BadInputCase {"StandardIdentifierAbove7FF", [](LinkTestDialog* t) { t->IdEdit()->setText(QStringLiteral("800")); }, "7FF"},
-        BadInputCase {"ExtendedIdentifierAbove1FFFFFFF",
-                      [](LinkTestDialog* t) {
-                          t->FrameTypeCombo()->setCurrentIndex(1);
-                          t->IdEdit()->setText(QStringLiteral("20000000"));
-                      },
-                      "1FFFFFFF"},
-        BadInputCase {"MaxLossAbove100", [](LinkTestDialog* t) { t->MaxLossEdit()->setText(QStringLiteral("150")); }, "最大丢失率"},
-        BadInputCase {"MaxLatencyNegative", [](LinkTestDialog* t) { t->MaxP99Edit()->setText(QStringLiteral("-1")); }, "最大延迟"},
-        BadInputCase {"PairWithoutAnotherWindow",
-                      [](LinkTestDialog* t) { t->ModeCombo()->setCurrentIndex(LinkTestDialog::kPair); }, "接收窗口"},
-        BadInputCase {"SearchFactorNotAboveOne",
-                      [](LinkTestDialog* t) {
-                          t->SearchBox()->setChecked(true);
-                          t->FactorEdit()->setText(QStringLiteral("1"));
-                      },
-                      "每步倍数"},
-        BadInputCase {"SearchInReceiveMode",
-                      [](LinkTestDialog* t) {
-                          t->ModeCombo()->setCurrentIndex(LinkTestDialog::kReceive);
-                          t->SearchBox()->setChecked(true);
-                      },
-                      "接收模式不能做速率搜索"}),
+        BadInputCase { "RateNotANumber",
+            [](LinkTestDialog* t) { t->RateEdit()->setText(QStringLiteral("fast")); }, "速率必须" },
+        BadInputCase {
+            "RateZero", [](LinkTestDialog* t) { t->RateEdit()->setText(QStringLiteral("0")); }, "速率必须" },
+        BadInputCase { "CountZero", [](LinkTestDialog* t) { t->AmountEdit()->setText(QStringLiteral("0")); },
+            "帧数必须" },
+        BadInputCase { "CountNegative",
+            [](LinkTestDialog* t) { t->AmountEdit()->setText(QStringLiteral("-5")); }, "帧数必须" },
+        BadInputCase { "DurationZero",
+            [](LinkTestDialog* t) {
+                t->AmountCombo()->setCurrentIndex(LinkTestDialog::kBySeconds);
+                t->AmountEdit()->setText(QStringLiteral("0"));
+            },
+            "时长必须" },
+        BadInputCase {
+            "IdentifierEmpty", [](LinkTestDialog* t) { t->IdEdit()->setText(QString()); }, "请输入帧ID" },
+        BadInputCase { "IdentifierNotHex",
+            [](LinkTestDialog* t) { t->IdEdit()->setText(QStringLiteral("12G")); }, "非十六进制字符“G”" },
+        BadInputCase { "StandardIdentifierAbove7FF",
+            [](LinkTestDialog* t) { t->IdEdit()->setText(QStringLiteral("800")); }, "7FF" },
+        BadInputCase { "ExtendedIdentifierAbove1FFFFFFF",
+            [](LinkTestDialog* t) {
+                t->FrameTypeCombo()->setCurrentIndex(1);
+                t->IdEdit()->setText(QStringLiteral("20000000"));
+            },
+            "1FFFFFFF" },
+        BadInputCase { "MaxLossAbove100",
+            [](LinkTestDialog* t) { t->MaxLossEdit()->setText(QStringLiteral("150")); }, "最大丢失率" },
+        BadInputCase { "MaxLatencyNegative",
+            [](LinkTestDialog* t) { t->MaxP99Edit()->setText(QStringLiteral("-1")); }, "最大延迟" },
+        BadInputCase { "PairWithoutAnotherWindow",
+            [](LinkTestDialog* t) { t->ModeCombo()->setCurrentIndex(LinkTestDialog::kPair); }, "接收窗口" },
+        BadInputCase { "SearchFactorNotAboveOne",
+            [](LinkTestDialog* t) {
+                t->SearchBox()->setChecked(true);
+                t->FactorEdit()->setText(QStringLiteral("1"));
+            },
+            "每步倍数" },
+        BadInputCase { "SearchInReceiveMode",
+            [](LinkTestDialog* t) {
+                t->ModeCombo()->setCurrentIndex(LinkTestDialog::kReceive);
+                t->SearchBox()->setChecked(true);
+            },
+            "接收模式不能做速率搜索" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkTestWindow, StartIsRefusedWhileTheLinkIsDown)
@@ -296,7 +315,8 @@ TEST_F(LinkTestWindow, StartIsRefusedWhileTheLinkIsDown)
     Set(QStringLiteral("1000"), QStringLiteral("100"));
     QTest::mouseClick(test->StartButton(), Qt::LeftButton);
     EXPECT_FALSE(test->IsRunning());
-    EXPECT_TRUE(test->StatusLine()->text().startsWith(QStringLiteral("链路未连接"))) << S(test->StatusLine()->text());
+    EXPECT_TRUE(test->StatusLine()->text().startsWith(QStringLiteral("链路未连接")))
+        << S(test->StatusLine()->text());
     EXPECT_EQ(peer.Records(), 0u);
 }
 
@@ -308,9 +328,12 @@ struct EndCase {
     bool periodicAfter; // the window's periodic sending is expected to run afterwards
 };
 
-void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EndCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class EndedEarly : public LinkTestWindow, public ::testing::WithParamInterface<EndCase> {};
+class EndedEarly : public LinkTestWindow, public ::testing::WithParamInterface<EndCase> { };
 
 TEST_P(EndedEarly, TestEndsCleanlyWithWhatWasCounted)
 {
@@ -339,15 +362,14 @@ TEST_P(EndedEarly, TestEndsCleanlyWithWhatWasCounted)
         ExpectPeriodicSendingResumed();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ends, EndedEarly,
-    ::testing::Values(
-        EndCase {"StopButton", [](LinkTestWindow&, LinkTestDialog* t, RecordEchoPeer&) { Click(t->StopButton()); },
-                 "测试未完成：已停止", true},
-        EndCase {"DialogClosed", [](LinkTestWindow&, LinkTestDialog* t, RecordEchoPeer&) { t->close(); },
-                 "测试未完成：已停止", true},
-        EndCase {"LinkDown", [](LinkTestWindow&, LinkTestDialog*, RecordEchoPeer& p) { p.Disconnect(); },
-                 "测试未完成：链路断开", false}),
+INSTANTIATE_TEST_SUITE_P(Ends, EndedEarly,
+    ::testing::Values(EndCase { "StopButton",
+                          [](LinkTestWindow&, LinkTestDialog* t, RecordEchoPeer&) { Click(t->StopButton()); },
+                          "测试未完成：已停止", true },
+        EndCase { "DialogClosed", [](LinkTestWindow&, LinkTestDialog* t, RecordEchoPeer&) { t->close(); },
+            "测试未完成：已停止", true },
+        EndCase { "LinkDown", [](LinkTestWindow&, LinkTestDialog*, RecordEchoPeer& p) { p.Disconnect(); },
+            "测试未完成：链路断开", false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkTestWindow, ClosingTheConnectionWindowStopsARunningTest)
@@ -375,7 +397,8 @@ TEST_F(LinkTestWindow, SavedResultsHoldTheFiguresShown)
     const QString json = dir.filePath(QStringLiteral("result.json"));
     MessageBox::setNextPath(json);
     Click(test->SaveButton());
-    EXPECT_TRUE(test->StatusLine()->text().startsWith(QStringLiteral("结果已保存"))) << S(test->StatusLine()->text());
+    EXPECT_TRUE(test->StatusLine()->text().startsWith(QStringLiteral("结果已保存")))
+        << S(test->StatusLine()->text());
 
     QFile jf(json);
     ASSERT_TRUE(jf.open(QIODevice::ReadOnly));
@@ -385,7 +408,8 @@ TEST_F(LinkTestWindow, SavedResultsHoldTheFiguresShown)
     EXPECT_EQ(o.value(QLatin1String("received")).toDouble(), 380);
     EXPECT_EQ(o.value(QLatin1String("verdict")).toString(), QStringLiteral("pass"));
     EXPECT_EQ(o.value(QLatin1String("parameters")).toObject().value(QLatin1String("length")).toDouble(), 3);
-    EXPECT_EQ(o.value(QLatin1String("latency")).toObject().value(QLatin1String("p99_us")).toDouble(), double(test->LastTest().latencyP99Us));
+    EXPECT_EQ(o.value(QLatin1String("latency")).toObject().value(QLatin1String("p99_us")).toDouble(),
+        double(test->LastTest().latencyP99Us));
 
     QFile cf(dir.filePath(QStringLiteral("result.csv")));
     ASSERT_TRUE(cf.open(QIODevice::ReadOnly));
@@ -415,7 +439,8 @@ TEST_F(LinkTestWindow, RateSearchShowsEachStepAndTheHighestLosslessRate)
     test->StepSecondsEdit()->setText(QStringLiteral("0.5"));
     Click(test->StartButton());
     ASSERT_TRUE(test->IsRunning()) << S(test->StatusLine()->text());
-    EXPECT_TRUE(test->StepLine()->text().startsWith(QStringLiteral("第 1 步：500 帧/秒"))) << S(test->StepLine()->text());
+    EXPECT_TRUE(test->StepLine()->text().startsWith(QStringLiteral("第 1 步：500 帧/秒")))
+        << S(test->StepLine()->text());
     ASSERT_TRUE(WaitFor([&] { return !test->IsRunning(); }, kRunTimeoutMs));
 
     ASSERT_TRUE(test->HasSearchResult());
@@ -424,8 +449,10 @@ TEST_F(LinkTestWindow, RateSearchShowsEachStepAndTheHighestLosslessRate)
     EXPECT_EQ(test->StepTable()->item(0, 0)->text(), QStringLiteral("500"));
     EXPECT_EQ(test->StepTable()->item(0, 5)->text(), QStringLiteral("通过"));
     EXPECT_EQ(test->StepTable()->item(1, 0)->text(), QStringLiteral("1000"));
-    EXPECT_TRUE(test->StepTable()->item(1, 5)->text().startsWith(QStringLiteral("丢失 "))) << S(test->StepTable()->item(1, 5)->text());
-    EXPECT_EQ(VerdictLines(), (QStringList {QStringLiteral("通过"), QStringLiteral("无丢失的最高速率：500 帧/秒")}));
+    EXPECT_TRUE(test->StepTable()->item(1, 5)->text().startsWith(QStringLiteral("丢失 ")))
+        << S(test->StepTable()->item(1, 5)->text());
+    EXPECT_EQ(VerdictLines(),
+        (QStringList { QStringLiteral("通过"), QStringLiteral("无丢失的最高速率：500 帧/秒") }));
     ASSERT_EQ(summaries->count(), 1);
     EXPECT_EQ(summaries->at(0).at(0).toString(), QStringLiteral("速率搜索：通过，最高无丢失 500 帧/秒"));
     ExpectPeriodicSendingResumed();
@@ -434,10 +461,11 @@ TEST_F(LinkTestWindow, RateSearchShowsEachStepAndTheHighestLosslessRate)
 TEST_F(LinkTestWindow, ReceiveModeChecksWhatAGeneratorSends)
 {
     // The simulator numbers its frames as the test does and starts sending once the window connects.
-    SimProcess sim({QStringLiteral("--listen"), QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
-                    QStringLiteral("--rate"), QStringLiteral("500"), QStringLiteral("--duration"), QStringLiteral("30"),
-                    QStringLiteral("--id"), QStringLiteral("123"), QStringLiteral("--len"), QStringLiteral("6"),
-                    QStringLiteral("--stats"), QStringLiteral("0"), QStringLiteral("--timeout"), QStringLiteral("60")});
+    SimProcess sim({ QStringLiteral("--listen"), QStringLiteral("0"), QStringLiteral("--bind"),
+        QStringLiteral("127.0.0.1"), QStringLiteral("--rate"), QStringLiteral("500"),
+        QStringLiteral("--duration"), QStringLiteral("30"), QStringLiteral("--id"), QStringLiteral("123"),
+        QStringLiteral("--len"), QStringLiteral("6"), QStringLiteral("--stats"), QStringLiteral("0"),
+        QStringLiteral("--timeout"), QStringLiteral("60") });
     const std::optional<uint16_t> port = sim.WaitForPort();
     ASSERT_TRUE(port.has_value());
     Open(*port);
@@ -453,7 +481,7 @@ TEST_F(LinkTestWindow, ReceiveModeChecksWhatAGeneratorSends)
     EXPECT_EQ(Figure(LinkTestDialog::kReceived), QStringLiteral("300"));
     EXPECT_EQ(Figure(LinkTestDialog::kLost), QStringLiteral("0（0 %）"));
     EXPECT_EQ(Figure(LinkTestDialog::kCorrupted), QStringLiteral("0"));
-    EXPECT_EQ(VerdictLines(), QStringList {QStringLiteral("通过")});
+    EXPECT_EQ(VerdictLines(), QStringList { QStringLiteral("通过") });
     EXPECT_EQ(test->LastTest().params.mode, LinkTestMode::Receive);
 }
 

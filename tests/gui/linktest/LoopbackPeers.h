@@ -15,7 +15,8 @@ public:
 
     // passFirst records are all returned; after them every dropEvery-th one is left out (0: none).
     explicit RecordEchoPeer(uint64_t dropEvery = 0, uint64_t passFirst = 0)
-        : m_dropEvery(dropEvery), m_passFirst(passFirst)
+        : m_dropEvery(dropEvery)
+        , m_passFirst(passFirst)
     {
         m_server.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
@@ -46,8 +47,8 @@ private:
         int at = 0;
         for (; at + kRecord <= m_pending.size(); at += kRecord) {
             ++m_records;
-            const bool drop = m_dropEvery > 0 && m_records > m_passFirst
-                && (m_records - m_passFirst) % m_dropEvery == 0;
+            const bool drop
+                = m_dropEvery > 0 && m_records > m_passFirst && (m_records - m_passFirst) % m_dropEvery == 0;
             if (!drop)
                 out += m_pending.mid(at, kRecord);
         }
@@ -74,7 +75,8 @@ public:
     }
     bool Connected() const
     {
-        return m_from.state() == QAbstractSocket::ConnectedState && m_to.state() == QAbstractSocket::ConnectedState;
+        return m_from.state() == QAbstractSocket::ConnectedState
+            && m_to.state() == QAbstractSocket::ConnectedState;
     }
 
 private:

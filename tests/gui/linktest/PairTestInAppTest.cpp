@@ -22,13 +22,13 @@
 
 namespace {
 
-class PairTestInApp : public AppFixture {};
+class PairTestInApp : public AppFixture { };
 
 TEST_F(PairTestInApp, SecondWindowReceivesAndTheVerdictReachesTheStatusPane)
 {
     const uint16_t sendPort = FreeTcpPort();
     const uint16_t receivePort = FreeTcpPort();
-    const QString project = MakeProject(QStringLiteral("proj"), {sendPort, receivePort});
+    const QString project = MakeProject(QStringLiteral("proj"), { sendPort, receivePort });
     Remember(project);
     Start();
     const QList<CChildFrame*> frames = app->OpenFrames();
@@ -71,7 +71,8 @@ TEST_F(PairTestInApp, SecondWindowReceivesAndTheVerdictReachesTheStatusPane)
     ASSERT_GE(receiverRow, 0);
     ASSERT_TRUE(WaitFor([&] { return !model->CellText(senderRow, StatusTableModel::kTest).isEmpty(); }));
     EXPECT_EQ(model->CellText(senderRow, StatusTableModel::kTest), test->Summary());
-    EXPECT_TRUE(test->Summary().startsWith(QStringLiteral("测试：通过，丢失 0"))) << test->Summary().toStdString();
+    EXPECT_TRUE(test->Summary().startsWith(QStringLiteral("测试：通过，丢失 0")))
+        << test->Summary().toStdString();
     EXPECT_TRUE(model->CellText(receiverRow, StatusTableModel::kTest).isEmpty());
 }
 
