@@ -461,6 +461,9 @@ bool LinkTestDialog::StartTest()
         m_status->setText(error == QLatin1String("link is not connected")
                 ? tr("链路未连接，不能开始测试：请先启动本窗口的连接。")
                 : tr("不能开始测试：%1").arg(error));
+        if (setup.receiver != &m_connection)
+            QObject::disconnect(setup.receiver, nullptr, this, nullptr);
+        m_receiver = nullptr;
         return false;
     }
     m_verdict->clear();
