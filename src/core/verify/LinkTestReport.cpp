@@ -26,7 +26,7 @@ QString Verdict(const LinkTestSnapshot& s)
 {
     if (!s.finished)
         return QStringLiteral("running");
-    return s.failures.isEmpty() ? QStringLiteral("pass") : QStringLiteral("fail");
+    return s.Passed() ? QStringLiteral("pass") : QStringLiteral("fail");
 }
 
 } // namespace

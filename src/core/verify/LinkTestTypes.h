@@ -72,7 +72,8 @@ struct LinkTestSnapshot {
     QString endReason; // why it ended early; empty otherwise
     QStringList failures;
 
-    bool Passed() const { return finished && failures.isEmpty(); }
+    // A test that ended early did not show what it was set to show, so it never passes.
+    bool Passed() const { return finished && !stoppedEarly && failures.isEmpty(); }
     double LossPercent() const;
     double SentRate() const; // frames per second over the sending time
 };

@@ -571,7 +571,7 @@ void LinkTestDialog::OnTestFinished(const LinkTestSnapshot& s)
     QStringList lines;
     for (const QString& f : s.failures)
         lines << FailureLine(f, s);
-    const bool passed = s.Passed() && !s.stoppedEarly;
+    const bool passed = s.Passed();
     QString verdict = passed ? tr("通过") : tr("未通过");
     if (s.stoppedEarly)
         lines.prepend(tr("测试未完成：%1").arg(EndReason(s.endReason)));
