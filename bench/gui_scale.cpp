@@ -13,6 +13,7 @@
 //                   [--capture candump|asc|pcap|csv|python-can-csv]
 //
 // Timings are reported, never judged here; bench/scale.sh drives it.
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
@@ -33,6 +34,7 @@
 #include <cstdio>
 #include <memory>
 #include <sys/resource.h>
+#include <ctime>
 #include <vector>
 
 #include "app/BatchCommands.h"
@@ -159,9 +161,27 @@ qint64 CountLogLines(const QString& projectFolder, const QString& windowName)
     return lines;
 }
 
-// Lateness of a 10 ms timer on the UI thread: how much later than due each tick came.
+// Lateness of a 10 ms timer on the UI thread: how much later than due each tick came. The summary
+// figures cover the run (generation and settling); every tick later than 50 ms, in any phase, is
+// also kept with its phase and its time since generation started, so a stall can be matched to
+// what the program was doing then (and, with CLOCK_MONOTONIC, to a profiler's samples).
 class TimerProbe : public QObject {
 public:
+    struct LongPass {
+        const char* phase;
+        double sinceGenerationS;
+        double cpuMs;
+        qint64 monotonicMs; // when it ended
+    };
+    struct LateTick {
+        const char* phase;
+        double sinceGenerationS; // negative before generation started
+        qint64 monotonicMs; // CLOCK_MONOTONIC, as QElapsedTimer and perf -k CLOCK_MONOTONIC count
+        qint64 lateMs;
+        double threadCpuMs; // CPU the UI thread used since the tick before: work, not waiting for a core
+        double runQueueMs; // time it was ready but waited for a core (the rest it slept or was blocked)
+    };
+
     TimerProbe()
     {
         m_timer.setTimerType(Qt::PreciseTimer);
@@ -169,22 +189,83 @@ public:
         connect(&m_timer, &QTimer::timeout, this, [this] {
             const qint64 late = m_clock.nsecsElapsed() / 1000000 - 10;
             m_clock.restart();
+            const double cpuMs = ThreadCpuMs();
+            const double usedMs = cpuMs - m_lastCpuMs;
+            m_lastCpuMs = cpuMs;
+            const double waitMs = RunQueueMs();
+            const double waitedMs = waitMs - m_lastWaitMs;
+            m_lastWaitMs = waitMs;
+            if (late > 50) {
+                m_lateTicks.push_back({ m_phase, SinceGenerationS(), m_clock.msecsSinceReference(), late, usedMs, waitedMs });
+            }
+            if (!m_measured)
+                return;
             m_worst = std::max(m_worst, late);
+            m_worstCpuMs = std::max(m_worstCpuMs, usedMs);
+            m_worstBlockedMs = std::max(m_worstBlockedMs, double(late + 10) - usedMs - waitedMs);
             m_late.push_back(late);
             ++m_ticks;
             if (late > 50)
                 ++m_over50;
         });
     }
-    void Start()
+    // Ticks are watched from the first phase on; the summary counts only the measured phases.
+    void Start(const char* phase)
     {
+        // One pass of the event loop: from one wake-up to the next (the benchmark's own loop
+        // polls, so it never blocks in between). The CPU a pass takes is how long the UI thread
+        // cannot answer at best, however idle the machine.
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, this, [this] {
+            const double now = ThreadCpuMs();
+            const double used = now - m_passStartCpuMs;
+            m_passStartCpuMs = now;
+            if (!m_measured)
+                return;
+            ++m_passes;
+            if (used > 20) {
+                ++m_passesOver20;
+                if (m_longPasses.size() < 200)
+                    m_longPasses.push_back({ m_phase, SinceGenerationS(), used, m_clock.msecsSinceReference() });
+            }
+            if (used > m_worstPassMs) {
+                m_worstPassMs = used;
+                m_worstPassAtS = SinceGenerationS();
+            }
+        });
+        m_phase = phase;
+        m_phaseClock.start();
+        m_lastCpuMs = ThreadCpuMs();
+        m_lastWaitMs = RunQueueMs();
         m_clock.start();
         m_timer.start();
+    }
+    void EnterPhase(const char* phase, bool measured)
+    {
+        m_phase = phase;
+        m_measured = measured;
+    }
+    // The next tick is due an interval from now: what the benchmark itself just did is not counted.
+    void GenerationStarted()
+    {
+        m_generation.start();
+        m_lastCpuMs = ThreadCpuMs();
+        m_lastWaitMs = RunQueueMs();
+        m_clock.restart();
     }
     void Stop() { m_timer.stop(); }
     qint64 WorstMs() const { return m_worst; }
     qint64 Ticks() const { return m_ticks; }
     qint64 Over50() const { return m_over50; }
+    // Of the measured gaps between ticks: the most CPU the UI thread spent in one (its own work,
+    // little affected by other load), and the longest it was neither running nor ready to run.
+    double WorstCpuMs() const { return m_worstCpuMs; }
+    double WorstBlockedMs() const { return m_worstBlockedMs; }
+    double WorstPassMs() const { return m_worstPassMs; }
+    double WorstPassAtS() const { return m_worstPassAtS; }
+    qint64 Passes() const { return m_passes; }
+    qint64 PassesOver20() const { return m_passesOver20; }
+    const std::vector<LateTick>& LateTicks() const { return m_lateTicks; }
+    const std::vector<LongPass>& LongPasses() const { return m_longPasses; } // the first 200
     qint64 Percentile(double p)
     {
         if (m_late.empty())
@@ -194,13 +275,58 @@ public:
     }
 
 private:
+    double SinceGenerationS() const
+    {
+        return m_generation.isValid() ? double(m_generation.nsecsElapsed()) / 1e9
+                                      : -double(m_phaseClock.nsecsElapsed()) / 1e9;
+    }
+    static double ThreadCpuMs()
+    {
+        timespec t {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    }
+
+    // The scheduler's account of this thread: ns on a core, ns waiting in the run queue, slices.
+    static double RunQueueMs()
+    {
+        std::FILE* f = std::fopen("/proc/thread-self/schedstat", "r");
+        if (!f)
+            return 0;
+        unsigned long long run = 0, wait = 0;
+        const int got = std::fscanf(f, "%llu %llu", &run, &wait);
+        std::fclose(f);
+        return got == 2 ? double(wait) / 1e6 : 0;
+    }
+
     QTimer m_timer;
     QElapsedTimer m_clock;
+    double m_lastCpuMs = 0;
+    double m_lastWaitMs = 0;
+    QElapsedTimer m_generation;
+    QElapsedTimer m_phaseClock;
+    const char* m_phase = "";
+    bool m_measured = false;
     qint64 m_worst = 0;
     qint64 m_ticks = 0;
     qint64 m_over50 = 0;
+    double m_worstCpuMs = 0;
+    double m_worstBlockedMs = 0;
+    double m_passStartCpuMs = 0;
+    double m_worstPassMs = 0;
+    double m_worstPassAtS = 0;
+    qint64 m_passes = 0;
+    qint64 m_passesOver20 = 0;
     std::vector<qint64> m_late;
+    std::vector<LateTick> m_lateTicks;
+    std::vector<LongPass> m_longPasses;
 };
+
+// Lets the event loop run a moment, so a stall caused by the command just given shows in its phase.
+void LetTicksRun(int ms)
+{
+    RunUntil([] { return false; }, ms);
+}
 
 QStringList PeerArguments(const Window& w, const Options& o)
 {
@@ -350,9 +476,14 @@ int Run(const Options& o)
         }
     }
     const qint64 rssOpenKb = ProcStatusKb("VmRSS");
+    // Watched from the open windows on; only generation and settling count in the summary.
+    TimerProbe probe;
+    probe.Start("open");
+    LetTicksRun(300);
 
     const QString captureFolder = base + QStringLiteral("/capture");
     if (!o.capture.isEmpty()) {
+        probe.EnterPhase("capture-start", false);
         QDir().mkpath(captureFolder);
         const QStringList failures = app.MainFrame()->findChild<BatchCommands*>()->CaptureAllInto(
             captureFolder, *FormatFromKey(o.capture.toStdString()));
@@ -360,7 +491,9 @@ int Run(const Options& o)
             std::fprintf(stderr, "capture: %s\n", qPrintable(failure));
         if (!failures.isEmpty())
             return 1;
+        LetTicksRun(300);
     }
+    probe.EnterPhase("start", false);
 
     clock.restart();
     app.MainFrame()->Action(CommandId::StartAll)->trigger();
@@ -374,8 +507,8 @@ int Run(const Options& o)
             StartPeer(w, o);
     }
     // Measured from here: starting the simulators is the benchmark's own work, not the program's.
-    TimerProbe probe;
-    probe.Start();
+    probe.GenerationStarted();
+    probe.EnterPhase("run", true);
 
     // Run until every simulator has ended, sampling memory on the way.
     QElapsedTimer runClock;
@@ -400,6 +533,7 @@ int Run(const Options& o)
     qint64 lastTotal = -1;
     QElapsedTimer settle;
     settle.start();
+    probe.EnterPhase("settle", true);
     RunUntil(
         [&] {
             qint64 total = 0;
@@ -412,13 +546,18 @@ int Run(const Options& o)
             return settle.elapsed() > 1500;
         },
         60000);
-    probe.Stop();
+    probe.EnterPhase("stop", false);
 
     clock.restart();
     app.MainFrame()->Action(CommandId::StopAll)->trigger();
     const qint64 stopAllMs = clock.elapsed();
+    LetTicksRun(300);
     if (!o.capture.isEmpty()) {
         app.MainFrame()->Action(CommandId::StopCaptureAll)->trigger(); // every file ended
+        LetTicksRun(300);
+    }
+    probe.Stop(); // reading the files back is the benchmark's own work
+    if (!o.capture.isEmpty()) {
         for (Window& w : windows) {
             const CaptureSession* session = w.dlg->Capture()->Session();
             w.captureWritten = qint64(session->Stats().framesWritten);
@@ -483,6 +622,19 @@ int Run(const Options& o)
         "timer_worst_late_ms=%lld p99_ms=%lld p50_ms=%lld timer_ticks=%lld ticks_late_over_50ms=%lld\n",
         qlonglong(probe.WorstMs()), qlonglong(probe.Percentile(0.99)), qlonglong(probe.Percentile(0.5)),
         qlonglong(probe.Ticks()), qlonglong(probe.Over50()));
+    std::printf("ui_cpu_worst_gap_ms=%.1f ui_blocked_worst_gap_ms=%.1f loop_passes=%lld "
+                "pass_cpu_worst_ms=%.1f (t=%.3fs) passes_cpu_over_20ms=%lld\n",
+        probe.WorstCpuMs(), probe.WorstBlockedMs(), qlonglong(probe.Passes()), probe.WorstPassMs(),
+        probe.WorstPassAtS(), qlonglong(probe.PassesOver20()));
+    for (const TimerProbe::LateTick& t : probe.LateTicks()) {
+        std::printf("late_tick phase=%s t=%.3fs monotonic_ms=%lld late_ms=%lld ui_cpu_ms=%.1f ui_runqueue_ms=%.1f "
+                    "ui_blocked_ms=%.1f\n",
+            t.phase, t.sinceGenerationS, qlonglong(t.monotonicMs), qlonglong(t.lateMs), t.threadCpuMs,
+            t.runQueueMs, std::max(0.0, double(t.lateMs + 10) - t.threadCpuMs - t.runQueueMs));
+    }
+    for (const TimerProbe::LongPass& p : probe.LongPasses())
+        std::printf("long_pass phase=%s t=%.3fs monotonic_ms=%lld cpu_ms=%.1f\n", p.phase, p.sinceGenerationS,
+            qlonglong(p.monotonicMs), p.cpuMs);
     std::printf("cpu_app_s=%.1f cpu_peers_s=%.1f rss_start_kB=%lld rss_open_kB=%lld rss_end_kB=%lld "
                 "peak_rss_kB=%lld\n",
         CpuSeconds(RUSAGE_SELF), CpuSeconds(RUSAGE_CHILDREN), qlonglong(rssBeforeKb), qlonglong(rssOpenKb),
