@@ -1,6 +1,8 @@
 // The per-frame part of the receive path without the socket: decode, count, report, statistics,
 // row store (logging off), over reads of 5,041 records (64 KiB) of 1 or 64 interleaved
-// identifiers. Complements bench_receive_path, whose figure the simulator's top rate can cap.
+// identifiers; the second argument 1 also hands every read's timed frames to a receiver, as a
+// running capture takes them. Complements bench_receive_path, whose figure the simulator's top
+// rate can cap.
 //
 //   bench_decode_path [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
@@ -29,6 +31,16 @@ void BM_DecodeReceived(benchmark::State& state)
     QObject::connect(
         &conn, &CConnection::statusReported, &conn, [&](const ConnectionStatus&) { ++reports; },
         Qt::DirectConnection);
+    // What a capture does with them: copies them into its queue.
+    std::vector<TimedFrame> captured;
+    if (state.range(1) != 0) {
+        QObject::connect(
+            &conn, &CConnection::framesTimed, &conn,
+            [&](const QList<TimedFrame>& frames) {
+                captured.assign(frames.begin(), frames.end());
+            },
+            Qt::DirectConnection);
+    }
     conn.SetHexSend(true);
     conn.Initialise(QString(), QString());
     for (auto _ : state)
@@ -39,7 +51,12 @@ void BM_DecodeReceived(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_DecodeReceived)->Arg(1)->Arg(64)->MinTime(2.0);
+BENCHMARK(BM_DecodeReceived)
+    ->ArgNames({ "identifiers", "timed" })
+    ->Args({ 1, 0 })
+    ->Args({ 64, 0 })
+    ->Args({ 1, 1 })
+    ->MinTime(2.0);
 
 int main(int argc, char** argv)
 {

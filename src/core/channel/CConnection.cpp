@@ -567,8 +567,7 @@ void CConnection::AppendFrameRow(const CanFrame& frame, int64_t timeUs)
     if (!frame.bSend && m_logging) {
         char line[kLogLineTextMax + 1];
         const int n = FormatLogLineUtf8(frame, m_bHexSend, line);
-        line[n] = '\0';
-        m_pLogger->Log(2, 4, "%s", line);
+        m_logQueue->LogText(2, 4, std::string_view(line, size_t(n)));
     }
 
     m_rowsPending = true;
@@ -579,9 +578,16 @@ void CConnection::AppendFrameRow(const CanFrame& frame, int64_t timeUs)
 void CConnection::FlushRows()
 {
     if (!m_timedBatch.isEmpty()) {
+        // Handed out of the member first: a receiver may send a frame, which starts a new batch.
         QList<TimedFrame> frames;
         frames.swap(m_timedBatch);
         Q_EMIT framesTimed(frames);
+        // The storage serves the next batch (unless a receiver kept the list), so a link at tens
+        // of thousands of frames per second does not grow a new list, step by step, for every read.
+        if (m_timedBatch.isEmpty()) {
+            frames.clear();
+            m_timedBatch.swap(frames);
+        }
     }
     if (!m_rowsPending)
         return;

@@ -73,19 +73,23 @@ std::size_t CLoggerEntity::QueuedCount() const
     return m_listItems.size();
 }
 
-void CLoggerEntity::Log(int category, int level, const char* format, ...)
+bool CLoggerEntity::Accepts(int category, int level) const
 {
     if (m_bStop.load(std::memory_order_relaxed))
-        return;
+        return false;
     if ((category & m_nCategoryMask.load(std::memory_order_relaxed)) != category
         || (level & m_nLevelMask.load(std::memory_order_relaxed)) != level)
-        return;
+        return false;
     // The masks are bit subsets, so a mask with more bits could let through an index that has no
     // name; those are dropped here.
-    if (category < 0 || category >= static_cast<int>(m_strCategory.size()) || level < 0
-        || level >= static_cast<int>(m_strLevel.size()))
-        return;
+    return category >= 0 && category < static_cast<int>(m_strCategory.size()) && level >= 0
+        && level < static_cast<int>(m_strLevel.size());
+}
 
+void CLoggerEntity::Log(int category, int level, const char* format, ...)
+{
+    if (!Accepts(category, level))
+        return;
     char buffer[kMaxTextBytes + 1];
     va_list args;
     va_start(args, format);
@@ -97,11 +101,24 @@ void CLoggerEntity::Log(int category, int level, const char* format, ...)
         if (length > kMaxTextBytes) // vsnprintf kept the first kMaxTextBytes bytes
             length = Utf8CompleteLength(buffer, kMaxTextBytes);
     }
+    Queue(category, level, std::string_view(buffer, length));
+}
 
+void CLoggerEntity::LogText(int category, int level, std::string_view text)
+{
+    if (!Accepts(category, level))
+        return;
+    if (text.size() > kMaxTextBytes)
+        text = text.substr(0, Utf8CompleteLength(text.data(), kMaxTextBytes));
+    Queue(category, level, text);
+}
+
+void CLoggerEntity::Queue(int category, int level, std::string_view text)
+{
     tagLOG_ITEM item;
     item.nCategory = category;
     item.nLevel = level;
-    item.szText.assign(buffer, length); // allocated before the lock is taken
+    item.szText.assign(text.data(), text.size()); // allocated before the lock is taken
     const std::time_t now = Now();
 
     bool wakeWorker = false;
@@ -109,6 +126,11 @@ void CLoggerEntity::Log(int category, int level, const char* format, ...)
         std::lock_guard<std::mutex> guard(m_lock);
         if (m_listItems.size() >= kMaxQueuedItems)
             return; // the disk does not keep up: drop the newest
+        if (m_listItems.capacity() < kMaxQueuedItems) {
+            // The queue takes its whole bound once: growing it step by step would move every
+            // waiting item and map fresh memory each time, on the thread that logs.
+            m_listItems.reserve(kMaxQueuedItems);
+        }
         if (!m_bTimeCached || now != m_cachedSecond) {
             std::tm local {};
             localtime_r(&now, &local);

@@ -45,6 +45,9 @@ public:
     void EnableDisplay() override { m_bDisplay.store(true, std::memory_order_relaxed); }
     void DisableDisplay() override { m_bDisplay.store(false, std::memory_order_relaxed); }
     void Log(int category, int level, const char* format, ...) override __attribute__((format(printf, 4, 5)));
+    // The same for a text that is already made (UTF-8, cut to kMaxTextBytes here): a caller that
+    // logs every received frame spares the formatting.
+    void LogText(int category, int level, std::string_view text);
     void SetFilter(int categoryMask, int levelMask) override;
     int IsDisplayEnabled() const override { return m_bDisplay.load(std::memory_order_relaxed); }
 
@@ -58,6 +61,8 @@ public:
     std::size_t QueuedCount() const;
 
 private:
+    bool Accepts(int category, int level) const; // running, and the filter lets it through
+    void Queue(int category, int level, std::string_view text);
     std::time_t Now() const { return m_clock ? m_clock() : std::time(nullptr); }
     void WorkerLoop();
     // Opens the current file and writes every queued item to it. False when the file could not be

@@ -52,15 +52,18 @@ TEST_P(LoggerFilter, MasksAndRangesDecideWhatIsWritten)
     CLoggerEntity logger;
     logger.SetFilter(c.categoryMask, c.levelMask);
     StartAndWait(logger, "Win1", file);
+    // A made text takes the same way through the masks as a formatted one.
     logger.Log(c.category, c.level, "%s", "probe");
+    logger.LogText(c.category, c.level, "text");
     logger.Log(0, 0, "%s", "marker"); // index 0 fits every mask
     logger.Stop();
 
     const std::vector<std::string> lines = ReadLines(file);
-    ASSERT_EQ(lines.size(), c.written ? 2u : 1u) << ReadAll(file);
+    ASSERT_EQ(lines.size(), c.written ? 3u : 1u) << ReadAll(file);
     EXPECT_NE(lines.back().find("marker"), std::string::npos);
     if (c.written) {
-        EXPECT_NE(lines.front().find("probe"), std::string::npos);
+        EXPECT_NE(lines[0].find("probe"), std::string::npos);
+        EXPECT_NE(lines[1].find("text"), std::string::npos);
     }
 }
 
@@ -173,13 +176,16 @@ TEST_P(LoggerCut, LongMessagesAreCutOnACharacterBoundary)
     CLoggerEntity logger;
     StartAndWait(logger, "Win1", file);
     logger.Log(2, 4, "%s", message.c_str());
+    logger.LogText(2, 4, message); // a made text is cut the same way
     logger.Stop();
 
     const std::vector<std::string> lines = ReadLines(file);
-    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines.size(), 2u);
     const std::string prefix = "2021-03-04 09:05:07 详细 业务 ";
-    ASSERT_EQ(lines[0].substr(0, prefix.size()), prefix);
-    EXPECT_EQ(lines[0].substr(prefix.size()), message.substr(0, c.keptBytes));
+    for (const std::string& line : lines) {
+        ASSERT_EQ(line.substr(0, prefix.size()), prefix);
+        EXPECT_EQ(line.substr(prefix.size()), message.substr(0, c.keptBytes));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoggerCut, ::testing::ValuesIn(kCutCases),
