@@ -202,6 +202,7 @@ public:
                 return;
             m_worst = std::max(m_worst, late);
             m_worstCpuMs = std::max(m_worstCpuMs, usedMs);
+            m_cpuMs += usedMs;
             m_worstBlockedMs = std::max(m_worstBlockedMs, double(late + 10) - usedMs - waitedMs);
             m_late.push_back(late);
             ++m_ticks;
@@ -260,6 +261,7 @@ public:
     // little affected by other load), and the longest it was neither running nor ready to run.
     double WorstCpuMs() const { return m_worstCpuMs; }
     double WorstBlockedMs() const { return m_worstBlockedMs; }
+    double CpuMs() const { return m_cpuMs; } // the UI thread's, over the measured phases
     double WorstPassMs() const { return m_worstPassMs; }
     double WorstPassAtS() const { return m_worstPassAtS; }
     qint64 Passes() const { return m_passes; }
@@ -312,6 +314,7 @@ private:
     qint64 m_over50 = 0;
     double m_worstCpuMs = 0;
     double m_worstBlockedMs = 0;
+    double m_cpuMs = 0;
     double m_passStartCpuMs = 0;
     double m_worstPassMs = 0;
     double m_worstPassAtS = 0;
@@ -622,9 +625,9 @@ int Run(const Options& o)
         "timer_worst_late_ms=%lld p99_ms=%lld p50_ms=%lld timer_ticks=%lld ticks_late_over_50ms=%lld\n",
         qlonglong(probe.WorstMs()), qlonglong(probe.Percentile(0.99)), qlonglong(probe.Percentile(0.5)),
         qlonglong(probe.Ticks()), qlonglong(probe.Over50()));
-    std::printf("ui_cpu_worst_gap_ms=%.1f ui_blocked_worst_gap_ms=%.1f loop_passes=%lld "
+    std::printf("ui_thread_cpu_s=%.2f ui_cpu_worst_gap_ms=%.1f ui_blocked_worst_gap_ms=%.1f loop_passes=%lld "
                 "pass_cpu_worst_ms=%.1f (t=%.3fs) passes_cpu_over_20ms=%lld\n",
-        probe.WorstCpuMs(), probe.WorstBlockedMs(), qlonglong(probe.Passes()), probe.WorstPassMs(),
+        probe.CpuMs() / 1000, probe.WorstCpuMs(), probe.WorstBlockedMs(), qlonglong(probe.Passes()), probe.WorstPassMs(),
         probe.WorstPassAtS(), qlonglong(probe.PassesOver20()));
     for (const TimerProbe::LateTick& t : probe.LateTicks()) {
         std::printf("late_tick phase=%s t=%.3fs monotonic_ms=%lld late_ms=%lld ui_cpu_ms=%.1f ui_runqueue_ms=%.1f "
