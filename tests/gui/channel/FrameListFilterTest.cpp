@@ -9,6 +9,7 @@
 #include "WaitFor.h"
 #include "channel/CConnection.h"
 #include "channel/FrameListModel.h"
+#include "channel/FrameText.h"
 
 namespace {
 
@@ -77,6 +78,40 @@ TEST_F(FilteredList, ShowsTheMatchingRowsWithTheirOwnNumbers)
     model.SetFilter(FrameFilter {});
     EXPECT_EQ(model.ShownRowCount(), 10);
     EXPECT_EQ(Cell(9, 0), QStringLiteral("10"));
+}
+
+TEST_F(FilteredList, EveryCellOfAShownRowIsItsOwnFrames)
+{
+    // Frames of every type and format in turn, so a cell read from another stored row than the
+    // one shown would differ from it.
+    QByteArray bytes;
+    bytes += Record13(false, false, 0x10, { 0x01 });
+    bytes += Record13(true, false, 0x11, { 0x02, 0x03 });
+    bytes += Record13(false, true, 0x12, {}, 4);
+    bytes += Record13(true, true, 0x13, {}, 8);
+    bytes += Record13(false, false, 0x14, { 0x04 });
+    Receive(bytes);
+    struct Case {
+        const char* filter;
+        std::vector<int> storeRows; // the stored rows the view shows, in order
+    };
+    const Case cases[] = {
+        { "11", { 1 } },
+        { "12-13", { 2, 3 } },
+        { "11, 13-14", { 1, 3, 4 } },
+        { "10-14", { 0, 1, 2, 3, 4 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        model.SetFilter(Filter(c.filter));
+        ASSERT_EQ(model.ShownRowCount(), int(c.storeRows.size()));
+        for (size_t r = 0; r < c.storeRows.size(); ++r) {
+            for (int column = 0; column < FrameColumn::kColumnCount; ++column) { // the seven stored columns
+                EXPECT_EQ(Cell(int(r), column).toStdString(), connection.Rows().CellText(c.storeRows[r], column).toStdString())
+                    << "view row " << r << ", column " << column;
+            }
+        }
+    }
 }
 
 TEST_F(FilteredList, NewRowsAreAddedToTheIndexAsTheyArriveAndAnnouncedAlone)
