@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "capture/CaptureNames.h"
+#include "log/BackgroundThread.h"
 
 namespace {
 
@@ -157,6 +158,7 @@ void CaptureSession::SetError(std::string text)
 
 void CaptureSession::WorkerLoop()
 {
+    MarkCallingThreadAsBackground();
     std::vector<CapturedFrame> batch;
     bool stopping = false;
     bool ok = true;

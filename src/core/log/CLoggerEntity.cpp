@@ -8,6 +8,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "log/BackgroundThread.h"
 #include "log/LogFile.h"
 #include "log/Utf8Cut.h"
 
@@ -149,6 +150,7 @@ void CLoggerEntity::Queue(int category, int level, std::string_view text)
 
 void CLoggerEntity::WorkerLoop()
 {
+    MarkCallingThreadAsBackground();
     while (!m_bStop.load()) {
         const bool opened = WriteQueued();
         std::unique_lock<std::mutex> lock(m_lock);
