@@ -119,7 +119,6 @@ void CLoggerEntity::Queue(int category, int level, std::string_view text)
     tagLOG_ITEM item;
     item.nCategory = category;
     item.nLevel = level;
-    item.szText.assign(text.data(), text.size()); // allocated before the lock is taken
     const std::time_t now = Now();
 
     bool wakeWorker = false;
@@ -127,6 +126,13 @@ void CLoggerEntity::Queue(int category, int level, std::string_view text)
         std::lock_guard<std::mutex> guard(m_lock);
         if (m_listItems.size() >= kMaxQueuedItems)
             return; // the disk does not keep up: drop the newest
+        // The text goes into the storage of a line already written, as a rule: a copy, no
+        // allocation, and no freeing on the worker of memory this thread allocated.
+        if (!m_spareTexts.empty()) {
+            item.szText = std::move(m_spareTexts.back());
+            m_spareTexts.pop_back();
+        }
+        item.szText.assign(text.data(), text.size());
         if (m_listItems.capacity() < kMaxQueuedItems) {
             // The queue takes its whole bound once: growing it step by step would move every
             // waiting item and map fresh memory each time, on the thread that logs.
@@ -201,7 +207,7 @@ bool CLoggerEntity::WriteQueued()
             ShowItem(m_writing[i]);
     }
     if (whole == m_writing.size()) {
-        m_writing.clear();
+        RecycleWrittenTexts();
         return true;
     }
     std::lock_guard<std::mutex> guard(m_lock);
@@ -213,6 +219,21 @@ bool CLoggerEntity::WriteQueued()
     m_listItems.swap(m_writing);
     m_writing.clear();
     return false; // the worker waits a pass before it tries again
+}
+
+void CLoggerEntity::RecycleWrittenTexts()
+{
+    for (tagLOG_ITEM& item : m_writing) {
+        // A frame's line is short; the storage of a rare long message is not kept.
+        if (m_returningTexts.size() < kMaxSpareTexts && item.szText.capacity() <= kMaxSpareTextBytes)
+            m_returningTexts.push_back(std::move(item.szText));
+    }
+    m_writing.clear();
+    // Handed over whole with a swap, so the lock is held for no longer than that; while the
+    // loggers still have texts from the last pass, these wait for the next one.
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_spareTexts.empty())
+        m_spareTexts.swap(m_returningTexts);
 }
 
 void CLoggerEntity::AppendLine(const tagLOG_ITEM& item, std::string& out) const

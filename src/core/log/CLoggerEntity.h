@@ -69,6 +69,8 @@ private:
     // opened; the items then stay queued.
     bool WriteQueued();
     void AppendLine(const tagLOG_ITEM& item, std::string& out) const;
+    // Gives the texts of the batch just written back for new messages to reuse, and empties it.
+    void RecycleWrittenTexts();
     void ShowItem(const tagLOG_ITEM& item) const;
 
     std::atomic<bool> m_bStop { true };
@@ -86,9 +88,14 @@ private:
     mutable std::mutex m_lock; // guards the queue, the cached time text and the worker's wake-up
     std::condition_variable m_wake;
     std::vector<tagLOG_ITEM> m_listItems; // oldest first
+    // Texts of written lines, their storage kept for the next messages (at most a pass's worth).
+    static constexpr std::size_t kMaxSpareTexts = 2 * kWakeItems;
+    static constexpr std::size_t kMaxSpareTextBytes = 256;
+    std::vector<std::string> m_spareTexts;
     // Used only by the worker, and by Stop once the worker has ended: the batch being written and
     // its text.
     std::vector<tagLOG_ITEM> m_writing;
+    std::vector<std::string> m_returningTexts; // written texts on their way to m_spareTexts
     std::string m_out;
     std::vector<std::size_t> m_lineEnds;  // where each line of m_out ends
     // The time text changes once a second, so it is rendered once a second.

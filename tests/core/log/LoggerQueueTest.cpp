@@ -78,6 +78,29 @@ TEST_F(LoggerTest, WorkerWritesAsSoonAs1024AreQueued)
     EXPECT_EQ(ReadLines(file), Numbered("n", CLoggerEntity::kWakeItems));
 }
 
+TEST_F(LoggerTest, LinesLoggedIntoWrittenLinesStorageHoldOnlyTheirOwnText)
+{
+    // The second batch reuses the storage of the first one's texts: longer, shorter and empty
+    // texts in turn must come out exactly, with nothing left over from the line before.
+    const std::string file = DayOfMarch4() + "/Win1_1.txt";
+    CLoggerEntity logger;
+    logger.SetPassInterval(std::chrono::hours(1)); // only the queue length wakes the worker
+    StartAndWait(logger, "Win1", file);
+    const std::vector<std::string> texts = { std::string(200, 'L'), "s", "", std::string(40, 'm'),
+        std::string(300, 'x') /* longer than any kept storage */, "中文" };
+    std::vector<std::string> expected;
+    for (int batch = 0; batch < 2; ++batch) {
+        for (std::size_t i = 0; i < CLoggerEntity::kWakeItems; ++i) {
+            const std::string text = std::to_string(batch) + ":" + texts[(i + size_t(batch)) % texts.size()];
+            logger.LogText(2, 4, text);
+            expected.push_back("2021-03-04 09:05:07 详细 业务 " + text);
+        }
+        ASSERT_TRUE(WaitFor([&] { return ReadLines(file).size() == expected.size(); }, 30000));
+    }
+    logger.Stop();
+    EXPECT_EQ(ReadLines(file), expected);
+}
+
 class LoggerStopFlush : public LoggerTest, public ::testing::WithParamInterface<std::size_t> { };
 
 TEST_P(LoggerStopFlush, EverythingLoggedBeforeStopIsInTheFile)
