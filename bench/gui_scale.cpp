@@ -242,12 +242,15 @@ public:
     }
     void EnterPhase(const char* phase, bool measured)
     {
+        if (m_measured && !measured)
+            m_switches += InvoluntarySwitches() - m_switchesAtStart;
         m_phase = phase;
         m_measured = measured;
     }
     // The next tick is due an interval from now: what the benchmark itself just did is not counted.
     void GenerationStarted()
     {
+        m_switchesAtStart = InvoluntarySwitches();
         m_generation.start();
         m_lastCpuMs = ThreadCpuMs();
         m_lastWaitMs = RunQueueMs();
@@ -262,6 +265,8 @@ public:
     double WorstCpuMs() const { return m_worstCpuMs; }
     double WorstBlockedMs() const { return m_worstBlockedMs; }
     double CpuMs() const { return m_cpuMs; } // the UI thread's, over the measured phases
+    // Times the UI thread was taken off a core while it could have run on (measured phases).
+    qint64 InvoluntarySwitchCount() const { return m_switches; }
     double WorstPassMs() const { return m_worstPassMs; }
     double WorstPassAtS() const { return m_worstPassAtS; }
     qint64 Passes() const { return m_passes; }
@@ -281,6 +286,18 @@ private:
     {
         return m_generation.isValid() ? double(m_generation.nsecsElapsed()) / 1e9
                                       : -double(m_phaseClock.nsecsElapsed()) / 1e9;
+    }
+    static qint64 InvoluntarySwitches()
+    {
+        QFile status(QStringLiteral("/proc/thread-self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray key("nonvoluntary_ctxt_switches:");
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith(key))
+                return line.mid(key.size()).trimmed().toLongLong();
+        }
+        return 0;
     }
     static double ThreadCpuMs()
     {
@@ -315,6 +332,8 @@ private:
     double m_worstCpuMs = 0;
     double m_worstBlockedMs = 0;
     double m_cpuMs = 0;
+    qint64 m_switchesAtStart = 0;
+    qint64 m_switches = 0;
     double m_passStartCpuMs = 0;
     double m_worstPassMs = 0;
     double m_worstPassAtS = 0;
@@ -625,9 +644,9 @@ int Run(const Options& o)
         "timer_worst_late_ms=%lld p99_ms=%lld p50_ms=%lld timer_ticks=%lld ticks_late_over_50ms=%lld\n",
         qlonglong(probe.WorstMs()), qlonglong(probe.Percentile(0.99)), qlonglong(probe.Percentile(0.5)),
         qlonglong(probe.Ticks()), qlonglong(probe.Over50()));
-    std::printf("ui_thread_cpu_s=%.2f ui_cpu_worst_gap_ms=%.1f ui_blocked_worst_gap_ms=%.1f loop_passes=%lld "
+    std::printf("ui_thread_cpu_s=%.2f ui_involuntary_switches=%lld ui_cpu_worst_gap_ms=%.1f ui_blocked_worst_gap_ms=%.1f loop_passes=%lld "
                 "pass_cpu_worst_ms=%.1f (t=%.3fs) passes_cpu_over_20ms=%lld\n",
-        probe.CpuMs() / 1000, probe.WorstCpuMs(), probe.WorstBlockedMs(), qlonglong(probe.Passes()), probe.WorstPassMs(),
+        probe.CpuMs() / 1000, qlonglong(probe.InvoluntarySwitchCount()), probe.WorstCpuMs(), probe.WorstBlockedMs(), qlonglong(probe.Passes()), probe.WorstPassMs(),
         probe.WorstPassAtS(), qlonglong(probe.PassesOver20()));
     for (const TimerProbe::LateTick& t : probe.LateTicks()) {
         std::printf("late_tick phase=%s t=%.3fs monotonic_ms=%lld late_ms=%lld ui_cpu_ms=%.1f ui_runqueue_ms=%.1f "

@@ -616,16 +616,25 @@ void CConnection::ReceiveStream(CMySocket* socket)
     auto decode = [this, &readTimeUs](const uint8_t* records, size_t length) {
         DecodeReceived(records, int(length), readTimeUs);
     };
+    size_t taken = 0;
     while (socket->TcpStream() == stream) {
+        if (taken >= CConnection::kReceiveBytesPerEvent) {
+            // The bytes left may be in the socket's own buffer, which raises no new read event.
+            if (!m_resumeReadTimer.isActive())
+                m_resumeReadTimer.start(0);
+            break;
+        }
         const size_t room = StreamReadRoom(socket);
         if (room == 0) {
             if (!m_resumeReadTimer.isActive())
                 m_resumeReadTimer.start(1);
             break;
         }
-        const qint64 n = stream->read(reinterpret_cast<char*>(m_readBuf.data()), qint64(room));
+        const qint64 n = stream->read(
+            reinterpret_cast<char*>(m_readBuf.data()), qint64(std::min(room, CConnection::kReceiveBytesPerEvent - taken)));
         if (n <= 0)
             break;
+        taken += size_t(n);
         readTimeUs = m_clock.NowUs();  // every record this read completes has the read's time
         const size_t before = socket->m_assembler.Pending();
         socket->m_assembler.Feed(m_readBuf.data(), size_t(n), decode);
@@ -668,10 +677,13 @@ void CConnection::ReceiveDatagrams(CMySocket* socket)
 {
     // Each datagram is decoded by itself; one whose length is not a multiple of 13 is dropped whole.
     QUdpSocket* udp = socket->Udp();
-    while (socket->Udp() == udp && udp->hasPendingDatagrams()) {
+    size_t taken = 0;
+    // Datagrams left waiting raise the next read event by themselves.
+    while (socket->Udp() == udp && taken < CConnection::kReceiveBytesPerEvent && udp->hasPendingDatagrams()) {
         const qint64 n = udp->readDatagram(reinterpret_cast<char*>(m_readBuf.data()), qint64(m_readBuf.size()));
         if (n < 0)
             break;  // a failed read; the next read event tries again
+        taken += size_t(std::max<qint64>(n, 1));
         m_diagnostics.NoteRead(uint64_t(n), n % kRecordSize == 0 ? uint64_t(n) / kRecordSize : 0);
         if (n == 0 || n % kRecordSize != 0)
             ++m_diagnostics.datagramsDropped;

@@ -39,6 +39,12 @@ class CConnection : public QObject {
     Q_OBJECT
 public:
     static constexpr uint8_t kOn = 170;  // running flags that mean "on"
+    // Bytes one read event decodes at most (about 1,260 records; a UDP read goes on to the end of
+    // the datagram it began). Many busy links are all ready in the same pass of the event loop;
+    // without a bound, a pass after a moment without the processor would decode every socket's
+    // whole backlog before a timer, a repaint or the user's input got its turn. The rest is read
+    // in the next pass.
+    static constexpr size_t kReceiveBytesPerEvent = 16 * 1024;
 
     explicit CConnection(QObject* parent = nullptr);
     ~CConnection() override;
