@@ -36,9 +36,7 @@ void BM_DecodeReceived(benchmark::State& state)
     if (state.range(1) != 0) {
         QObject::connect(
             &conn, &CConnection::framesTimed, &conn,
-            [&](const QList<TimedFrame>& frames) {
-                captured.assign(frames.begin(), frames.end());
-            },
+            [&](const QList<TimedFrame>& frames) { captured.assign(frames.begin(), frames.end()); },
             Qt::DirectConnection);
     }
     conn.SetHexSend(true);

@@ -32,9 +32,9 @@
 #include <QUdpSocket>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <sys/resource.h>
-#include <ctime>
 #include <vector>
 
 #include "app/BatchCommands.h"
@@ -196,7 +196,8 @@ public:
             const double waitedMs = waitMs - m_lastWaitMs;
             m_lastWaitMs = waitMs;
             if (late > 50) {
-                m_lateTicks.push_back({ m_phase, SinceGenerationS(), m_clock.msecsSinceReference(), late, usedMs, waitedMs });
+                m_lateTicks.push_back(
+                    { m_phase, SinceGenerationS(), m_clock.msecsSinceReference(), late, usedMs, waitedMs });
             }
             if (!m_measured)
                 return;
@@ -226,7 +227,8 @@ public:
             if (used > 20) {
                 ++m_passesOver20;
                 if (m_longPasses.size() < 200)
-                    m_longPasses.push_back({ m_phase, SinceGenerationS(), used, m_clock.msecsSinceReference() });
+                    m_longPasses.push_back(
+                        { m_phase, SinceGenerationS(), used, m_clock.msecsSinceReference() });
             }
             if (used > m_worstPassMs) {
                 m_worstPassMs = used;
@@ -644,13 +646,16 @@ int Run(const Options& o)
         "timer_worst_late_ms=%lld p99_ms=%lld p50_ms=%lld timer_ticks=%lld ticks_late_over_50ms=%lld\n",
         qlonglong(probe.WorstMs()), qlonglong(probe.Percentile(0.99)), qlonglong(probe.Percentile(0.5)),
         qlonglong(probe.Ticks()), qlonglong(probe.Over50()));
-    std::printf("ui_thread_cpu_s=%.2f ui_involuntary_switches=%lld ui_cpu_worst_gap_ms=%.1f ui_blocked_worst_gap_ms=%.1f loop_passes=%lld "
+    std::printf("ui_thread_cpu_s=%.2f ui_involuntary_switches=%lld ui_cpu_worst_gap_ms=%.1f "
+                "ui_blocked_worst_gap_ms=%.1f loop_passes=%lld "
                 "pass_cpu_worst_ms=%.1f (t=%.3fs) passes_cpu_over_20ms=%lld\n",
-        probe.CpuMs() / 1000, qlonglong(probe.InvoluntarySwitchCount()), probe.WorstCpuMs(), probe.WorstBlockedMs(), qlonglong(probe.Passes()), probe.WorstPassMs(),
-        probe.WorstPassAtS(), qlonglong(probe.PassesOver20()));
+        probe.CpuMs() / 1000, qlonglong(probe.InvoluntarySwitchCount()), probe.WorstCpuMs(),
+        probe.WorstBlockedMs(), qlonglong(probe.Passes()), probe.WorstPassMs(), probe.WorstPassAtS(),
+        qlonglong(probe.PassesOver20()));
     for (const TimerProbe::LateTick& t : probe.LateTicks()) {
-        std::printf("late_tick phase=%s t=%.3fs monotonic_ms=%lld late_ms=%lld ui_cpu_ms=%.1f ui_runqueue_ms=%.1f "
-                    "ui_blocked_ms=%.1f\n",
+        std::printf(
+            "late_tick phase=%s t=%.3fs monotonic_ms=%lld late_ms=%lld ui_cpu_ms=%.1f ui_runqueue_ms=%.1f "
+            "ui_blocked_ms=%.1f\n",
             t.phase, t.sinceGenerationS, qlonglong(t.monotonicMs), qlonglong(t.lateMs), t.threadCpuMs,
             t.runQueueMs, std::max(0.0, double(t.lateMs + 10) - t.threadCpuMs - t.runQueueMs));
     }

@@ -630,8 +630,8 @@ void CConnection::ReceiveStream(CMySocket* socket)
                 m_resumeReadTimer.start(1);
             break;
         }
-        const qint64 n = stream->read(
-            reinterpret_cast<char*>(m_readBuf.data()), qint64(std::min(room, CConnection::kReceiveBytesPerEvent - taken)));
+        const qint64 n = stream->read(reinterpret_cast<char*>(m_readBuf.data()),
+            qint64(std::min(room, CConnection::kReceiveBytesPerEvent - taken)));
         if (n <= 0)
             break;
         taken += size_t(n);

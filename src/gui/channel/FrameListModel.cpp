@@ -98,7 +98,8 @@ QVariant FrameListModel::data(const QModelIndex& index, int role) const
     case kColFrameType:
     case kColFrameFormat:
         // The stored text is also the log file's; only the shown one follows the language.
-        return QCoreApplication::translate("FrameText", rows.CellText(row, index.column()).toUtf8().constData());
+        return QCoreApplication::translate(
+            "FrameText", rows.CellText(row, index.column()).toUtf8().constData());
     default:
         return rows.CellText(row, index.column());
     }

@@ -75,8 +75,10 @@ TEST_P(ReceiveBound, ABacklogIsDecodedInBoundedStepsAndArrivesWhole)
         while (tcp.bytesToWrite() > 0 && tcp.waitForBytesWritten(kWaitMs)) { }
     } else {
         for (int first = 0; first < c.records; first += c.recordsPerDatagram) {
-            const QByteArray datagram = NumberedRecords(first, std::min(c.recordsPerDatagram, c.records - first));
-            ASSERT_EQ(udp.writeDatagram(datagram, QHostAddress::LocalHost, conn.BoundPort()), datagram.size());
+            const QByteArray datagram
+                = NumberedRecords(first, std::min(c.recordsPerDatagram, c.records - first));
+            ASSERT_EQ(
+                udp.writeDatagram(datagram, QHostAddress::LocalHost, conn.BoundPort()), datagram.size());
         }
     }
     ASSERT_TRUE(WaitFor([&] { return int(numbers.size()) >= c.records; }, kWaitMs))

@@ -107,7 +107,8 @@ TEST_F(FilteredList, EveryCellOfAShownRowIsItsOwnFrames)
         ASSERT_EQ(model.ShownRowCount(), int(c.storeRows.size()));
         for (size_t r = 0; r < c.storeRows.size(); ++r) {
             for (int column = 0; column < FrameColumn::kColumnCount; ++column) { // the seven stored columns
-                EXPECT_EQ(Cell(int(r), column).toStdString(), connection.Rows().CellText(c.storeRows[r], column).toStdString())
+                EXPECT_EQ(Cell(int(r), column).toStdString(),
+                    connection.Rows().CellText(c.storeRows[r], column).toStdString())
                     << "view row " << r << ", column " << column;
             }
         }
