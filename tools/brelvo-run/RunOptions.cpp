@@ -27,7 +27,10 @@ RunParseResult ParseRunOptions(const QStringList& args)
         QStringLiteral("json"), QStringLiteral("Write the results as JSON."), QStringLiteral("OUT.json"));
     const QCommandLineOption autoSend(QStringLiteral("auto-send"),
         QStringLiteral("Without --plan: also start each window's periodic sending with its period."));
-    parser.addOptions({ help, version, window, seconds, plan, junit, json, autoSend });
+    const QCommandLineOption list(QStringLiteral("list"),
+        QStringLiteral("Without --plan: also run each window's send list as stored in the project "
+                       "(cyclic or sequence), while its link is up."));
+    parser.addOptions({ help, version, window, seconds, plan, junit, json, autoSend, list });
     parser.addPositionalArgument(QStringLiteral("PROJECT.bp"), QStringLiteral("The project to run."));
 
     RunParseResult result;
@@ -71,6 +74,10 @@ RunParseResult ParseRunOptions(const QStringList& args)
     if (o.autoSend && !o.plan.isEmpty())
         return fail(QStringLiteral(
             "--auto-send applies without --plan only (a plan's start step has \"auto_send\")"));
+    o.list = parser.isSet(list);
+    if (o.list && !o.plan.isEmpty())
+        return fail(QStringLiteral(
+            "--list applies without --plan only (a plan has the steps \"start_list\" and \"stop_list\")"));
     result.action = RunParseResult::Action::Run;
     return result;
 }

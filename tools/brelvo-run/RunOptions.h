@@ -11,6 +11,7 @@ struct RunOptions {
     QString junit;
     QString json;
     bool autoSend = false; // --auto-send: periodic sending of every started window
+    bool list = false; // --list: the send list of every started window, as stored
 };
 
 struct RunParseResult {

@@ -12,6 +12,7 @@
 #include "run/HeadlessProject.h"
 #include "run/PlanRunner.h"
 #include "run/TerminationSignals.h"
+#include "sendlist/SendListRunner.h"
 #include "verify/JUnitReport.h"
 #include "verify/LinkTestReport.h"
 
@@ -27,13 +28,30 @@ int BadInput(const QString& message)
     return kExitBadInput;
 }
 
+// "running", "waiting" (for its link), "done" or "stopped"; empty for a window without a list.
+QString ListState(const HeadlessWindow& w)
+{
+    if (!w.HasSendList())
+        return QString();
+    const SendListRunner& r = *w.listRunner;
+    if (r.IsWaitingForLink())
+        return QStringLiteral("waiting");
+    if (r.IsRunning())
+        return QStringLiteral("running");
+    return r.Schedule().Finished() && r.Schedule().RowCount() > 0 ? QStringLiteral("done")
+                                                                    : QStringLiteral("stopped");
+}
+
 QString WindowLine(const HeadlessWindow& w)
 {
     const CConnection& c = *w.connection;
-    return QStringLiteral("%1 %2 rx=%3 tx=%4")
-        .arg(w.name, QString::fromStdString(c.Status().strState))
-        .arg(uint32_t(c.RecvCount()))
-        .arg(uint32_t(c.SendCount()));
+    QString line = QStringLiteral("%1 %2 rx=%3 tx=%4")
+                       .arg(w.name, QString::fromStdString(c.Status().strState))
+                       .arg(uint32_t(c.RecvCount()))
+                       .arg(uint32_t(c.SendCount()));
+    if (w.HasSendList())
+        line += QStringLiteral(" list=%1 list_tx=%2").arg(ListState(w)).arg(w.listRunner->FramesSent());
+    return line;
 }
 
 QJsonArray WindowsJson(HeadlessProject& project)
@@ -45,6 +63,10 @@ QJsonArray WindowsJson(HeadlessProject& project)
         o[QStringLiteral("state")] = QString::fromStdString(w.connection->Status().strState);
         o[QStringLiteral("received")] = double(uint32_t(w.connection->RecvCount()));
         o[QStringLiteral("sent")] = double(uint32_t(w.connection->SendCount()));
+        if (w.HasSendList()) {
+            o[QStringLiteral("list")] = ListState(w);
+            o[QStringLiteral("list_sent")] = double(w.listRunner->FramesSent());
+        }
         windows.append(o);
     }
     return windows;
@@ -92,6 +114,8 @@ int main(int argc, char** argv)
         return BadInput(error);
     if (project.Windows().empty())
         return BadInput(QStringLiteral("project '%1' has no windows").arg(options.project));
+    if (!project.SidecarProblem().isEmpty())
+        std::fprintf(stderr, "brelvo-run: send lists not read, %s\n", qPrintable(project.SidecarProblem()));
     TerminationSignals termination;
     if (!termination.Install()) {
         std::perror("brelvo-run: signal handlers");
@@ -110,8 +134,9 @@ int main(int argc, char** argv)
         if (ending)
             return;
         ending = true;
-        // Links stop and loggers stop, so every queued log line is written before the reports.
+        // Lists, links and loggers stop, so every queued log line is written before the reports.
         for (HeadlessWindow& w : project.Windows()) {
+            w.listRunner->Stop();
             w.connection->StopLink();
             if (w.connection->IsLogging())
                 w.connection->StopLogging();
@@ -213,6 +238,19 @@ int main(int argc, char** argv)
     } else {
         for (HeadlessWindow& w : project.Windows())
             w.connection->StartLink();
+        // A list starts at once and waits for its link: it sends from the moment the link is up,
+        // and after a reconnect goes on where it was.
+        if (options.list) {
+            for (HeadlessWindow& w : project.Windows()) {
+                QString why;
+                if (w.StartList(&why))
+                    std::printf("%s: send list started (%s, %zu rows)\n", qPrintable(w.name),
+                        w.sendList.sequence ? "sequence" : "cyclic", w.sendList.rows.size());
+                else
+                    std::printf("%s; its link runs without one\n", qPrintable(why));
+            }
+            std::fflush(stdout);
+        }
         if (options.seconds > 0) {
             QObject::connect(&limit, &QTimer::timeout, &app, finish);
             limit.start(int(std::min(options.seconds * 1000.0, 2.0e9)));

@@ -3,7 +3,9 @@
 #include <QFileInfo>
 
 #include "persist/ProjectFile.h"
+#include "persist/ProjectSidecar.h"
 #include "persist/WindowFile.h"
+#include "sendlist/SendListJson.h"
 
 QString WindowFileName(const QString& name)
 {
@@ -36,6 +38,10 @@ bool HeadlessProject::Open(const QString& projectPath, const QStringList& only, 
     if (!LoadProjectFile(projectPath, nodes))
         return fail(QStringLiteral("cannot read project '%1'").arg(projectPath));
     m_projectPath = QFileInfo(projectPath).absoluteFilePath();
+    // A sidecar that cannot be read never stops a project from opening: the lists are empty.
+    ProjectSidecar sidecar;
+    if (sidecar.Load(m_projectPath) == ProjectSidecar::LoadResult::Damaged)
+        m_sidecarProblem = QStringLiteral("%1: %2").arg(ProjectSidecar::PathFor(m_projectPath), sidecar.ErrorText());
     QStringList wanted;
     for (const QString& name : only)
         wanted << WindowFileName(name);
@@ -56,6 +62,8 @@ bool HeadlessProject::Open(const QString& projectPath, const QStringList& only, 
         window.path = path;
         window.connection = std::make_unique<CConnection>();
         SetUp(*window.connection, record, name, m_projectPath);
+        window.sendList = SendListFromJson(sidecar.Window(name));
+        window.listRunner = std::make_unique<SendListRunner>(*window.connection);
         m_windows.push_back(std::move(window));
         found << name;
     }
@@ -74,4 +82,18 @@ HeadlessWindow* HeadlessProject::Find(const QString& name)
             return &w;
     }
     return nullptr;
+}
+
+bool HeadlessWindow::StartList(QString* error)
+{
+    auto fail = [error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (!HasSendList())
+        return fail(QStringLiteral("window '%1' has no send list").arg(name));
+    if (!listRunner->Start(sendList))
+        return fail(QStringLiteral("the send list of window '%1' has no enabled row that can be sent").arg(name));
+    return true;
 }

@@ -1,18 +1,27 @@
 #pragma once
 // A project's windows without a screen: the project file and its window files read by the same
 // code the application uses, one CConnection per window set up from its record as the window
-// sets it up (send fields, hex mode, auto-increment, period, logging of received frames).
+// sets it up (send fields, hex mode, auto-increment, period, logging of received frames), and
+// each window's send list from the project's sidecar document, read as the window's list reads it.
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <vector>
 
 #include "channel/CConnection.h"
+#include "sendlist/SendListRow.h"
+#include "sendlist/SendListRunner.h"
 
 struct HeadlessWindow {
     QString name; // the window file's name, "<name>.show"
     QString path;
     std::unique_ptr<CConnection> connection;
+    SendList sendList; // as stored; no rows when the window has none
+    std::unique_ptr<SendListRunner> listRunner; // on `connection`, destroyed before it
+
+    bool HasSendList() const { return !sendList.rows.empty(); }
+    // Starts the stored list; false with the reason when the window has none or no row can be sent.
+    bool StartList(QString* error);
 };
 
 class HeadlessProject {
@@ -26,6 +35,9 @@ public:
     // The window of that name (with or without ".show"), or null.
     HeadlessWindow* Find(const QString& name);
     const QString& ProjectPath() const { return m_projectPath; }
+    // Why the sidecar document could not be read (its lists are then empty); empty when it was
+    // read or there is none.
+    const QString& SidecarProblem() const { return m_sidecarProblem; }
 
     // Applies a window record to a connection as the window does when it opens.
     static void SetUp(
@@ -33,6 +45,7 @@ public:
 
 private:
     QString m_projectPath;
+    QString m_sidecarProblem;
     std::vector<HeadlessWindow> m_windows;
 };
 

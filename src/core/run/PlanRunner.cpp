@@ -1,6 +1,7 @@
 #include "run/PlanRunner.h"
 
 #include <QJsonArray>
+#include <algorithm>
 
 #include "verify/LinkTest.h"
 #include "verify/LinkTestReport.h"
@@ -112,6 +113,17 @@ void PlanRunner::RunStep()
         const auto windows = WindowsOf(step.windows, &error);
         for (HeadlessWindow* w : windows)
             w->connection->StopLink();
+        EndStep(error.isEmpty(), error);
+        break;
+    }
+    case PlanAction::StartList:
+        StartLists(step);
+        break;
+    case PlanAction::StopList: {
+        QString error;
+        const auto windows = WindowsOf(step.windows, &error);
+        for (HeadlessWindow* w : windows)
+            w->listRunner->Stop();
         EndStep(error.isEmpty(), error);
         break;
     }
@@ -271,7 +283,8 @@ void PlanRunner::CheckExpect(const PlanStep& step)
     const CConnection& c = *window->connection;
     const std::map<QString, int64_t> actual
         = { { QStringLiteral("received"), int64_t(uint32_t(c.RecvCount())) },
-              { QStringLiteral("sent"), int64_t(uint32_t(c.SendCount())) } };
+              { QStringLiteral("sent"), int64_t(uint32_t(c.SendCount())) },
+              { QStringLiteral("list_sent"), int64_t(window->listRunner->FramesSent()) } };
     for (const auto& [key, minimum] : step.expect) {
         if (actual.at(key) < int64_t(minimum))
             reasons << QStringLiteral("%1_min: %2 frames %1, fewer than %3")
@@ -279,10 +292,70 @@ void PlanRunner::CheckExpect(const PlanStep& step)
                            .arg(actual.at(key))
                            .arg(minimum);
     }
+    for (const auto& [key, count] : step.exact) {
+        if (actual.at(key) != int64_t(count))
+            reasons << QStringLiteral("%1: %2 frames %1, not %3").arg(key).arg(actual.at(key)).arg(count);
+    }
     QJsonObject details;
-    details[QStringLiteral("received")] = double(actual.at(QStringLiteral("received")));
-    details[QStringLiteral("sent")] = double(actual.at(QStringLiteral("sent")));
+    for (const auto& [key, value] : actual)
+        details[key] = double(value);
     EndStep(reasons.isEmpty(), reasons.join(QLatin1Char('\n')), details);
+}
+
+void PlanRunner::StartLists(const PlanStep& step)
+{
+    QString error;
+    std::vector<HeadlessWindow*> windows = WindowsOf(step.windows, &error);
+    if (!error.isEmpty()) {
+        EndStep(false, error);
+        return;
+    }
+    // Without names, the windows that have a list; a window named on purpose must have one.
+    if (step.windows.isEmpty())
+        std::erase_if(windows, [](const HeadlessWindow* w) { return !w->HasSendList(); });
+    if (windows.empty()) {
+        EndStep(false, QStringLiteral("no window has a send list"));
+        return;
+    }
+    QStringList reasons;
+    m_starting.clear();
+    for (HeadlessWindow* w : windows) {
+        if (w->StartList(&error))
+            m_starting.push_back(w);
+        else
+            reasons << error;
+    }
+    if (!reasons.isEmpty() || !step.untilDone) {
+        EndStep(reasons.isEmpty(), reasons.join(QLatin1Char('\n')));
+        return;
+    }
+    // A list ends by itself once its counts are sent; a list that waits for its link still runs.
+    auto allDone = [this] {
+        return std::none_of(m_starting.begin(), m_starting.end(),
+            [](const HeadlessWindow* w) { return w->listRunner->IsRunning(); });
+    };
+    if (allDone()) {
+        EndStep(true, QString());
+        return;
+    }
+    connect(&m_pollTimer, &QTimer::timeout, this, [this, allDone] {
+        if (allDone())
+            EndStep(true, QString());
+    });
+    connect(&m_stepTimer, &QTimer::timeout, this, [this] {
+        QStringList running;
+        for (const HeadlessWindow* w : m_starting) {
+            if (w->listRunner->IsRunning())
+                running << QStringLiteral("%1 (%2 frames sent%3)")
+                               .arg(w->name)
+                               .arg(w->listRunner->FramesSent())
+                               .arg(w->listRunner->IsWaitingForLink() ? QStringLiteral(", waiting for the link")
+                                                                      : QString());
+        }
+        EndStep(false, QStringLiteral("not done in time: %1").arg(running.join(QStringLiteral(", "))));
+    });
+    m_pollTimer.start();
+    m_stepTimer.start(int(step.seconds * 1000));
 }
 
 void PlanRunner::Interrupt(const QString& reason)

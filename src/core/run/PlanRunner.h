@@ -55,6 +55,7 @@ private:
     void StartTest(const PlanStep& step);
     void StartSearch(const PlanStep& step);
     void CheckExpect(const PlanStep& step);
+    void StartLists(const PlanStep& step);
 
     HeadlessProject& m_project;
     TestPlan m_plan;
@@ -64,7 +65,7 @@ private:
     QElapsedTimer m_stepClock;
     QTimer m_stepTimer; // waits, and the time allowed to connect
     QTimer m_pollTimer; // links coming up
-    std::vector<HeadlessWindow*> m_starting;
+    std::vector<HeadlessWindow*> m_starting; // start: links; start_list: lists
     bool m_startAutoSend = false;
     std::unique_ptr<LinkTest> m_test;
     std::unique_ptr<RateSearch> m_search;

@@ -58,6 +58,14 @@ void SendListRunner::Stop()
     Q_EMIT runningChanged(false);
 }
 
+uint64_t SendListRunner::FramesSent() const
+{
+    uint64_t frames = 0;
+    for (size_t row = 0; row < m_sent.size() && row < m_rowFrames.size(); ++row)
+        frames += m_sent[row] * m_rowFrames[row].size();
+    return frames;
+}
+
 void SendListRunner::ResizeCounts(size_t rows)
 {
     m_sent.resize(rows, 0);

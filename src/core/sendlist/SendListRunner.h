@@ -38,6 +38,9 @@ public:
 
     // Frames sent per row (by the schedule and by hand) since the last start; sized to the list.
     uint64_t SentOf(size_t row) const { return row < m_sent.size() ? m_sent[row] : 0; }
+    // Frames (records) the list put on the link since the last start: a row of 16 data bytes
+    // sends two records each time.
+    uint64_t FramesSent() const;
     void ResizeCounts(size_t rows);
     void ResetCounts();
     const SendListSchedule& Schedule() const { return m_schedule; }

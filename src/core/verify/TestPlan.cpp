@@ -38,8 +38,12 @@ const std::vector<ActionInfo>& Actions()
                     QStringLiteral("loss_threshold_percent"), QStringLiteral("step_seconds"),
                     QStringLiteral("max_rate"), QStringLiteral("min_rate") } },
         { PlanAction::Expect, "expect",
-            { QStringLiteral("window"), QStringLiteral("received_min"), QStringLiteral("sent_min") } },
+            { QStringLiteral("window"), QStringLiteral("received_min"), QStringLiteral("sent_min"),
+                QStringLiteral("list_sent"), QStringLiteral("list_sent_min") } },
         { PlanAction::Stop, "stop", { QStringLiteral("windows") } },
+        { PlanAction::StartList, "start_list",
+            { QStringLiteral("windows"), QStringLiteral("until_done"), QStringLiteral("timeout_seconds") } },
+        { PlanAction::StopList, "stop_list", { QStringLiteral("windows") } },
     };
     return actions;
 }
@@ -251,17 +255,27 @@ std::optional<TestPlan> ParseTestPlan(const QByteArray& json, QString* error)
             break;
         }
         case PlanAction::Expect: {
-            double received = -1, sent = -1;
-            ok = ok && r.Number("received_min", received, 0, 1e15) && r.Number("sent_min", sent, 0, 1e15);
+            double received = -1, sent = -1, listSent = -1, listSentMin = -1;
+            ok = ok && r.Number("received_min", received, 0, 1e15) && r.Number("sent_min", sent, 0, 1e15)
+                && r.Number("list_sent", listSent, 0, 1e15) && r.Number("list_sent_min", listSentMin, 0, 1e15);
             if (ok && step.window.isEmpty())
                 ok = r.Fail(QStringLiteral("'window' is needed"));
             if (received >= 0)
                 step.expect[QStringLiteral("received")] = static_cast<uint64_t>(received);
             if (sent >= 0)
                 step.expect[QStringLiteral("sent")] = static_cast<uint64_t>(sent);
+            if (listSentMin >= 0)
+                step.expect[QStringLiteral("list_sent")] = static_cast<uint64_t>(listSentMin);
+            if (listSent >= 0)
+                step.exact[QStringLiteral("list_sent")] = static_cast<uint64_t>(listSent);
             break;
         }
+        case PlanAction::StartList:
+            step.seconds = 10;
+            ok = ok && r.Bool("until_done", step.untilDone) && r.Number("timeout_seconds", step.seconds, 0, 7 * 24 * 3600);
+            break;
         case PlanAction::Stop:
+        case PlanAction::StopList:
             break;
         }
         if (!ok)

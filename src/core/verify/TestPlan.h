@@ -10,7 +10,9 @@
 //    "max_loss_percent": 0, "max_latency_p99_ms": 50, "expect": {"lost": 0, ...}},
 //   {"action": "rate_search", "window": "A", "start_rate": 1000, "factor": 2, "loss_threshold_percent": 0,
 //    "step_seconds": 1, "max_rate": 100000, "min_rate": 5000},
-//   {"action": "expect", "window": "A", "received_min": 1, "sent_min": 1},
+//   {"action": "start_list", "windows": ["A"], "until_done": true, "timeout_seconds": 10},
+//   {"action": "expect", "window": "A", "received_min": 1, "sent_min": 1, "list_sent": 5},
+//   {"action": "stop_list", "windows": ["A"]},
 //   {"action": "stop", "windows": ["A"]}]}
 #include <QByteArray>
 #include <QString>
@@ -21,20 +23,22 @@
 
 #include "verify/RateSearch.h"
 
-enum class PlanAction { Start, Wait, Test, RateSearch, Expect, Stop };
+enum class PlanAction { Start, Wait, Test, RateSearch, Expect, Stop, StartList, StopList };
 
 struct PlanStep {
     PlanAction action = PlanAction::Wait;
     QString name; // for reports: given, or made from the action
-    QStringList windows; // start and stop: empty means every window
+    QStringList windows; // start, stop, start_list, stop_list: empty means every window
     QString window; // test, rate_search, expect
     QString peer; // test and rate_search in pair mode: the receiving window
     bool autoSend = false; // start: periodic sending as the window is configured
-    double seconds = 0; // wait; start: time allowed to connect
+    bool untilDone = false; // start_list: the step lasts until every list has sent its counts
+    double seconds = 0; // wait; start: time allowed to connect; start_list: time allowed to finish
     LinkTestParams test; // test; rate_search: the step parameters
     RateSearchParams search;
     double minRate = -1; // rate_search: fails below this highest lossless rate
     std::map<QString, uint64_t> expect; // test: exact counts; expect: minimum window counters
+    std::map<QString, uint64_t> exact; // expect: exact window counters ("list_sent")
 };
 
 struct TestPlan {

@@ -10,77 +10,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "../sim/SimProcess.h"
-#include "persist/ProjectFile.h"
-#include "persist/WindowFile.h"
+#include "RunnerFixture.h"
 
 namespace {
-
-class Runner : public ::testing::Test {
-protected:
-    // A project "bench" with window "echo": a TCP client of 127.0.0.1:port.
-    QString MakeProject(uint16_t port)
-    {
-        const QString folder = dir.path();
-        std::vector<TreeNodeData> nodes(2);
-        nodes[0].m_strName = "1";
-        nodes[0].m_strValue = "bench";
-        nodes[0].m_strPath = folder.toStdString();
-        nodes[1].m_strName = "1-1";
-        nodes[1].m_strValue = "echo.show";
-        nodes[1].m_strPath = (folder + QStringLiteral("/echo.show")).toStdString();
-        SaveData record;
-        InitSaveData(record);
-        CommuCtrlData& c = record.m_CommuCtrlData;
-        c.NetWorkMode = kTcpClient;
-        c.RemoteIp[0] = 127;
-        c.RemoteIp[1] = 0;
-        c.RemoteIp[2] = 0;
-        c.RemoteIp[3] = 1;
-        c.RemotePort = port;
-        EXPECT_TRUE(StoreSaveData(QString::fromStdString(nodes[1].m_strPath), record));
-        const QString path = folder + QStringLiteral("/bench.bp");
-        EXPECT_TRUE(SaveProjectFile(path, nodes));
-        return path;
-    }
-
-    QString Write(const QString& name, const QByteArray& text)
-    {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-        return path;
-    }
-
-    // Runs brelvo-run to its end; its exit code, or -1 when it did not end in time.
-    int Run(const QStringList& args)
-    {
-        process.setProgram(QStringLiteral(BRELVO_RUN_PATH));
-        process.setArguments(args);
-        process.start();
-        if (!process.waitForStarted(kSimWaitMs))
-            return -1;
-        if (!WaitFor([&] { return process.state() == QProcess::NotRunning; }, kSimWaitMs))
-            return -1;
-        out = QString::fromUtf8(process.readAllStandardOutput());
-        err = QString::fromUtf8(process.readAllStandardError());
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    }
-
-    QString ReadFile(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-
-    std::string Transcript() const { return (out + QStringLiteral("\n[stderr] ") + err).toStdString(); }
-
-    QTemporaryDir dir;
-    QProcess process;
-    QString out;
-    QString err;
-};
 
 const QByteArray kPlan = R"({"steps": [
   {"action": "start", "windows": ["echo"]},
@@ -162,6 +94,10 @@ const DamagedCase kDamaged[] = {
         "'length'" },
     { "PairWithoutPeer", R"({"steps": [{"action": "test", "window": "echo", "count": 5, "mode": "pair"}]})",
         "'peer'" },
+    { "MisspeltListKey", R"({"steps": [{"action": "start_list", "until": true}]})",
+        "step 1: unknown key 'until' for start_list" },
+    { "ListCountOnTest", R"({"steps": [{"action": "test", "window": "echo", "count": 5, "list_sent": 5}]})",
+        "step 1: unknown key 'list_sent' for test" },
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, RunnerDamagedPlan, ::testing::ValuesIn(kDamaged),
