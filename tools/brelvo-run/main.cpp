@@ -39,7 +39,7 @@ QString ListState(const HeadlessWindow& w)
     if (r.IsRunning())
         return QStringLiteral("running");
     return r.Schedule().Finished() && r.Schedule().RowCount() > 0 ? QStringLiteral("done")
-                                                                    : QStringLiteral("stopped");
+                                                                  : QStringLiteral("stopped");
 }
 
 QString WindowLine(const HeadlessWindow& w)

@@ -41,7 +41,8 @@ bool HeadlessProject::Open(const QString& projectPath, const QStringList& only, 
     // A sidecar that cannot be read never stops a project from opening: the lists are empty.
     ProjectSidecar sidecar;
     if (sidecar.Load(m_projectPath) == ProjectSidecar::LoadResult::Damaged)
-        m_sidecarProblem = QStringLiteral("%1: %2").arg(ProjectSidecar::PathFor(m_projectPath), sidecar.ErrorText());
+        m_sidecarProblem
+            = QStringLiteral("%1: %2").arg(ProjectSidecar::PathFor(m_projectPath), sidecar.ErrorText());
     QStringList wanted;
     for (const QString& name : only)
         wanted << WindowFileName(name);
@@ -94,6 +95,7 @@ bool HeadlessWindow::StartList(QString* error)
     if (!HasSendList())
         return fail(QStringLiteral("window '%1' has no send list").arg(name));
     if (!listRunner->Start(sendList))
-        return fail(QStringLiteral("the send list of window '%1' has no enabled row that can be sent").arg(name));
+        return fail(
+            QStringLiteral("the send list of window '%1' has no enabled row that can be sent").arg(name));
     return true;
 }

@@ -349,8 +349,9 @@ void PlanRunner::StartLists(const PlanStep& step)
                 running << QStringLiteral("%1 (%2 frames sent%3)")
                                .arg(w->name)
                                .arg(w->listRunner->FramesSent())
-                               .arg(w->listRunner->IsWaitingForLink() ? QStringLiteral(", waiting for the link")
-                                                                      : QString());
+                               .arg(w->listRunner->IsWaitingForLink()
+                                       ? QStringLiteral(", waiting for the link")
+                                       : QString());
         }
         EndStep(false, QStringLiteral("not done in time: %1").arg(running.join(QStringLiteral(", "))));
     });

@@ -257,7 +257,8 @@ std::optional<TestPlan> ParseTestPlan(const QByteArray& json, QString* error)
         case PlanAction::Expect: {
             double received = -1, sent = -1, listSent = -1, listSentMin = -1;
             ok = ok && r.Number("received_min", received, 0, 1e15) && r.Number("sent_min", sent, 0, 1e15)
-                && r.Number("list_sent", listSent, 0, 1e15) && r.Number("list_sent_min", listSentMin, 0, 1e15);
+                && r.Number("list_sent", listSent, 0, 1e15)
+                && r.Number("list_sent_min", listSentMin, 0, 1e15);
             if (ok && step.window.isEmpty())
                 ok = r.Fail(QStringLiteral("'window' is needed"));
             if (received >= 0)
@@ -272,7 +273,8 @@ std::optional<TestPlan> ParseTestPlan(const QByteArray& json, QString* error)
         }
         case PlanAction::StartList:
             step.seconds = 10;
-            ok = ok && r.Bool("until_done", step.untilDone) && r.Number("timeout_seconds", step.seconds, 0, 7 * 24 * 3600);
+            ok = ok && r.Bool("until_done", step.untilDone)
+                && r.Number("timeout_seconds", step.seconds, 0, 7 * 24 * 3600);
             break;
         case PlanAction::Stop:
         case PlanAction::StopList:

@@ -20,7 +20,8 @@ class Runner : public ::testing::Test {
 protected:
     // A project "bench" with one window per entry of `windows` (name without ".show" -> its send
     // list, empty for none), each a TCP client of 127.0.0.1:port.
-    QString MakeProject(uint16_t port, const std::map<QString, SendList>& windows = { { QStringLiteral("echo"), {} } })
+    QString MakeProject(
+        uint16_t port, const std::map<QString, SendList>& windows = { { QStringLiteral("echo"), {} } })
     {
         const QString folder = dir.path();
         std::vector<TreeNodeData> nodes(1);

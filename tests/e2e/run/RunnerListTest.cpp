@@ -50,7 +50,8 @@ public:
                     pending->append(s->readAll());
                     qsizetype at = 0;
                     for (; at + kRecordSize <= pending->size(); at += kRecordSize) {
-                        const CanFrame f = DecodeRecord(reinterpret_cast<const uint8_t*>(pending->constData()) + at);
+                        const CanFrame f
+                            = DecodeRecord(reinterpret_cast<const uint8_t*>(pending->constData()) + at);
                         letters += char('a' + int(IdentifierOf(f) - 0x100));
                     }
                     pending->remove(0, at);
@@ -88,7 +89,8 @@ TEST_P(RunnerList, PeerReceivesTheStoredListExactly)
     const ListCase& c = GetParam();
     ReceivingPeer peer;
     const QString json = dir.filePath(QStringLiteral("out.json"));
-    Start({ MakeProject(peer.Port(), Windows(c.list)), QStringLiteral("--list"), QStringLiteral("--json"), json });
+    Start({ MakeProject(peer.Port(), Windows(c.list)), QStringLiteral("--list"), QStringLiteral("--json"),
+        json });
     ASSERT_TRUE(WaitFor([&] { return peer.letters.size() >= c.expected.size(); }, kSimWaitMs))
         << "received " << peer.letters;
     // The progress line shows the list done; nothing more is sent after it.
@@ -105,9 +107,13 @@ TEST_P(RunnerList, PeerReceivesTheStoredListExactly)
 
     EXPECT_TRUE(out.contains(QStringLiteral("list.show: send list started"))) << Transcript();
     // A window without a list says so, and its link runs on.
-    EXPECT_TRUE(out.contains(QStringLiteral("window 'plain.show' has no send list; its link runs without one")))
+    EXPECT_TRUE(
+        out.contains(QStringLiteral("window 'plain.show' has no send list; its link runs without one")))
         << Transcript();
-    const QJsonArray windows = QJsonDocument::fromJson(ReadFile(json).toUtf8()).object().value(QStringLiteral("windows")).toArray();
+    const QJsonArray windows = QJsonDocument::fromJson(ReadFile(json).toUtf8())
+                                   .object()
+                                   .value(QStringLiteral("windows"))
+                                   .toArray();
     ASSERT_EQ(windows.size(), 2);
     for (const QJsonValue& v : windows) {
         const QJsonObject w = v.toObject();
@@ -125,11 +131,11 @@ TEST_P(RunnerList, PeerReceivesTheStoredListExactly)
 const ListCase kLists[] = {
     // Rows of one period go out top to bottom at each cycle, each until its count; the disabled
     // row never.
-    { "CyclicCountsAndADisabledRow",
-        List({ Row(0, 10, 3), Row(1, 10, 2), Row(2, 10, 5, false) }), "ababa" },
+    { "CyclicCountsAndADisabledRow", List({ Row(0, 10, 3), Row(1, 10, 2), Row(2, 10, 5, false) }), "ababa" },
     // Each row its count, top to bottom, twice; 16 data bytes go out as two records per send.
     { "SequenceLoopedTwiceWithALongRow",
-        List({ Row(0, 5, 2), Row(1, 5, 3, false), Row(2, 5, 1, true, "00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f") },
+        List({ Row(0, 5, 2), Row(1, 5, 3, false),
+                 Row(2, 5, 1, true, "00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f") },
             true, 2),
         "aaccaacc" },
 };
@@ -156,8 +162,10 @@ TEST_P(RunnerListPlan, StartListAndExpectItsCount)
     const PlanCase& c = GetParam();
     ReceivingPeer peer;
     const QString junit = dir.filePath(QStringLiteral("out.xml"));
-    const QString project = MakeProject(peer.Port(), Windows(List({ Row(0, 10, 3), Row(1, 10, 2), Row(2, 10, 5, false) })));
-    EXPECT_EQ(Run({ project, QStringLiteral("--plan"), Write(QStringLiteral("plan.json"), c.plan), QStringLiteral("--junit"), junit }),
+    const QString project
+        = MakeProject(peer.Port(), Windows(List({ Row(0, 10, 3), Row(1, 10, 2), Row(2, 10, 5, false) })));
+    EXPECT_EQ(Run({ project, QStringLiteral("--plan"), Write(QStringLiteral("plan.json"), c.plan),
+                  QStringLiteral("--junit"), junit }),
         c.exitCode)
         << Transcript();
     const QString xml = ReadFile(junit);
