@@ -1,6 +1,7 @@
 // Opening a project of 200 connection windows: from start-up (the project remembered in the
 // profile) until every window is shown as a tab, and reopening it while all 200 are open (which
-// first closes them). The budget is 3 s to all windows shown.
+// first closes them). The budget is 3 s to all windows shown. BRELVO_BENCH_WINDOWS sets another
+// number of windows, e.g. a few for a run under valgrind --tool=callgrind.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,7 +21,11 @@
 #include "persist/WindowFile.h"
 
 namespace {
-constexpr int kWindows = 200;
+const int kWindows = [] {
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("BRELVO_BENCH_WINDOWS", &ok);
+    return ok && n > 0 ? n : 200;
+}();
 
 QTemporaryDir& Workspace()
 {

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QMdiArea>
 
 #include "app/CBrelvoDoc.h"
 #include "app/CBrelvoView.h"
@@ -20,12 +21,62 @@ CChildFrame::CChildFrame(CBrelvoDoc* doc, COutputBar* statusPane, QWidget* paren
     setAttribute(Qt::WA_DeleteOnClose);
     m_doc->setParent(this);
     m_view = new CBrelvoView(m_doc, this);
+    m_view->hide(); // until the tab is on top (ShowContent)
     setWidget(m_view);
     setWindowTitle(m_doc->Title());
     setWindowIcon(QIcon(QStringLiteral(":/brelvo.svg")));
     // No system menu: the tab's close button and the window commands do everything.
     setSystemMenu(nullptr);
     connect(m_doc, &CBrelvoDoc::titleChanged, this, &QWidget::setWindowTitle);
+    // A visible tab activated by the user (a click, a window command) shows its window at once.
+    // Tabs are also activated as they are added and as they are shown, and when the main window
+    // first shows, every tab is shown and activated in turn: the one on top is only known once
+    // they all are.
+    connect(this, &QMdiSubWindow::aboutToActivate, this, [this] {
+        if (isVisible() && !m_showing)
+            ShowContent();
+        else
+            ScheduleContentCheck();
+    });
+}
+
+void CChildFrame::showEvent(QShowEvent* event)
+{
+    m_showing = true;
+    QMdiSubWindow::showEvent(event);
+    m_showing = false;
+    ScheduleContentCheck();
+}
+
+void CChildFrame::ScheduleContentCheck()
+{
+    if (!m_view || !m_view->isHidden() || m_contentCheckPending)
+        return;
+    m_contentCheckPending = true;
+    // Queued before the paint the show asked for, so the tab on top is never painted empty.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_contentCheckPending = false;
+            if (isVisible() && IsOnTop())
+                ShowContent();
+        },
+        Qt::QueuedConnection);
+}
+
+bool CChildFrame::IsOnTop() const
+{
+    QMdiArea* area = mdiArea();
+    if (!area)
+        return true;
+    const QList<QMdiSubWindow*> stack = area->subWindowList(QMdiArea::StackingOrder);
+    return stack.isEmpty() || stack.last() == this;
+}
+
+void CChildFrame::ShowContent()
+{
+    if (m_view && m_view->isHidden())
+        m_view->show();
 }
 
 CChildFrame::~CChildFrame()

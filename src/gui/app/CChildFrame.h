@@ -41,9 +41,16 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void RemoveStatusRow();
+    // The connection window is shown once its tab is the one on top of its group: the tabs
+    // below are covered by it, and a project of 200 windows would otherwise lay out, polish and
+    // paint every one of them when the main window first shows.
+    bool IsOnTop() const;
+    void ShowContent();
+    void ScheduleContentCheck();
 
     CBrelvoDoc* m_doc = nullptr;
     CBrelvoView* m_view = nullptr;
@@ -53,4 +60,6 @@ private:
     QMetaObject::Connection m_eventConnection;  // link events: the status row's tooltip
     QMetaObject::Connection m_testConnection;   // link test verdicts: the status row's test cell
     bool m_closing = false;
+    bool m_showing = false; // in showEvent
+    bool m_contentCheckPending = false;
 };
