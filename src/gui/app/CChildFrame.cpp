@@ -11,11 +11,13 @@
 #include "panes/COutputBar.h"
 
 namespace {
-constexpr size_t kToolTipEvents = 8;  // the newest link events a status row's tooltip lists
+constexpr size_t kToolTipEvents = 8; // the newest link events a status row's tooltip lists
 }
 
 CChildFrame::CChildFrame(CBrelvoDoc* doc, COutputBar* statusPane, QWidget* parent)
-    : QMdiSubWindow(parent), m_doc(doc), m_statusPane(statusPane)
+    : QMdiSubWindow(parent)
+    , m_doc(doc)
+    , m_statusPane(statusPane)
 {
     setObjectName(QStringLiteral("ChildFrame"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -27,6 +29,10 @@ CChildFrame::CChildFrame(CBrelvoDoc* doc, COutputBar* statusPane, QWidget* paren
     setWindowIcon(QIcon(QStringLiteral(":/brelvo.svg")));
     // No system menu: the tab's close button and the window commands do everything.
     setSystemMenu(nullptr);
+    // A tab is always maximized in its group, so its title bar and frame are never drawn; without
+    // them the frame does not measure and elide its title again at every move, resize and
+    // activation (hundreds of times per window while a project of 200 opens).
+    setWindowFlag(Qt::FramelessWindowHint);
     connect(m_doc, &CBrelvoDoc::titleChanged, this, &QWidget::setWindowTitle);
     // A visible tab activated by the user (a click, a window command) shows its window at once.
     // Tabs are also activated as they are added and as they are shown, and when the main window
@@ -85,7 +91,10 @@ CChildFrame::~CChildFrame()
     RemoveStatusRow();
 }
 
-CBrelvoDlg* CChildFrame::Dlg() const { return m_view ? m_view->Dlg() : nullptr; }
+CBrelvoDlg* CChildFrame::Dlg() const
+{
+    return m_view ? m_view->Dlg() : nullptr;
+}
 
 void CChildFrame::ConnectStatus()
 {
@@ -94,9 +103,9 @@ void CChildFrame::ConnectStatus()
         return;
     m_statusOwner = dlg->Connection().Status().pOwner;
     COutputBar* pane = m_statusPane;
-    m_statusConnection = connect(&dlg->Connection(), &CConnection::statusReported, pane,
-            [pane](const ConnectionStatus& status) { pane->UpdateConnection(status); },
-            Qt::DirectConnection);
+    m_statusConnection = connect(
+        &dlg->Connection(), &CConnection::statusReported, pane,
+        [pane](const ConnectionStatus& status) { pane->UpdateConnection(status); }, Qt::DirectConnection);
     const CConnection* connection = &dlg->Connection();
     const void* owner = m_statusOwner;
     m_eventConnection = connect(connection, &CConnection::linkEventAdded, pane, [pane, connection, owner] {
@@ -132,8 +141,7 @@ void CChildFrame::closeEvent(QCloseEvent* event)
         return;
     }
     if (m_doc->IsModified()) {
-        const auto answer = MessageBox::question(
-            this, SavePromptText(m_doc->Title()),
+        const auto answer = MessageBox::question(this, SavePromptText(m_doc->Title()),
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
         if (answer == QMessageBox::Cancel || answer == QMessageBox::NoButton) {
             event->ignore();

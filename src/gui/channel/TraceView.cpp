@@ -45,7 +45,8 @@ TraceView::TraceView(CConnection& connection, QTableView* frameList, FrameListMo
         return b;
     };
     m_listButton = toggle(QT_TR_NOOP("列表"), QT_TR_NOOP("逐帧列出发送和接收的帧"));
-    m_byIdButton = toggle(QT_TR_NOOP("按ID"), QT_TR_NOOP("每个方向、帧类型、帧格式和帧ID一行：帧数、速率、周期、最后数据"));
+    m_byIdButton = toggle(
+        QT_TR_NOOP("按ID"), QT_TR_NOOP("每个方向、帧类型、帧格式和帧ID一行：帧数、速率、周期、最后数据"));
     auto* group = new QButtonGroup(this);
     group->setExclusive(true);
     group->addButton(m_listButton);
@@ -72,30 +73,8 @@ TraceView::TraceView(CConnection& connection, QTableView* frameList, FrameListMo
     bar->addSpacing(6);
 
     m_idModel = new IdStatisticsModel(connection, this);
-    m_idList = new QTableView(this);
-    m_idList->setObjectName(QStringLiteral("IdStatisticsList"));
-    m_idList->setFont(frameList->font());
-    m_idList->verticalHeader()->hide();
-    m_idList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_idList->verticalHeader()->setDefaultSectionSize(frameList->verticalHeader()->defaultSectionSize());
-    m_idList->setModel(m_idModel);
-    m_idList->setItemDelegateForColumn(
-        IdStatisticsModel::kData, new ChangedBytesDelegate(IdStatisticsModel::ChangedBytesRole, m_idList));
-    m_idList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_idList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_idList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_idList->setWordWrap(false);
-    m_idList->setCornerButtonEnabled(false);
-    m_idList->horizontalHeader()->setHighlightSections(false);
-    m_idList->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    for (int c = 0; c < IdStatisticsModel::kColumnCount; ++c)
-        m_idList->setColumnWidth(c, IdStatisticsModel::ColumnWidth(c));
-    m_idList->setSortingEnabled(true);
-    m_idList->sortByColumn(IdStatisticsModel::kIdentifier, Qt::AscendingOrder);
-
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(m_listPage);
-    m_stack->addWidget(m_idList);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -115,6 +94,35 @@ TraceView::TraceView(CConnection& connection, QTableView* frameList, FrameListMo
     QHeaderView* header = frameList->horizontalHeader();
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header, &QHeaderView::customContextMenuRequested, this, &TraceView::ShowTimeMenu);
+}
+
+QTableView* TraceView::IdList()
+{
+    if (m_idList)
+        return m_idList;
+    m_idList = new QTableView(this);
+    m_idList->setObjectName(QStringLiteral("IdStatisticsList"));
+    m_idList->setFont(m_frameList->font());
+    m_idList->verticalHeader()->hide();
+    m_idList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_idList->verticalHeader()->setDefaultSectionSize(m_frameList->verticalHeader()->defaultSectionSize());
+    m_idList->setModel(m_idModel);
+    m_idList->setItemDelegateForColumn(
+        IdStatisticsModel::kData, new ChangedBytesDelegate(IdStatisticsModel::ChangedBytesRole, m_idList));
+    m_idList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_idList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_idList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_idList->setWordWrap(false);
+    m_idList->setCornerButtonEnabled(false);
+    m_idList->horizontalHeader()->setHighlightSections(false);
+    m_idList->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    for (int c = 0; c < IdStatisticsModel::kColumnCount; ++c)
+        m_idList->setColumnWidth(c, IdStatisticsModel::ColumnWidth(c));
+    m_idList->setSortingEnabled(true);
+    m_idList->sortByColumn(IdStatisticsModel::kIdentifier, Qt::AscendingOrder);
+
+    m_stack->addWidget(m_idList);
+    return m_idList;
 }
 
 TraceViewSettings TraceView::Settings() const
@@ -141,7 +149,7 @@ void TraceView::ShowView(TraceViewSettings::View view)
 {
     const bool byId = view == TraceViewSettings::View::ById;
     (byId ? m_byIdButton : m_listButton)->setChecked(true);
-    m_stack->setCurrentWidget(byId ? static_cast<QWidget*>(m_idList) : m_listPage);
+    m_stack->setCurrentWidget(byId ? static_cast<QWidget*>(IdList()) : m_listPage);
     UpdateRefreshing();
 }
 

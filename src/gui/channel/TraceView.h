@@ -29,7 +29,9 @@ public:
     QToolButton* ListButton() const { return m_listButton; }
     QToolButton* ByIdButton() const { return m_byIdButton; }
     QComboBox* BitRateCombo() const { return m_bitRate; }
-    QTableView* IdList() const { return m_idList; }
+    // The per-identifier table, made the first time it is shown or asked for (a window opens
+    // with 200 others, most never switch to it).
+    QTableView* IdList();
     IdStatisticsModel* IdModel() const { return m_idModel; }
     // The time column's menu as the header's context menu offers it.
     void SetTimeColumn(TraceViewSettings::TimeColumn mode);
@@ -49,7 +51,7 @@ private:
 
     CConnection& m_connection;
     QTableView* m_frameList;
-    QWidget* m_listPage;  // what "列表" shows: the frame list or the widget holding it
+    QWidget* m_listPage; // what "列表" shows: the frame list or the widget holding it
     FrameListModel* m_frameModel;
     QToolButton* m_listButton = nullptr;
     QToolButton* m_byIdButton = nullptr;
