@@ -11,13 +11,11 @@
 #include "panes/COutputBar.h"
 
 namespace {
-constexpr size_t kToolTipEvents = 8; // the newest link events a status row's tooltip lists
+constexpr size_t kToolTipEvents = 8;  // the newest link events a status row's tooltip lists
 }
 
 CChildFrame::CChildFrame(CBrelvoDoc* doc, COutputBar* statusPane, QWidget* parent)
-    : QMdiSubWindow(parent)
-    , m_doc(doc)
-    , m_statusPane(statusPane)
+    : QMdiSubWindow(parent), m_doc(doc), m_statusPane(statusPane)
 {
     setObjectName(QStringLiteral("ChildFrame"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -91,10 +89,7 @@ CChildFrame::~CChildFrame()
     RemoveStatusRow();
 }
 
-CBrelvoDlg* CChildFrame::Dlg() const
-{
-    return m_view ? m_view->Dlg() : nullptr;
-}
+CBrelvoDlg* CChildFrame::Dlg() const { return m_view ? m_view->Dlg() : nullptr; }
 
 void CChildFrame::ConnectStatus()
 {
@@ -103,9 +98,9 @@ void CChildFrame::ConnectStatus()
         return;
     m_statusOwner = dlg->Connection().Status().pOwner;
     COutputBar* pane = m_statusPane;
-    m_statusConnection = connect(
-        &dlg->Connection(), &CConnection::statusReported, pane,
-        [pane](const ConnectionStatus& status) { pane->UpdateConnection(status); }, Qt::DirectConnection);
+    m_statusConnection = connect(&dlg->Connection(), &CConnection::statusReported, pane,
+            [pane](const ConnectionStatus& status) { pane->UpdateConnection(status); },
+            Qt::DirectConnection);
     const CConnection* connection = &dlg->Connection();
     const void* owner = m_statusOwner;
     m_eventConnection = connect(connection, &CConnection::linkEventAdded, pane, [pane, connection, owner] {
@@ -141,7 +136,8 @@ void CChildFrame::closeEvent(QCloseEvent* event)
         return;
     }
     if (m_doc->IsModified()) {
-        const auto answer = MessageBox::question(this, SavePromptText(m_doc->Title()),
+        const auto answer = MessageBox::question(
+            this, SavePromptText(m_doc->Title()),
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
         if (answer == QMessageBox::Cancel || answer == QMessageBox::NoButton) {
             event->ignore();

@@ -60,6 +60,6 @@ private:
     QMetaObject::Connection m_eventConnection;  // link events: the status row's tooltip
     QMetaObject::Connection m_testConnection;   // link test verdicts: the status row's test cell
     bool m_closing = false;
-    bool m_showing = false; // in showEvent
+    bool m_showing = false;  // in showEvent
     bool m_contentCheckPending = false;
 };

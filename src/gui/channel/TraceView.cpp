@@ -45,8 +45,7 @@ TraceView::TraceView(CConnection& connection, QTableView* frameList, FrameListMo
         return b;
     };
     m_listButton = toggle(QT_TR_NOOP("列表"), QT_TR_NOOP("逐帧列出发送和接收的帧"));
-    m_byIdButton = toggle(
-        QT_TR_NOOP("按ID"), QT_TR_NOOP("每个方向、帧类型、帧格式和帧ID一行：帧数、速率、周期、最后数据"));
+    m_byIdButton = toggle(QT_TR_NOOP("按ID"), QT_TR_NOOP("每个方向、帧类型、帧格式和帧ID一行：帧数、速率、周期、最后数据"));
     auto* group = new QButtonGroup(this);
     group->setExclusive(true);
     group->addButton(m_listButton);
