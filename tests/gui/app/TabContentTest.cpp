@@ -25,13 +25,16 @@ struct TopCase {
     std::function<void(CBrelvoApp&, const QList<CChildFrame*>&)> act;
 };
 
-void PrintTo(const TopCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TopCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class TabContentTest : public AppFixture, public ::testing::WithParamInterface<TopCase> {
 protected:
     void StartWithFourWindows()
     {
-        Remember(MakeProject(QStringLiteral("tabs"), {0, 0, 0, 0}));
+        Remember(MakeProject(QStringLiteral("tabs"), { 0, 0, 0, 0 }));
         Start();
         ASSERT_EQ(app->OpenFrames().size(), 4);
     }
@@ -92,10 +95,13 @@ const TopCase kTopCases[] = {
             a.MainFrame()->TabGroups()->Group(0)->findChild<QTabBar*>()->setCurrentIndex(0);
         } },
     { "WindowCommand",
-        [](CBrelvoApp& a, const QList<CChildFrame*>& f) { a.MainFrame()->TabGroups()->SetActiveSubWindow(f[1]); } },
+        [](CBrelvoApp& a, const QList<CChildFrame*>& f) {
+            a.MainFrame()->TabGroups()->SetActiveSubWindow(f[1]);
+        } },
     { "TopWindowClosed", [](CBrelvoApp&, const QList<CChildFrame*>& f) { f.last()->close(); } },
     // The window on top moves to a new group: the old group shows the tab below it.
-    { "NewGroup", [](CBrelvoApp& a, const QList<CChildFrame*>&) { a.MainFrame()->TabGroups()->NewGroup(true); } },
+    { "NewGroup",
+        [](CBrelvoApp& a, const QList<CChildFrame*>&) { a.MainFrame()->TabGroups()->NewGroup(true); } },
     { "OpeningAnOpenWindow",
         [](CBrelvoApp& a, const QList<CChildFrame*>& f) { a.OpenWindowFile(f[2]->Document()->PathName()); } },
 };
