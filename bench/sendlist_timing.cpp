@@ -128,6 +128,10 @@ void RunCase(int periodMs, int rows, double seconds)
     // The sender's own times of the same frames (taken as each is written), to tell the
     // scheduler's timing from the receiving side's.
     std::vector<std::vector<int64_t>> sentTimes(static_cast<size_t>(rows));
+    // Room for every time up front: growing 500 vectors at once (each doubles at the same count)
+    // stalled the event loop for tens of milliseconds, and the list skipped cycles for it.
+    for (auto& times : sentTimes)
+        times.reserve(size_t(seconds * 1000.0 / periodMs) + 16);
     QObject::connect(&conn, &CConnection::framesTimed, [&](const QList<TimedFrame>& frames) {
         for (const TimedFrame& f : frames) {
             const uint32_t row = uint32_t(f.frame.byId[2]) << 8 | f.frame.byId[3];
@@ -138,6 +142,18 @@ void RunCase(int periodMs, int rows, double seconds)
     SendListRunner runner(conn);
     const int64_t start = MonotonicNowUs();
     runner.Start(list);
+    // When cycles are skipped: the time since the start and how many, one line each on stderr.
+    QTimer skipWatch;
+    uint64_t skippedSeen = 0;
+    QObject::connect(&skipWatch, &QTimer::timeout, &runner, [&] {
+        const uint64_t skipped = runner.Schedule().Skipped();
+        if (skipped != skippedSeen) {
+            std::fprintf(stderr, "skipped %llu cycles at %.3f s\n", (unsigned long long)(skipped - skippedSeen),
+                double(MonotonicNowUs() - start) / 1e6);
+            skippedSeen = skipped;
+        }
+    });
+    skipWatch.start(5);
     QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, &runner, [] { QCoreApplication::quit(); });
     QCoreApplication::exec();
     runner.Stop();

@@ -5,9 +5,10 @@
 //
 // Cyclic: every row with a period runs on its own cycle from the start, until its count. Each
 // next send is due one period after the previous one was due (not after it went out), so lateness
-// never adds up into drift. A row a little late (less than kCatchUpUs, and less than a period for
-// slower rows) sends the cycles it missed at once; a row further behind skips them (they are
-// counted) instead of sending a burst of any length.
+// never adds up into drift. A row late by less than kCatchUpUs (an event loop held up for a
+// moment) sends the cycles it missed at once, so its count keeps up with the time; a row later
+// than that and than its own period skips them (they are counted) instead of sending a burst of
+// any length.
 // Sequence: the rows run top to bottom, each `count` times with its period as the gap (the gap
 // after its last send too), then the next row; the list is passed `loops` times, or forever. A
 // row without a count limit holds the sequence at that row. A step more than a period late is
@@ -26,8 +27,9 @@ struct ScheduledRow {
 class SendListSchedule {
 public:
     enum class Mode { Cyclic, Sequence };
-    // How late a fast row may be and still send every cycle it missed.
-    static constexpr int64_t kCatchUpUs = 5000;
+    // How late a row may be and still send every cycle it missed: a stall of the event loop of a
+    // few tens of milliseconds costs no cycles.
+    static constexpr int64_t kCatchUpUs = 100000;
 
     SendListSchedule() = default;
     // loops: passes of a sequence, 0 for no end (unused in cyclic mode). The first sends are due

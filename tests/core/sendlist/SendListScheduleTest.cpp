@@ -98,6 +98,17 @@ TEST(SendListSchedule, AFastRowALittleLateCatchesUp)
     EXPECT_EQ(s.NextDueUs(), 4000);
 }
 
+TEST(SendListSchedule, ARowSomePeriodsLateSendsWhatItMissed)
+{
+    SendListSchedule s({{true, 10000, 0}}, Mode::Cyclic, 1, 0);
+    std::vector<size_t> due;
+    s.TakeDue(0, due, 100);
+    s.TakeDue(40500, due, 100);  // the event loop was held up for 40 ms
+    EXPECT_EQ(due.size(), 5u) << "the cycles due at 10, 20, 30 and 40 ms go out late: no drift";
+    EXPECT_EQ(s.Skipped(), 0u);
+    EXPECT_EQ(s.NextDueUs(), 50000);
+}
+
 TEST(SendListSchedule, FarBehindSkipsMissedCyclesAndCountsThem)
 {
     SendListSchedule s({{true, 1000, 0}, {true, 10000, 0}}, Mode::Cyclic, 1, 0);
@@ -105,10 +116,10 @@ TEST(SendListSchedule, FarBehindSkipsMissedCyclesAndCountsThem)
     s.TakeDue(0, due, 100);
     ASSERT_EQ(due.size(), 2u);
     due.clear();
-    s.TakeDue(25500, due, 100);  // the caller stalled 25.5 ms
+    s.TakeDue(250500, due, 1000);  // the caller stalled 250.5 ms
     EXPECT_EQ(due, (std::vector<size_t> {0, 1})) << "one send per row, no burst";
-    EXPECT_EQ(s.Skipped(), 24u + 1u);  // row a missed 24 of 25 cycles, row b 1 of 2
-    EXPECT_EQ(s.NextDueUs(), 26000) << "row a keeps its phase";
+    EXPECT_EQ(s.Skipped(), 249u + 24u);  // row a missed 249 of 250 cycles, row b 24 of 25
+    EXPECT_EQ(s.NextDueUs(), 251000) << "row a keeps its phase";
 }
 
 TEST(SendListSchedule, LateSequenceStepRestartsTheTimeLineButKeepsTheCount)
