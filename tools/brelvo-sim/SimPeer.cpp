@@ -53,7 +53,7 @@ QByteArray FrameLine(const CanFrame& frame)
 SimPeer::SimPeer(const SimOptions& options, QObject* parent)
     : QObject(parent)
     , m_options(options)
-    , m_generator(GeneratedFrameSpec{options.identifier, options.extended, options.remote, options.dataLength})
+    , m_generator(NumberedFrameLayout{options.identifier, options.extended, options.remote, options.dataLength})
 {
     if (options.generating()) {
         uint64_t limit = options.count;

@@ -47,7 +47,7 @@ uint32_t ShortWord(uint32_t sequence, int length)
 
 } // namespace
 
-int SequenceBits(const GeneratedFrameSpec& pattern)
+int SequenceBits(const NumberedFrameLayout& pattern)
 {
     if (pattern.dataLength >= 4)
         return 32;
@@ -56,7 +56,7 @@ int SequenceBits(const GeneratedFrameSpec& pattern)
     return 0;
 }
 
-FrameGenerator::FrameGenerator(const GeneratedFrameSpec& pattern)
+FrameGenerator::FrameGenerator(const NumberedFrameLayout& pattern)
     : m_dataLength(pattern.dataLength)
     , m_shortLayout(pattern.shortLayout)
 {
@@ -116,9 +116,9 @@ FrameCheck CheckGeneratedFrame(const CanFrame& frame)
     return check;
 }
 
-FrameCheck CheckGeneratedFrame(const CanFrame& frame, const GeneratedFrameSpec& spec)
+FrameCheck CheckGeneratedFrame(const CanFrame& frame, const NumberedFrameLayout& layout)
 {
-    if (!IsCheckedShort(frame.nLen, spec.shortLayout))
+    if (!IsCheckedShort(frame.nLen, layout.shortLayout))
         return CheckGeneratedFrame(frame);
     const int length = frame.nLen;
     uint32_t word = 0;

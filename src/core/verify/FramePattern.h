@@ -29,7 +29,7 @@ enum class ShortLayout : uint8_t {
     Checked, // 1-3 bytes: a shorter number and its check (the link test's)
 };
 
-struct GeneratedFrameSpec {
+struct NumberedFrameLayout {
     uint32_t identifier = 0x100;
     bool extended = false;
     bool remote = false;
@@ -37,13 +37,13 @@ struct GeneratedFrameSpec {
     ShortLayout shortLayout = ShortLayout::SequenceHead;
 };
 
-// Bits of sequence number a frame of this spec carries: 32 from 4 bytes on, 7/12/16 at 1/2/3 bytes
+// Bits of sequence number a frame of this layout carries: 32 from 4 bytes on, 7/12/16 at 1/2/3 bytes
 // in the checked layout, 0 where no number fits.
-int SequenceBits(const GeneratedFrameSpec& pattern);
+int SequenceBits(const NumberedFrameLayout& pattern);
 
 class FrameGenerator {
 public:
-    explicit FrameGenerator(const GeneratedFrameSpec& pattern);
+    explicit FrameGenerator(const NumberedFrameLayout& pattern);
     // Writes the 13-byte record of frame `sequence` at `out`.
     void Write(uint32_t sequence, uint8_t* out) const;
     // Frame `sequence` as the connection sends it.
@@ -64,9 +64,9 @@ struct FrameCheck {
 };
 // Frames of 4 or more data bytes (the simulator's check).
 FrameCheck CheckGeneratedFrame(const CanFrame& frame);
-// A frame of the given spec's length and layout; short checked frames report a failed check as
+// A frame of the given layout's length and layout; short checked frames report a failed check as
 // fillerIntact false and hasSequence false.
-FrameCheck CheckGeneratedFrame(const CanFrame& frame, const GeneratedFrameSpec& spec);
+FrameCheck CheckGeneratedFrame(const CanFrame& frame, const NumberedFrameLayout& layout);
 
 // The identifier bytes of a frame as one number.
 inline uint32_t FrameIdentifier(const CanFrame& frame)

@@ -21,11 +21,11 @@ LinkTest::LinkTest(const LinkTestParams& params, CConnection* sender, CConnectio
     , m_params(params)
     , m_sender(sender)
     , m_receiver(receiver ? receiver : sender)
-    , m_spec { params.identifier, params.extended, false, params.dataLength, ShortLayout::Checked }
-    , m_generator(m_spec)
-    , m_tracker(std::max(SequenceBits(m_spec), 1))
+    , m_layout { params.identifier, params.extended, false, params.dataLength, ShortLayout::Checked }
+    , m_generator(m_layout)
+    , m_tracker(std::max(SequenceBits(m_layout), 1))
 {
-    const int bits = SequenceBits(m_spec);
+    const int bits = SequenceBits(m_layout);
     m_mask = bits >= 32 ? 0xFFFFFFFFu : (uint32_t(1) << std::max(bits, 1)) - 1;
     m_sendTimer.setTimerType(Qt::PreciseTimer);
     const double perFrameMs = params.rate > 0 ? 1000.0 / params.rate : 1;
@@ -228,7 +228,7 @@ void LinkTest::OnReceived(const CanFrame& frame, int64_t timeUs)
         ++m_unplaced;
         return;
     }
-    const FrameCheck check = CheckGeneratedFrame(frame, m_spec);
+    const FrameCheck check = CheckGeneratedFrame(frame, m_layout);
     if (!check.fillerIntact)
         ++m_corrupted;
     if (!check.hasSequence) {

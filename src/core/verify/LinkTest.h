@@ -72,7 +72,7 @@ private:
     LinkTestParams m_params;
     QPointer<CConnection> m_sender;
     QPointer<CConnection> m_receiver;
-    GeneratedFrameSpec m_spec;
+    NumberedFrameLayout m_layout;
     FrameGenerator m_generator;
     SequenceTracker m_tracker;
     uint32_t m_mask = 0xFFFFFFFFu; // of the sequence numbers the frames carry

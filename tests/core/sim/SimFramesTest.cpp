@@ -11,7 +11,7 @@ using Record = std::array<uint8_t, kRecordSize>;
 
 struct GeneratedCase {
     const char* name;
-    GeneratedFrameSpec pattern;
+    NumberedFrameLayout pattern;
     uint32_t sequence;
     Record expected;
 };

@@ -10,16 +10,16 @@ namespace {
 
 class PatternLength : public ::testing::TestWithParam<int> {
 protected:
-    GeneratedFrameSpec Spec() const { return { 0x123, false, false, GetParam(), ShortLayout::Checked }; }
+    NumberedFrameLayout Layout() const { return { 0x123, false, false, GetParam(), ShortLayout::Checked }; }
 };
 
 TEST_P(PatternLength, NumbersRoundTripAcrossTheWrap)
 {
-    const GeneratedFrameSpec spec = Spec();
-    const int bits = SequenceBits(spec);
+    const NumberedFrameLayout layout = Layout();
+    const int bits = SequenceBits(layout);
     ASSERT_GT(bits, 0);
     const uint64_t range = uint64_t(1) << bits;
-    const FrameGenerator generator(spec);
+    const FrameGenerator generator(layout);
     // Every number of a short range, around the wrap of a long one.
     std::vector<uint64_t> numbers;
     if (bits <= 16) {
@@ -31,7 +31,7 @@ TEST_P(PatternLength, NumbersRoundTripAcrossTheWrap)
     for (uint64_t n : numbers) {
         const CanFrame frame = generator.Frame(static_cast<uint32_t>(n));
         ASSERT_EQ(frame.nLen, GetParam());
-        const FrameCheck check = CheckGeneratedFrame(frame, spec);
+        const FrameCheck check = CheckGeneratedFrame(frame, layout);
         ASSERT_TRUE(check.hasSequence) << n;
         ASSERT_TRUE(check.fillerIntact) << n;
         ASSERT_EQ(check.sequence, static_cast<uint32_t>(n % range)) << n;
@@ -40,8 +40,8 @@ TEST_P(PatternLength, NumbersRoundTripAcrossTheWrap)
 
 TEST_P(PatternLength, FlippedBitInCheckedBytesIsSeen)
 {
-    const GeneratedFrameSpec spec = Spec();
-    const FrameGenerator generator(spec);
+    const NumberedFrameLayout layout = Layout();
+    const FrameGenerator generator(layout);
     const int length = GetParam();
     // Short frames check every bit; longer ones check the filler bytes after the number.
     const int firstChecked = length <= 3 ? 0 : 4;
@@ -52,7 +52,7 @@ TEST_P(PatternLength, FlippedBitInCheckedBytesIsSeen)
             for (int bit = 0; bit < 8; ++bit) {
                 CanFrame frame = generator.Frame(n);
                 frame.byData[byte] ^= uint8_t(1u << bit);
-                const FrameCheck check = CheckGeneratedFrame(frame, spec);
+                const FrameCheck check = CheckGeneratedFrame(frame, layout);
                 EXPECT_FALSE(check.fillerIntact) << "number " << n << " byte " << byte << " bit " << bit;
                 if (length <= 3)
                     EXPECT_FALSE(check.hasSequence) << "a failed check leaves no trusted number";
