@@ -82,6 +82,7 @@ bool CMySocket::CreateUdp(uint16_t port)
         return false;
     }
     SetIntOption(m_udp->socketDescriptor(), SOL_SOCKET, SO_BROADCAST, 1);
+    SetIntOption(m_udp->socketDescriptor(), SOL_SOCKET, SO_RCVBUF, kUdpReceiveBufferBytes);
     connect(m_udp, &QUdpSocket::readyRead, this, [this] { m_pOwner->OnSocketReceive(this, 0); });
     return true;
 }

@@ -50,6 +50,10 @@ public:
     // Together they hold more than a second of a fully loaded CAN bus (about 100 kB/s of records).
     static constexpr int kKernelSendBufferBytes = 64 * 1024;
     static constexpr size_t kSendQueueBytes = 64 * 1024;
+    // A converter sends many small datagrams, and each takes far more of the kernel's receive
+    // buffer than its bytes: the default buffer holds only a few hundred, so a short stall of the
+    // event loop would drop frames. The kernel caps the request at net.core.rmem_max.
+    static constexpr int kUdpReceiveBufferBytes = 4 * 1024 * 1024;
     // Bytes a send may hand over now without passing that bound; unbounded when no connected TCP
     // stream would queue them.
     size_t SendRoom() const;

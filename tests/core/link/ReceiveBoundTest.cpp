@@ -2,6 +2,7 @@
 // gets its turn between them; every frame still arrives once and in order, over TCP and UDP.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTcpSocket>
 #include <QUdpSocket>
 #include <algorithm>
@@ -101,5 +102,41 @@ const BoundCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Links, ReceiveBound, ::testing::ValuesIn(kCases),
     [](const auto& info) { return std::string(info.param.name); });
+
+// While the window is busy (here: the test does not let its event loop run), a burst of
+// single-record datagrams waits in the kernel; the receive buffer must hold them all.
+TEST(UdpBurst, SingleRecordDatagramsSentWhileTheWindowIsBusyAllArrive)
+{
+    constexpr int kDatagrams = 3000; // 150 ms of a window receiving 20,000 frames/s
+    QFile rmemMax(QStringLiteral("/proc/sys/net/core/rmem_max"));
+    if (!rmemMax.open(QIODevice::ReadOnly) || rmemMax.readAll().trimmed().toLongLong() < 2 * 1024 * 1024)
+        GTEST_SKIP() << "net.core.rmem_max is below 2 MiB: the kernel would not grant the buffer";
+
+    CConnection conn;
+    conn.SetName("Burst.show");
+    conn.Initialise(QStringLiteral("100"), QString());
+    conn.m_SaveData.m_CommuCtrlData.NetWorkMode = kUdp;
+    conn.m_SaveData.m_CommuCtrlData.LocalPort = 0;
+    std::vector<int> numbers;
+    QObject::connect(
+        &conn, &CConnection::framesTimed, &conn,
+        [&](const QList<TimedFrame>& frames) {
+            for (const TimedFrame& f : frames)
+                numbers.push_back((int(f.frame.byData[0]) << 8) | int(f.frame.byData[1]));
+        },
+        Qt::DirectConnection);
+    conn.StartLink();
+    ASSERT_NE(conn.BoundPort(), 0);
+
+    QUdpSocket udp;
+    for (int n = 0; n < kDatagrams; ++n) {
+        const QByteArray datagram = NumberedRecords(n, 1);
+        ASSERT_EQ(udp.writeDatagram(datagram, QHostAddress::LocalHost, conn.BoundPort()), datagram.size());
+    }
+    WaitFor([&] { return int(numbers.size()) >= kDatagrams; }, 5000);
+    ASSERT_EQ(int(numbers.size()), kDatagrams) << "datagrams dropped by the kernel";
+    for (int n = 0; n < kDatagrams; ++n)
+        ASSERT_EQ(numbers[size_t(n)], n);
+}
 
 } // namespace
