@@ -197,7 +197,10 @@ void CBrelvoDlg::BuildControls()
     split->addWidget(m_sendList);
     split->addWidget(m_trace);
     split->setStretchFactor(1, 1);
-    split->setSizes({150, 400});
+    // The frames are what a window is for: the list pane starts with its buttons and a few rows
+    // and the frames take the rest; dragging the handle gives the list more.
+    const int line = fontMetrics().height() + 8;
+    split->setSizes({ line * 5, line * 40 });
     layout->addWidget(split, 1);
 }
 
