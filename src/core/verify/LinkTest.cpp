@@ -207,7 +207,11 @@ void LinkTest::OnReceivedFrames(const QList<TimedFrame>& frames)
 {
     if (!IsRunning())
         return;
+    // A receive test with a count judges exactly that many frames, though one read may carry more.
+    const bool counted = m_params.mode == LinkTestMode::Receive && m_params.count > 0;
     for (const TimedFrame& tf : frames) {
+        if (counted && m_received >= m_params.count)
+            break;
         if (tf.frame.bSend == 0)
             OnReceived(tf.frame, tf.timeUs);
     }
