@@ -209,11 +209,14 @@ TEST_F(SendListPane, ClosingTheWindowWithARunningListEndsIt)
     StartLink();
     ASSERT_TRUE(panel->StartList());
     ASSERT_TRUE(WaitFor([&] { return ReceivedIds().size() >= 3; }));
+    // What was sent before the window went may still wait in the peer's socket (a late row sends
+    // its missed cycles at once), so the peer takes all of it first.
+    const size_t sentBefore = size_t(dlg->Connection().SendCount());
     tester.reset();
     dlg.reset();  // the connection goes before the pane; nothing may reach it afterwards
-    const size_t received = ReceivedIds().size();
+    WaitFor([&] { return ReceivedIds().size() >= sentBefore; }, 5000);
     WaitFor([] { return false; }, 50);
-    EXPECT_LE(ReceivedIds().size(), received + 1) << "nothing is sent once the window is gone";
+    EXPECT_LE(ReceivedIds().size(), sentBefore + 1) << "nothing is sent once the window is gone";
 }
 
 TEST_F(SendListPane, StartWithNothingToRunSaysWhy)
