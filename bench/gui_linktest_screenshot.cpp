@@ -5,7 +5,6 @@
 //   bench_gui_linktest_screenshot out.png   (runs on the offscreen platform unless told otherwise)
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QProcess>
@@ -13,9 +12,9 @@
 #include <QSpinBox>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QThread>
 #include <cstdio>
 
+#include "WaitFor.h"
 #include "channel/CBrelvoDlg.h"
 #include "channel/CEditHexId.h"
 #include "linktest/LinkTestDialog.h"
@@ -28,20 +27,6 @@ uint16_t FreeTcpPort()
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
-}
-
-// Runs the event loop until done() or the time is up; false when the time ran out.
-template <typename Done> bool WaitUntil(Done done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
 }
 
 } // namespace
@@ -78,7 +63,7 @@ int main(int argc, char** argv)
     window.show();
     // The simulator may take a moment to listen: the window's client retries until it connects.
     window.StartButton()->click();
-    if (!WaitUntil([&] { return window.Connection().LinkUp() != 0; }, 10000)) {
+    if (!WaitFor([&] { return window.Connection().LinkUp() != 0; }, 10000)) {
         std::fprintf(stderr, "the link to brelvo-sim did not come up\n");
         return 1;
     }
@@ -95,8 +80,8 @@ int main(int argc, char** argv)
     test->MaxP99Edit()->setText(QStringLiteral("50"));
     test->resize(1180, 860);
     test->StartButton()->click();
-    const bool finished = WaitUntil([&] { return test->HasResult() && !test->IsRunning(); }, 60000);
-    WaitUntil([] { return false; }, 200); // let the plots paint
+    const bool finished = WaitFor([&] { return test->HasResult() && !test->IsRunning(); }, 60000);
+    WaitFor([] { return false; }, 200); // let the plots paint
     const QPixmap picture = test->grab();
     sim.terminate();
     if (!sim.waitForFinished(3000))
