@@ -33,6 +33,9 @@ bool RateSearch::StepPasses(const LinkTestSnapshot& s, double lossThresholdPerce
     if (s.LossPercent() > lossThresholdPercent)
         return fail(
             QStringLiteral("loss %1 % above %2 %").arg(s.LossPercent(), 0, 'g', 4).arg(lossThresholdPercent));
+    const QStringList over = JudgeLimits(s);
+    if (!over.isEmpty())
+        return fail(over.join(QStringLiteral("; ")));
     if (s.params.rate > 0 && s.SentRate() < kMinSentShare * s.params.rate)
         return fail(QStringLiteral("sent only %1 frames/s").arg(s.SentRate(), 0, 'f', 0));
     return true;
@@ -48,6 +51,13 @@ bool RateSearch::Start(QString* error)
     if (!(m_params.startRate > 0) || !(m_params.factor > 1.0) || m_params.maxSteps < 1) {
         if (error)
             *error = QStringLiteral("start rate must be above 0 and the step factor above 1");
+        return false;
+    }
+    if (m_params.startRate > m_params.maxRate) {
+        if (error)
+            *error = QStringLiteral("start rate %1 frames/s is above the highest rate %2 frames/s")
+                         .arg(m_params.startRate)
+                         .arg(m_params.maxRate);
         return false;
     }
     m_result = RateSearchResult {};

@@ -1,7 +1,9 @@
 #pragma once
 // The highest lossless rate of a link: link tests at rising rates (start rate, then times the step
-// factor) until one loses more than the threshold or cannot send at its rate. The result is the
-// highest rate that passed, so the true limit lies below that rate times the factor.
+// factor) until one fails. A step fails when it loses more than the threshold, passes over one of
+// the step's own limits (step.limits: max loss in %, max latency p99 in ms, as a single test is
+// judged) or cannot send at its rate. The result is the highest rate that passed, so the true
+// limit lies below that rate times the factor.
 #include <QObject>
 #include <memory>
 #include <vector>
@@ -12,11 +14,12 @@ class CConnection;
 class LinkTest;
 
 struct RateSearchParams {
-    LinkTestParams step; // mode, frame, duration or count per step (rate is set per step)
+    // Mode, frame, duration or count and the limits every step is judged by (rate is set per step).
+    LinkTestParams step;
     double startRate = 1000; // frames/s
     double factor = 2; // above 1
     double lossThresholdPercent = 0; // a step passes with at most this much loss
-    double maxRate = 1'000'000; // the search ends here even if every step passed
+    double maxRate = 1'000'000; // no step runs above it; at most startRate
     int maxSteps = 40;
 };
 
@@ -48,7 +51,9 @@ public:
     // The step under way, for live figures (null between steps and after the end).
     const LinkTest* CurrentTest() const { return m_test.get(); }
 
-    // Whether one step's result passes, and why not.
+    // Whether one step's result passes, and why not: stopped early, loss above the threshold, a
+    // limit of s.params.limits passed over (the reason is JudgeLimits' line, naming the limit), or
+    // sent below its rate.
     static bool StepPasses(const LinkTestSnapshot& s, double lossThresholdPercent, QString* reason);
 
 Q_SIGNALS:
