@@ -18,7 +18,7 @@ namespace {
 constexpr int kTimerMinimumMs = 10;   // periodic sending never runs faster than this
 constexpr size_t kReadChunk = 65536;  // one read of a TCP stream, or the largest UDP datagram
 
-// Counters wrap like the 32-bit values they are instead of overflowing.
+// The row number wraps like the 32-bit value it is instead of overflowing.
 int32_t Next(int32_t value)
 {
     return int32_t(uint32_t(value) + 1u);
@@ -544,10 +544,10 @@ void CConnection::AppendFrameRow(const CanFrame& frame)
 void CConnection::AppendFrameRow(const CanFrame& frame, int64_t timeUs)
 {
     if (frame.bSend) {
-        m_nSendCount = Next(m_nSendCount);
+        ++m_nSendCount;
         m_status.nSendCount = m_nSendCount;
     } else {
-        m_nRecvCount = Next(m_nRecvCount);
+        ++m_nRecvCount;
         m_status.nRecvCount = m_nRecvCount;
     }
     ReportStatus();

@@ -84,12 +84,12 @@ bool SendListRunner::SendRowOnce(const SendList& list, size_t row)
     const std::vector<CanFrame> frames = SendListRowFrames(list.rows[row]);
     if (frames.empty())
         return false;
-    const int32_t before = m_c.SendCount();
+    const int64_t before = m_c.SendCount();
     if (!m_c.SendFrames(frames))
         return false;
     if (m_sent.size() < list.rows.size())
         m_sent.resize(list.rows.size(), 0);
-    if (size_t(uint32_t(m_c.SendCount() - before)) == frames.size())
+    if (size_t(m_c.SendCount() - before) == frames.size())
         ++m_sent[row];
     Q_EMIT progress();
     return true;
@@ -124,9 +124,9 @@ void SendListRunner::OnTick()
         }
         // The connection lists only the records that went out (a full TCP send queue drops the
         // rest), in order; a row's send counts once all of its records went out.
-        const int32_t before = m_c.SendCount();
+        const int64_t before = m_c.SendCount();
         m_c.SendFrames(m_batch);
-        const size_t out = size_t(uint32_t(m_c.SendCount() - before));
+        const size_t out = size_t(m_c.SendCount() - before);
         for (size_t i = 0; i < m_due.size() && m_batchEnds[i] <= out; ++i)
             ++m_sent[m_due[i]];
         NoteProgress(false);

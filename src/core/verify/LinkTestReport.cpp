@@ -72,6 +72,7 @@ QJsonObject RateSearchToJson(const RateSearchResult& r, const RateSearchParams& 
     o[QStringLiteral("start_rate")] = p.startRate;
     o[QStringLiteral("factor")] = p.factor;
     o[QStringLiteral("loss_threshold_percent")] = p.lossThresholdPercent;
+    o[QStringLiteral("max_rate")] = p.maxRate;
     o[QStringLiteral("highest_lossless_rate")] = r.highestLosslessRate;
     o[QStringLiteral("ended_early")] = r.stoppedEarly;
     QJsonArray steps;

@@ -193,6 +193,18 @@ const PlanCase kPlans[] = {
         {"action": "expect", "window": "list", "list_sent": 6},
         {"action": "stop"}]})",
         1, "list_sent: 5 frames list_sent, not 6" },
+    { "AtLeastItsCount", R"({"steps": [
+        {"action": "start"},
+        {"action": "start_list", "until_done": true},
+        {"action": "expect", "window": "list", "list_sent_min": 5},
+        {"action": "stop"}]})",
+        0, nullptr },
+    { "FewerThanTheMinimumFails", R"({"steps": [
+        {"action": "start"},
+        {"action": "start_list", "until_done": true},
+        {"action": "expect", "window": "list", "list_sent_min": 6},
+        {"action": "stop"}]})",
+        1, "list_sent_min: 5 frames list_sent, fewer than 6" },
     { "NamedWindowWithoutAList", R"({"steps": [
         {"action": "start"},
         {"action": "start_list", "windows": ["plain"]},
