@@ -71,6 +71,11 @@ struct DamagedCase {
     const char* reason;
 };
 
+void PrintTo(const DamagedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class RunnerDamagedPlan : public Runner, public ::testing::WithParamInterface<DamagedCase> { };
 
 TEST_P(RunnerDamagedPlan, ExitTwoWithTheReason)
