@@ -1,5 +1,6 @@
 // The link over real sockets on 127.0.0.1: report sequences and command states of each mode, the
 // one-client rule, reconnection, and what reaches the peer.
+#include <QNetworkDatagram>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
