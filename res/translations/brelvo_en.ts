@@ -2507,6 +2507,10 @@ Press "Cancel" not to open this project.</translation>
         <translation>The list has no row to send automatically (a row must be on, have a period above 0 or, in sequence mode, a count above 0, and valid cells).</translation>
     </message>
     <message>
+        <source>文件“%1”中没有可以导入的行。</source>
+        <translation>The file "%1" has no rows to import.</translation>
+    </message>
+    <message>
         <source>文件中有 %1 行。要用它们替换列表中现有的 %2 行，还是追加到列表末尾？</source>
         <translation>The file has %1 rows. Replace the %2 rows of the list with them, or append them to the end of the list?</translation>
     </message>

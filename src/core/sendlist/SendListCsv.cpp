@@ -138,12 +138,16 @@ QString ParseRow(QStringList f, bool withLength, SendListRow& row)
             bool ok = true;
             row.length = length.isEmpty() ? 0 : length.toInt(&ok);
             if (!ok || row.length < 0 || row.length > SendListRow::kLengthMax)
-                return Tr(QT_TRANSLATE_NOOP("SendList", "length 应为 0 到 %1 的整数：“%2”")).arg(SendListRow::kLengthMax).arg(length);
+                return Tr(QT_TRANSLATE_NOOP("SendList", "length 应为 0 到 %1 的整数：“%2”"))
+                    .arg(SendListRow::kLengthMax)
+                    .arg(length);
         }
     } else {
         row.dataText = data;
         if (!length.isEmpty() && bytes.Ok() && length != QString::number(bytes.bytes.size()))
-            return Tr(QT_TRANSLATE_NOOP("SendList", "length 与 data 的字节数不符：%1 与 %2")).arg(length).arg(bytes.bytes.size());
+            return Tr(QT_TRANSLATE_NOOP("SendList", "length 与 data 的字节数不符：%1 与 %2"))
+                .arg(length)
+                .arg(bytes.bytes.size());
     }
     row.periodText = f[7];
     row.countText = f[8];
@@ -201,7 +205,8 @@ SendListCsvResult SendListFromCsv(const QByteArray& text)
             const bool split = SplitLine(line, names);
             withLength = split && SameNames(names, kHeader);
             if (!withLength && !(split && SameNames(names, kHeaderWithoutLength))) {
-                result.errors.push_back({number, Tr(QT_TRANSLATE_NOOP("SendList", "第一行应为标题行“%1”")).arg(kHeader.join(QLatin1Char(',')))});
+                const QString header = kHeader.join(QLatin1Char(','));
+                result.errors.push_back({number, Tr(QT_TRANSLATE_NOOP("SendList", "第一行应为标题行“%1”")).arg(header)});
                 return result;
             }
             headerSeen = true;

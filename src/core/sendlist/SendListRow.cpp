@@ -90,7 +90,8 @@ SendListRowCheck CheckSendListRow(const SendListRow& row)
     if (row.remote) {
         // A remote frame asks for data: it has a length but carries none.
         if (row.length < 0 || row.length > SendListRow::kLengthMax)
-            check.length = Tr(QT_TRANSLATE_NOOP("SendList", "请输入一个介于 0 和 %1 之间的整数")).arg(SendListRow::kLengthMax);
+            check.length =
+                Tr(QT_TRANSLATE_NOOP("SendList", "请输入一个介于 0 和 %1 之间的整数")).arg(SendListRow::kLengthMax);
         else
             f.nLen = uint8_t(row.length);
     } else {

@@ -228,7 +228,8 @@ bool SendListPanel::StartList()
 {
     m_note = BadRowsNote();
     if (!m_runner->Start(m_model->List())) {
-        const QString why = tr("列表中没有可以自动发送的行（需启用、周期大于 0 或在顺序发送中次数大于 0，且各格正确）。");
+        const QString why =
+            tr("列表中没有可以自动发送的行（需启用、周期大于 0 或在顺序发送中次数大于 0，且各格正确）。");
         m_note = m_note.isEmpty() ? why : why + QLatin1Char('\n') + m_note;
         ShowState();
         return false;
@@ -336,8 +337,12 @@ void SendListPanel::ImportCsv()
         return;
     }
     const SendListCsvResult result = SendListFromCsv(file.readAll());
-    const bool unreadable = result.errors.size() == 1 && result.errors[0].line == 1 && result.rows.empty();
-    if (!unreadable) {
+    if (result.rows.empty() && result.errors.empty()) {
+        MessageBox::information(this, tr("文件“%1”中没有可以导入的行。").arg(path));
+        return;
+    }
+    // A file without a good row changes nothing: its errors are told below.
+    if (!result.rows.empty()) {
         SendList list = m_model->List();
         int select = 0;
         if (!list.rows.empty()) {

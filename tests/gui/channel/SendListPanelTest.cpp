@@ -407,6 +407,21 @@ const ImportCase kImports[] = {
 INSTANTIATE_TEST_SUITE_P(Answers, SendListImport, ::testing::ValuesIn(kImports),
                          [](const auto& info) { return info.param.name; });
 
+TEST_F(SendListPane, ImportWithoutAGoodRowKeepsTheList)
+{
+    QTest::mouseClick(panel->AddButton(), Qt::LeftButton);
+    const SendList before = model->List();
+    QFile csv(dir.filePath(QStringLiteral("bad.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("enabled,name,type,format,id,length,data,period_ms,count\n1,bad,standard,data,800,1,01,10,0\n");
+    csv.close();
+    MessageBox::setNextPath(csv.fileName());
+    QTest::mouseClick(panel->ImportButton(), Qt::LeftButton);
+    EXPECT_EQ(model->List(), before);
+    ASSERT_EQ(MessageBox::shownTexts().size(), 1) << "no question, only the error";
+    EXPECT_TRUE(MessageBox::lastText().contains(QStringLiteral("第 2 行"))) << MessageBox::lastText().toStdString();
+}
+
 TEST_F(SendListPane, ImportIntoAnEmptyListAsksNothing)
 {
     QFile csv(dir.filePath(QStringLiteral("one.csv")));
