@@ -194,8 +194,10 @@ void SendListPanel::ShowState()
         text = tr("运行中");
     if (!m_note.isEmpty())
         text = text.isEmpty() ? m_note : text + QStringLiteral("；") + m_note;
-    if (m_state->text() != text)
+    if (m_state->text() != text) {
         m_state->setText(text);
+        m_state->setToolTip(text);  // a long reason may not fit the line
+    }
 }
 
 QString SendListPanel::BadRowsNote() const
