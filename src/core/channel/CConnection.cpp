@@ -376,18 +376,20 @@ bool CConnection::SendFrames(const std::vector<CanFrame>& frames)
 
 size_t CConnection::WriteRecords(const uint8_t* data, size_t records)
 {
+    // A send without records (empty data builds none) puts nothing on the link: an empty
+    // datagram is no frame, and a converter would only count it as noise.
+    if (records == 0)
+        return 0;
     if (m_pSocket->IsUdp()) {
         // Datagrams of at most kMaxDatagramRecords records, so a peer that reads about 700 bytes
-        // at a time receives every frame. A send without records is one empty datagram.
+        // at a time receives every frame.
         const CommuCtrlData& commu = m_SaveData.m_CommuCtrlData;
         const QHostAddress address(RemoteIpText());
         const size_t most = size_t(kMaxDatagramRecords) * kRecordSize;
-        size_t offset = 0;
-        do {
+        for (size_t offset = 0; offset < records * kRecordSize; offset += most) {
             const size_t length = std::min(most, records * kRecordSize - offset);
             m_pSocket->SendTo(data + offset, length, address, commu.RemotePort);
-            offset += length;
-        } while (offset < records * kRecordSize);
+        }
         return records;
     }
     CMySocket& stream = m_pSocket->m_byMode == kTcpServer ? *m_pClient : *m_pSocket;
