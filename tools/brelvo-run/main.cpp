@@ -9,6 +9,8 @@
 #include <cstdio>
 
 #include "RunOptions.h"
+#include "SendWarnings.h"
+#include "WindowDiagnostics.h"
 #include "run/HeadlessProject.h"
 #include "run/PlanRunner.h"
 #include "run/TerminationSignals.h"
@@ -51,7 +53,7 @@ QString WindowLine(const HeadlessWindow& w)
                        .arg(uint32_t(c.SendCount()));
     if (w.HasSendList())
         line += QStringLiteral(" list=%1 list_tx=%2").arg(ListState(w)).arg(w.listRunner->FramesSent());
-    return line;
+    return line + FramingFaultsText(c.Diagnostics());
 }
 
 QJsonArray WindowsJson(HeadlessProject& project)
@@ -67,6 +69,7 @@ QJsonArray WindowsJson(HeadlessProject& project)
             o[QStringLiteral("list")] = ListState(w);
             o[QStringLiteral("list_sent")] = double(w.listRunner->FramesSent());
         }
+        o[QStringLiteral("diagnostics")] = FramingDiagnosticsJson(w.connection->Diagnostics());
         windows.append(o);
     }
     return windows;
@@ -116,6 +119,8 @@ int main(int argc, char** argv)
         return BadInput(QStringLiteral("project '%1' has no windows").arg(options.project));
     if (!project.SidecarProblem().isEmpty())
         std::fprintf(stderr, "brelvo-run: send lists not read, %s\n", qPrintable(project.SidecarProblem()));
+    for (const QString& line : SendWarnings(project, plan ? &*plan : nullptr, options.autoSend))
+        std::fprintf(stderr, "brelvo-run: warning: %s\n", qPrintable(line));
     TerminationSignals termination;
     if (!termination.Install()) {
         std::perror("brelvo-run: signal handlers");
