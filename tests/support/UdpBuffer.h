@@ -11,7 +11,8 @@ inline constexpr qint64 kUdpBufferNeededBytes = 2 * 1024 * 1024;
 inline bool KernelGrantsUdpBuffer()
 {
     QFile rmemMax(QStringLiteral("/proc/sys/net/core/rmem_max"));
-    return rmemMax.open(QIODevice::ReadOnly) && rmemMax.readAll().trimmed().toLongLong() >= kUdpBufferNeededBytes;
+    return rmemMax.open(QIODevice::ReadOnly)
+        && rmemMax.readAll().trimmed().toLongLong() >= kUdpBufferNeededBytes;
 }
 
 inline constexpr const char* kUdpBufferSkipReason

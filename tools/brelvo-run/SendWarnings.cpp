@@ -5,7 +5,8 @@
 namespace {
 
 // Whether the run starts the window's periodic sending.
-bool SendsItsFrame(HeadlessProject& project, const HeadlessWindow& window, const TestPlan* plan, bool autoSend)
+bool SendsItsFrame(
+    HeadlessProject& project, const HeadlessWindow& window, const TestPlan* plan, bool autoSend)
 {
     if (!plan)
         return autoSend;

@@ -27,6 +27,11 @@ struct RecordCase {
     int raises; // index into RecordCounters, -1: none
 };
 
+void PrintTo(const RecordCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class FramingRecord : public ::testing::TestWithParam<RecordCase> { };
 
 TEST_P(FramingRecord, RaisesExactlyItsCounter)

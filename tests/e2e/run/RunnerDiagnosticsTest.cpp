@@ -25,9 +25,9 @@ void PrintTo(const FramingCase& c, std::ostream* os)
 
 // The keys of the report's diagnostics, as the README lists them; every one but the first two
 // counts a fault.
-const char* const kCounterKeys[] = { "bytes", "reads", "partial_at_close", "partial_bytes_at_close",
-    "datagrams_dropped", "reserved_bits", "length_above_8", "padding_not_zero", "standard_id_above_7ff",
-    "extended_id_above_1fffffff" };
+const char* const kCounterKeys[]
+    = { "bytes", "reads", "partial_at_close", "partial_bytes_at_close", "datagrams_dropped", "reserved_bits",
+          "length_above_8", "padding_not_zero", "standard_id_above_7ff", "extended_id_above_1fffffff" };
 
 class RunnerFraming : public Runner, public ::testing::WithParamInterface<FramingCase> { };
 
@@ -65,18 +65,22 @@ TEST_P(RunnerFraming, ReportAndProgressLineCarryTheCounts)
         + (c.fault ? QStringLiteral(" %1=%2").arg(QLatin1String(c.fault)).arg(kFrames) : QString());
     EXPECT_TRUE(line.endsWith(tail)) << line.toStdString();
 
-    const QJsonArray windows
-        = QJsonDocument::fromJson(ReadFile(json).toUtf8()).object().value(QStringLiteral("windows")).toArray();
+    const QJsonArray windows = QJsonDocument::fromJson(ReadFile(json).toUtf8())
+                                   .object()
+                                   .value(QStringLiteral("windows"))
+                                   .toArray();
     ASSERT_EQ(windows.size(), 1) << ReadFile(json).toStdString();
     const QJsonObject d = windows.at(0).toObject().value(QStringLiteral("diagnostics")).toObject();
     EXPECT_EQ(d.size(), qsizetype(std::size(kCounterKeys)) + 1) << "every counter and records_per_read";
     EXPECT_EQ(d.value(QStringLiteral("bytes")).toInteger(), kFrames * kRecordSize);
     const qint64 reads = d.value(QStringLiteral("reads")).toInteger();
     EXPECT_GE(reads, 1);
-    for (const char* key : std::vector<const char*>(std::begin(kCounterKeys) + 2, std::end(kCounterKeys))) {
+    for (size_t k = 2; k < std::size(kCounterKeys); ++k) {
+        const char* key = kCounterKeys[k];
         SCOPED_TRACE(key);
         ASSERT_TRUE(d.value(QLatin1String(key)).isDouble());
-        EXPECT_EQ(d.value(QLatin1String(key)).toInteger(), c.fault && qstrcmp(key, c.fault) == 0 ? kFrames : 0);
+        EXPECT_EQ(
+            d.value(QLatin1String(key)).toInteger(), c.fault && qstrcmp(key, c.fault) == 0 ? kFrames : 0);
     }
     // A TCP stream arrives in any number of reads; the table adds up to them.
     const QJsonArray perRead = d.value(QStringLiteral("records_per_read")).toArray();
