@@ -1473,6 +1473,14 @@ Replace it?</translation>
         <translation>Standard frames whose ID does not fit in 11 bits</translation>
     </message>
     <message>
+        <source>扩展帧ID大于1FFFFFFF</source>
+        <translation>Extended ID above 1FFFFFFF</translation>
+    </message>
+    <message>
+        <source>扩展帧的帧ID超出29位的记录（照原样显示，有的转换器会屏蔽高3位）</source>
+        <translation>Extended frames whose ID does not fit in 29 bits (shown as received; some converters mask the top 3 bits)</translation>
+    </message>
+    <message>
         <source>清零</source>
         <translation>Reset</translation>
     </message>

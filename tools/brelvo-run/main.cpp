@@ -9,6 +9,8 @@
 #include <cstdio>
 
 #include "RunOptions.h"
+#include "SendWarnings.h"
+#include "WindowDiagnostics.h"
 #include "run/HeadlessProject.h"
 #include "run/PlanChecks.h"
 #include "run/PlanRunner.h"
@@ -52,7 +54,7 @@ QString WindowLine(const HeadlessWindow& w)
                        .arg(c.SendCount());
     if (w.HasSendList())
         line += QStringLiteral(" list=%1 list_tx=%2").arg(ListState(w)).arg(w.listRunner->FramesSent());
-    return line;
+    return line + FramingFaultsText(c.Diagnostics());
 }
 
 QJsonArray WindowsJson(HeadlessProject& project)
@@ -68,6 +70,7 @@ QJsonArray WindowsJson(HeadlessProject& project)
             o[QStringLiteral("list")] = ListState(w);
             o[QStringLiteral("list_sent")] = double(w.listRunner->FramesSent());
         }
+        o[QStringLiteral("diagnostics")] = FramingDiagnosticsJson(w.connection->Diagnostics());
         windows.append(o);
     }
     return windows;
@@ -118,6 +121,8 @@ int main(int argc, char** argv)
     }
     if (!project.SidecarProblem().isEmpty())
         std::fprintf(stderr, "brelvo-run: send lists not read, %s\n", qPrintable(project.SidecarProblem()));
+    for (const QString& line : SendWarnings(project, plan ? &*plan : nullptr, options.autoSend))
+        std::fprintf(stderr, "brelvo-run: warning: %s\n", qPrintable(line));
     TerminationSignals termination;
     if (!termination.Install()) {
         std::perror("brelvo-run: signal handlers");
