@@ -5,7 +5,12 @@
 #include <QFile>
 #include <QString>
 
-// Opens path read-only into file when it is a regular file (links followed). The open itself
-// never waits: the kind of file is checked on the opened descriptor, so nothing swapped in
-// between a check and the open can block. False, with file closed, for anything else.
+// Opens path (as the file system spells it) read-only when it is a regular file (links followed)
+// and returns the descriptor, which the caller closes. The open itself never waits: the kind of
+// file is checked on the opened descriptor, so nothing swapped in between a check and the open can
+// block. -1 for anything else: notRegular tells a file that opened but is no regular file from a
+// failed open, whose reason errno holds.
+int OpenRegularFileDescriptor(const char* path, bool& notRegular);
+
+// The same into file. False, with file closed, for anything but a regular file.
 bool OpenRegularFileForReading(QFile& file, const QString& path);
