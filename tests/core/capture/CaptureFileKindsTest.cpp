@@ -29,6 +29,11 @@ const char* Name(Kind k)
     return "?";
 }
 
+void PrintTo(Kind k, std::ostream* os)
+{
+    *os << Name(k);
+}
+
 class CaptureFileKinds : public ::testing::TestWithParam<Kind> {
 protected:
     QTemporaryDir dir;
