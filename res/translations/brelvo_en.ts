@@ -997,6 +997,10 @@ Do you want to replace it?</translation>
         <translation>, %1 frames dropped</translation>
     </message>
     <message>
+        <source>，%1 帧未写入：标识符超出此格式的范围（标准帧 7FF，扩展帧 1FFFFFFF）</source>
+        <translation>, %1 frames not written: identifier beyond what this format holds (standard 7FF, extended 1FFFFFFF)</translation>
+    </message>
+    <message>
         <source>记录已停止：%1</source>
         <translation>Capture stopped: %1</translation>
     </message>

@@ -17,23 +17,34 @@ bool Fail(QString* error, const QString& reason)
 
 } // namespace
 
-bool OpenRegularFileForReading(QFile& file, const QString& path, QString* error)
+int OpenRegularFileDescriptor(const char* path, bool& notRegular)
 {
-    if (path.isEmpty())
-        return Fail(error, QStringLiteral("no file name"));
+    notRegular = false;
     // O_NONBLOCK makes the open of a FIFO return at once instead of waiting for a writer; for a
     // regular file it changes nothing.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return Fail(error, QString::fromLocal8Bit(std::strerror(errno)));
+        return -1;
     struct stat st { };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return Fail(error, QStringLiteral("not a regular file"));
+        notRegular = true;
+        return -1;
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+bool OpenRegularFileForReading(QFile& file, const QString& path, QString* error)
+{
+    if (path.isEmpty())
+        return Fail(error, QStringLiteral("no file name"));
+    bool notRegular = false;
+    const int fd = OpenRegularFileDescriptor(QFile::encodeName(path).constData(), notRegular);
+    if (fd < 0)
+        return Fail(error, notRegular ? QStringLiteral("not a regular file") : QString::fromLocal8Bit(std::strerror(errno)));
     // The file owns the descriptor from here on, also when it refuses it.
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return Fail(error, file.errorString());

@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
+#include <string_view>
+
+#include "persist/archive/TextEncoding.h"
 
 #include "trace/FrameFilter.h"
 
@@ -188,7 +191,9 @@ QByteArray SendListToCsv(const std::vector<SendListRow>& rows)
 SendListCsvResult SendListFromCsv(const QByteArray& text)
 {
     SendListCsvResult result;
-    QString all = QString::fromUtf8(text);
+    // A spreadsheet on Chinese Windows saves GBK: such a file reads as GB18030, as documents do.
+    const std::string_view bytes(text.constData(), size_t(text.size()));
+    QString all = QString::fromStdString(Daziv::DecodeText(bytes, Daziv::DetectTextEncoding(bytes)));
     if (all.startsWith(QChar(0xFEFF)))
         all.remove(0, 1);  // a spreadsheet's byte order mark
     const QStringList lines = all.split(QLatin1Char('\n'));
