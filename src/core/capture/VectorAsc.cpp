@@ -202,9 +202,9 @@ bool ParseAscDate(std::string_view text, int64_t& timeUs)
 
 struct AscState {
     bool decimal = false; // "base dec": identifiers and data bytes in decimal
-    bool relative = false; // "timestamps relative": each time counts from the previous event
+    bool relative = false; // "timestamps relative": each time counts from the previous frame
     int64_t dateUs = 0; // the date line's time; 0 without one (times stay offsets)
-    int64_t lastUs = 0; // time of the previous event on the bus, for relative times
+    int64_t lastUs = 0; // time of the previous frame or error frame, for relative times
 };
 
 bool ParseNumber(std::string_view text, bool decimal, uint32_t& value, size_t maxHexDigits)
@@ -256,7 +256,7 @@ const char* ParseDirection(std::string_view direction, CanFrame& f)
     return nullptr;
 }
 
-// count data bytes from rest into the frame.
+// The next count data bytes of rest into the frame.
 const char* ParseDataBytes(std::string_view& rest, int count, const AscState& state, CanFrame& f)
 {
     for (int i = 0; i < count; ++i) {
