@@ -153,7 +153,7 @@ TEST_F(SidecarAppTest, AWindowsFilterComesBackWithTheProjectAndHidesRows)
     dlg->Connection().DecodeReceived(
         reinterpret_cast<const uint8_t*>(records.constData()), int(records.size()));
     EXPECT_EQ(dlg->Connection().Rows().Count(), 5) << "the store keeps every frame";
-    ASSERT_EQ(dlg->FrameModel()->ShownRowCount(), 2);
+    ASSERT_EQ(dlg->FrameModel()->rowCount(), 2);
     const QModelIndex first = dlg->FrameModel()->index(0, 0);
     const QModelIndex second = dlg->FrameModel()->index(1, 0);
     EXPECT_EQ(first.data().toString(), QStringLiteral("2"));
