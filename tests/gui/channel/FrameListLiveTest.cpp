@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 
 #include "ChannelTestSupport.h"
 #include "WaitFor.h"
@@ -80,6 +81,11 @@ struct LiveCase {
     const char* filter; // identifiers typed into the filter bar; empty for none
     bool pause;         // pause once the rows are selected, resume after they left the store
 };
+
+void PrintTo(const LiveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class LiveFrameList : public ::testing::TestWithParam<LiveCase> {
 protected:
@@ -247,7 +253,7 @@ TEST_P(LiveFrameList, RowsInSightAndSelectedFramesStayOnTheirFrames)
         ASSERT_EQ(CopiedNumbers(), now) << "Ctrl+C copies the selected frames";
         if (now.isEmpty()) {
             ++emptyLooks;
-            EXPECT_EQ(Panel()->DetailsView()->text(), left);
+            EXPECT_EQ(Panel()->DetailsView()->text().toStdString(), left.toStdString());
             EXPECT_TRUE(Panel()->DetailsText().isEmpty());
             EXPECT_FALSE(List()->currentIndex().isValid()) << "no other frame becomes current";
         } else {
