@@ -2,9 +2,10 @@
 // 50 records into its row store, with no list model, with the list model unfiltered, and with the
 // model keeping a filter's index of visible rows up to date (identifier terms, data bytes). The
 // difference between the runs is the price of the list and of its filter on the receive path.
-// BM_ListShownFullAtTicks adds what the view costs: a shown list, its store full, told of the
-// rows every 12 reads (600 frames: one 30 ms refresh tick at 20,000 frames/s) and left to lay
-// itself out and paint, following the newest row or not.
+// BM_ListShownFullAtTicks adds what the view costs: a window's list, its store full, told of the
+// rows at every refresh tick and left to lay itself out and paint, following the newest row or
+// not: shown, with a tick every 12 reads (600 frames: 30 ms at 20,000 frames/s), or in a window
+// not shown (as behind another tab), with a tick every 100 reads (250 ms).
 //
 //   bench_gui_frame_list [--benchmark_filter=...]   (offscreen unless QT_QPA_PLATFORM says otherwise)
 #include <benchmark/benchmark.h>
@@ -85,7 +86,8 @@ void BM_ListShownFullAtTicks(benchmark::State& state)
     dlg.SetName("bench_1.show");
     dlg.Initialise();
     dlg.resize(900, 900);
-    dlg.show();
+    if (state.range(1) != 0)
+        dlg.show();
     dlg.ListPanel()->FollowCheck()->setChecked(state.range(0) != 0);
     CConnection& connection = dlg.Connection();
     FrameListModel* model = dlg.FrameModel();
@@ -96,10 +98,12 @@ void BM_ListShownFullAtTicks(benchmark::State& state)
     model->Flush();
     QCoreApplication::processEvents();
     dlg.FrameList()->scrollTo(model->index(FrameRowStore::kCapacity / 2, 0), QAbstractItemView::PositionAtTop);
+    // 30 ms at 20,000 frames/s for a list in sight, 250 ms for one out of sight.
+    const int readsPerTick = state.range(1) != 0 ? 12 : 100;
     int reads = 0;
     for (auto _ : state) {
         connection.DecodeReceived(bytes, int(read.size()));
-        if (++reads % 12 == 0) {
+        if (++reads % readsPerTick == 0) {
             model->Flush();
             QCoreApplication::processEvents();
         }
@@ -111,7 +115,7 @@ BENCHMARK(BM_NoListModel);
 BENCHMARK(BM_ListUnfiltered);
 BENCHMARK(BM_ListFilteredByIdentifiers);
 BENCHMARK(BM_ListFilteredByData);
-BENCHMARK(BM_ListShownFullAtTicks)->ArgName("follow")->Arg(0)->Arg(1);
+BENCHMARK(BM_ListShownFullAtTicks)->ArgNames({"follow", "shown"})->Args({0, 1})->Args({1, 1})->Args({1, 0});
 
 } // namespace
 

@@ -149,6 +149,22 @@ int FrameListModel::ColumnWidth(int column)
     return column >= 0 && column < kColumnCount ? kWidths[column] : 0;
 }
 
+void FrameListModel::SetRefreshInterval(int ms)
+{
+    m_refreshMs = ms;
+    m_refresh.setInterval(m_inSight ? ms : std::max(ms, kOutOfSightRefreshMs));
+}
+
+void FrameListModel::SetInSight(bool inSight)
+{
+    if (inSight == m_inSight)
+        return;
+    m_inSight = inSight;
+    SetRefreshInterval(m_refreshMs);
+    if (inSight)
+        Flush();
+}
+
 void FrameListModel::OnRowsAppended()
 {
     if (m_paused)
@@ -177,6 +193,11 @@ void FrameListModel::Scan()
 {
     const FrameRowStore& rows = Source();
     const uint64_t first = rows.FirstSerial();
+    // Rows the view was never told of that left already are no longer kept for it.
+    if (m_rows == 0) {
+        while (!m_visible.empty() && m_visible.front() < first)
+            m_visible.pop_front();
+    }
     for (uint64_t serial = std::max(m_scanned, first); serial < rows.EndSerial(); ++serial) {
         if (m_filter.Matches(rows.FrameAt(int(serial - first))))
             m_visible.push_back(serial);

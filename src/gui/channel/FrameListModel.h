@@ -49,7 +49,11 @@ public:
     TimeColumn TimeMode() const { return m_timeMode; }
 
     // Delay between the first new row and the view being told of it.
-    void SetRefreshInterval(int ms) { m_refresh.setInterval(ms); }
+    void SetRefreshInterval(int ms);
+    // A list out of sight (another view, a window behind another tab) is told of its rows less
+    // often: every kOutOfSightRefreshMs at least. It is brought up to date as it comes into sight.
+    static constexpr int kOutOfSightRefreshMs = 250;
+    void SetInSight(bool inSight);
     // Tells the view now of the rows that left and arrived (the refresh tick calls it).
     void Flush();
 
@@ -95,6 +99,8 @@ private:
 
     const CConnection& m_connection;
     QTimer m_refresh;
+    int m_refreshMs = kDefaultRefreshMs;
+    bool m_inSight = true;
     FrameFilter m_filter;
     bool m_filtered = false;
     bool m_paused = false;
