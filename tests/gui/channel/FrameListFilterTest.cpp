@@ -266,8 +266,8 @@ TEST_F(FilteredList, ShownRowsAreThoseTheStoreMustHoldWhileFramesComeAndGo)
     const FrameFilter some = Filter("1-2");
     bool filtered = false;
     bool paused = false;
-    int total = 0;    // frames received
-    int shownAt = 0;  // frames received when the view was last brought up to date
+    int total = 0; // frames received
+    int shownAt = 0; // frames received when the view was last brought up to date
     // What the view must show: the newest 10000 frames of the first `received`, filtered.
     const auto expected = [&](int received) {
         QStringList numbers;

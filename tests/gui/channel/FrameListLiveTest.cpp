@@ -79,7 +79,7 @@ private:
 struct LiveCase {
     const char* name;
     const char* filter; // identifiers typed into the filter bar; empty for none
-    bool pause;         // pause once the rows are selected, resume after they left the store
+    bool pause; // pause once the rows are selected, resume after they left the store
 };
 
 void PrintTo(const LiveCase& c, std::ostream* os)
@@ -155,7 +155,8 @@ protected:
                 return "row " + std::to_string(row) + " is one the filter hides";
             const QRect cell = List()->visualRect(Model()->index(row, 0));
             if (picture.rect().contains(cell) && InkIn(picture, cell.adjusted(2, 2, -2, -2)) < 3)
-                return "row " + std::to_string(row) + " (number " + std::to_string(number) + ") is painted blank";
+                return "row " + std::to_string(row) + " (number " + std::to_string(number)
+                    + ") is painted blank";
         }
         return {};
     }
