@@ -7,8 +7,13 @@
 //     the first window shows its frame list instead, filtered by these identifiers (the filter
 //     comes from the sidecar like the other settings), with the newest shown frame's details.
 //   bench_gui_trace_screenshot out.png --lang en   (interface language zh or en, zh when not given)
+//   bench_gui_trace_screenshot out.png --list-still 5000
+//     the first window shows its frame list, fed at this rate; once more than its 10000 rows have
+//     arrived, following stops with three rows about 1500 frames behind the newest selected at the
+//     top, and six pictures follow 350 ms apart (out-1.png ... out-6.png) while frames arrive.
 #include <QApplication>
 #include <QCheckBox>
+#include <QItemSelectionModel>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPixmap>
@@ -20,7 +25,9 @@
 #include <QThread>
 #include <QUdpSocket>
 #include <cstdio>
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/CBrelvoApp.h"
@@ -76,29 +83,35 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
     QApplication qapp(argc, argv);
     QString listFilter;
+    int stillRate = 0;
     QString language = QStringLiteral("zh");
     bool usage = argc < 2 || argc % 2 != 0;
     for (int i = 2; !usage && i + 1 < argc; i += 2) {
         const QByteArray option(argv[i]);
         if (option == "--list-filter")
             listFilter = QString::fromLocal8Bit(argv[i + 1]);
+        else if (option == "--list-still")
+            stillRate = QByteArray(argv[i + 1]).toInt();
         else if (option == "--lang")
             language = QString::fromLocal8Bit(argv[i + 1]);
         else
             usage = true;
     }
     if (usage || (language != QLatin1String("zh") && language != QLatin1String("en"))) {
-        std::fprintf(stderr, "usage: %s out.png [--list-filter IDENTIFIERS] [--lang zh|en]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s out.png [--list-filter IDENTIFIERS | --list-still RATE] [--lang zh|en]\n",
+            argv[0]);
         return 2;
     }
 
-    const std::vector<Window> windows = {
+    std::vector<Window> windows = {
         { 250000, "byId",
             { { "100", false, 8, 600 }, { "18FF0102", true, 8, 500 }, { "7FF", false, 4, 200 },
                 { "C0", false, 2, 200 } } },
         { 125000, "list", { { "321", false, 8, 720 } } },
         { 250000, "list", { { "18DAF110", true, 8, 3500 } } },
     };
+    if (stillRate > 0)
+        windows[0] = { 500000, "list", { { "100", false, 8, stillRate } } };
 
     // The project: one UDP window per entry, and its sidecar with the bit rates and views.
     const QString folder = home.filePath(QStringLiteral("demo"));
@@ -176,21 +189,48 @@ int main(int argc, char** argv)
         // details fill the pane below the list.
         FrameListModel* model = dlgs.first()->FrameModel();
         dlgs.first()->ListPanel()->FollowCheck()->setChecked(false);
-        const int row = model->ShownRowCount() - 1;
+        const int row = model->rowCount() - 1;
         if (row >= 0) {
             dlgs.first()->FrameList()->selectRow(row);
             dlgs.first()->FrameList()->scrollTo(model->index(row, 0), QAbstractItemView::PositionAtBottom);
         }
         Wait(300);
     }
-    const QPixmap picture = app.MainFrame()->grab();
+    std::vector<std::pair<QString, QPixmap>> pictures;
+    if (stillRate > 0) {
+        CBrelvoDlg* dlg = dlgs.first();
+        QElapsedTimer waited;
+        waited.start();
+        while (dlg->Connection().RowCount() < 15000 && waited.elapsed() < 30000)
+            Wait(50);
+        dlg->ListPanel()->FollowCheck()->setChecked(false);
+        QTableView* list = dlg->FrameList();
+        const int row = std::max(0, dlg->Connection().Rows().Count() - 1500);
+        list->scrollTo(dlg->FrameModel()->index(row, 0), QAbstractItemView::PositionAtTop);
+        list->selectionModel()->select(QItemSelection(dlg->FrameModel()->index(row + 2, 0),
+                                           dlg->FrameModel()->index(row + 4, 0)),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        list->selectionModel()->setCurrentIndex(dlg->FrameModel()->index(row + 4, 0), QItemSelectionModel::NoUpdate);
+        const QString out = QString::fromLocal8Bit(argv[1]);
+        const QString stem = out.endsWith(QLatin1String(".png")) ? out.chopped(4) : out;
+        for (int shot = 1; shot <= 6; ++shot) {
+            Wait(350);
+            pictures.emplace_back(stem + QStringLiteral("-%1.png").arg(shot), app.MainFrame()->grab());
+        }
+    } else {
+        pictures.emplace_back(QString::fromLocal8Bit(argv[1]), app.MainFrame()->grab());
+    }
     for (auto& sim : sims) {
         sim->terminate();
         sim->waitForFinished(3000);
     }
-    const bool saved = picture.save(QString::fromLocal8Bit(argv[1]));
-    std::printf(
-        "%s %s (%dx%d)\n", saved ? "wrote" : "cannot write", argv[1], picture.width(), picture.height());
+    bool saved = true;
+    for (const auto& [path, picture] : pictures) {
+        const bool ok = picture.save(path);
+        std::printf("%s %s (%dx%d)\n", ok ? "wrote" : "cannot write", qPrintable(path), picture.width(),
+            picture.height());
+        saved = saved && ok;
+    }
     app.ExitInstance();
     return saved ? 0 : 1;
 }

@@ -106,8 +106,8 @@ int Screenshot(const QString& path, const QString& filter)
     RunUntil([&] { return dlg.Connection().RecvCount() >= 30; }, 10000);
     RunUntil([] { return false; }, 200);  // the list's refresh tick
     FrameListModel* model = dlg.FrameModel();
-    if (!filter.isEmpty() && model->ShownRowCount() > 0)
-        dlg.FrameList()->setCurrentIndex(model->index(model->ShownRowCount() - 1, 0));
+    if (!filter.isEmpty() && model->rowCount() > 0)
+        dlg.FrameList()->setCurrentIndex(model->index(model->rowCount() - 1, 0));
     RunUntil([] { return false; }, 50);
     const QPixmap picture = dlg.grab();
     sim.terminate();
@@ -180,7 +180,7 @@ int Receive(int rate, int seconds, const QString& filter)
     std::printf("frames received      %lld (lost %lld)\n", static_cast<long long>(received),
                 static_cast<long long>(sent - received));
     std::printf("rows in the list     %d (row counter %d), %d shown\n", dlg.Connection().Rows().Count(),
-                dlg.Connection().RowCount(), dlg.FrameModel()->ShownRowCount());
+                dlg.Connection().RowCount(), dlg.FrameModel()->rowCount());
     std::printf("receive time         %.2f s (%.0f frames/s)\n", elapsed, received / elapsed);
     std::printf("10 ms timer lateness median %.2f ms, p99 %.2f ms, worst %.2f ms over %zu ticks\n", pct(0.5),
                 pct(0.99), pct(1.0), lateUs.size());

@@ -1374,6 +1374,10 @@ Replace it?</translation>
         <source>继续显示</source>
         <translation>Resume</translation>
     </message>
+    <message>
+        <source>选中的帧已移出列表：列表只保留最新的10000帧。</source>
+        <translation>The selected frame has left the list: it keeps only the newest 10,000 frames.</translation>
+    </message>
 </context>
 <context>
     <name>FrameText</name>

@@ -1,6 +1,8 @@
 #include "channel/FrameListModel.h"
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <vector>
 
 #include "app/InterfaceLanguage.h"
 #include "channel/CConnection.h"
@@ -36,8 +38,6 @@ QString HeaderToolTip(int section, FrameListModel::TimeColumn mode)
 }
 } // namespace
 
-static_assert(FrameRowStore::kCapacity <= 65536, "the filter index holds store rows in 16 bits");
-
 FrameListModel::FrameListModel(const CConnection& connection, QObject* parent)
     : QAbstractTableModel(parent), m_connection(connection)
 {
@@ -47,14 +47,12 @@ FrameListModel::FrameListModel(const CConnection& connection, QObject* parent)
     connect(&m_refresh, &QTimer::timeout, this, &FrameListModel::Flush);
     connect(&connection, &CConnection::rowsAppended, this, &FrameListModel::OnRowsAppended);
     connect(&connection, &CConnection::rowsReset, this, &FrameListModel::OnRowsReset);
-    m_syncedCount = connection.Rows().Count();
-    m_syncedCounter = uint32_t(connection.RowCount());
-    m_viewCount = m_shownViewCount = m_syncedCount;
+    Rebuild();
 }
 
 int FrameListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : kRowCount;
+    return parent.isValid() ? 0 : m_rows;
 }
 
 int FrameListModel::columnCount(const QModelIndex& parent) const
@@ -67,23 +65,39 @@ const FrameRowStore& FrameListModel::Source() const
     return m_paused ? m_pausedRows : m_connection.Rows();
 }
 
-int FrameListModel::StoreRowOf(int viewRow) const
+uint64_t FrameListModel::SerialOf(int row) const
 {
-    if (viewRow < 0 || viewRow >= m_viewCount)
-        return -1;
-    return m_filtered ? int(m_visible[size_t(viewRow)]) : viewRow;
+    return m_filtered ? m_visible[size_t(row)] : m_first + uint64_t(row);
+}
+
+int FrameListModel::RowOfSerial(uint64_t serial) const
+{
+    if (!m_filtered)
+        return serial >= m_first && serial - m_first < uint64_t(m_rows) ? int(serial - m_first) : -1;
+    const auto end = m_visible.begin() + m_rows;
+    const auto it = std::lower_bound(m_visible.begin(), end, serial);
+    return it != end && *it == serial ? int(it - m_visible.begin()) : -1;
+}
+
+int FrameListModel::StoreRowOf(int row) const
+{
+    if (row < 0 || row >= m_rows)
+        return kUnreadable;
+    const FrameRowStore& rows = Source();
+    const int64_t stored = int64_t(SerialOf(row) - rows.FirstSerial());
+    return stored >= -rows.Left() && stored < rows.Count() ? int(stored) : kUnreadable;
 }
 
 QVariant FrameListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= kRowCount || index.column() >= kColumnCount)
+    if (!index.isValid() || index.column() >= kColumnCount)
         return {};
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     if (role != Qt::DisplayRole)
         return {};
     const int row = StoreRowOf(index.row());
-    if (row < 0)
+    if (row == kUnreadable)
         return QString();
     const FrameRowStore& rows = Source();
     switch (index.column()) {
@@ -126,7 +140,8 @@ void FrameListModel::SetTimeMode(TimeColumn mode)
         return;
     m_timeMode = mode;
     Q_EMIT headerDataChanged(Qt::Horizontal, kTimeColumn, kTimeColumn);
-    Q_EMIT dataChanged(index(0, kTimeColumn), index(kRowCount - 1, kTimeColumn), {Qt::DisplayRole});
+    if (m_rows > 0)
+        Q_EMIT dataChanged(index(0, kTimeColumn), index(m_rows - 1, kTimeColumn), {Qt::DisplayRole});
 }
 
 int FrameListModel::ColumnWidth(int column)
@@ -134,92 +149,142 @@ int FrameListModel::ColumnWidth(int column)
     return column >= 0 && column < kColumnCount ? kWidths[column] : 0;
 }
 
-void FrameListModel::ScheduleRefresh()
+void FrameListModel::SetRefreshInterval(int ms)
 {
-    if (!m_refresh.isActive())
-        m_refresh.start();
+    m_refreshMs = ms;
+    m_refresh.setInterval(m_inSight ? ms : std::max(ms, kOutOfSightRefreshMs));
+}
+
+void FrameListModel::SetInSight(bool inSight)
+{
+    if (inSight == m_inSight)
+        return;
+    m_inSight = inSight;
+    SetRefreshInterval(m_refreshMs);
+    if (inSight)
+        Flush();
 }
 
 void FrameListModel::OnRowsAppended()
 {
     if (m_paused)
         return;
-    Sync(false);
-    ScheduleRefresh();
+    if (m_filtered)
+        Scan();
+    // Rows the view has are read until it is told they left, unless their storage was reused
+    // already (tens of thousands of frames since the last tick): then it is told at once.
+    if (m_rows > 0 && StoreRowOf(0) == kUnreadable)
+        Flush();
+    else if (!m_refresh.isActive())
+        m_refresh.start();
 }
 
 void FrameListModel::OnRowsReset()
 {
-    if (m_paused) {
-        // Clearing the list is the user's own command: the paused view empties too.
+    // Clearing the list is the user's own command: a paused view empties too.
+    beginResetModel();
+    if (m_paused)
         m_pausedRows.Clear();
-        m_visible.clear();
-        m_viewCount = 0;
-        m_changedFrom = 0;
-    } else {
-        Sync(true);
-    }
-    ScheduleRefresh();
+    Rebuild();
+    endResetModel();
 }
 
-void FrameListModel::Sync(bool rebuild)
+void FrameListModel::Scan()
 {
     const FrameRowStore& rows = Source();
-    const int count = rows.Count();
-    const uint32_t counter = uint32_t(m_connection.RowCount());
-    // Rows counted since the last sync. When more were counted than the store grew by, the store
-    // restarted with the newest row (or was cleared): every row shown before may have changed.
-    const uint32_t added = counter - m_syncedCounter;
-    const bool grewInPlace = !rebuild && count >= m_syncedCount && added == uint32_t(count - m_syncedCount);
-    int first = grewInPlace ? m_syncedCount : 0;
-    if (m_filtered) {
-        if (!grewInPlace)
-            m_visible.clear();
-        const size_t before = m_visible.size();
-        CanFrame frame;
-        for (int r = first; r < count; ++r) {
-            frame = rows.FrameAt(r);
-            if (m_filter.Matches(frame))
-                m_visible.push_back(uint16_t(r));
-        }
-        first = int(before);
-        m_rowsAdded = m_rowsAdded || m_visible.size() > before;
-        m_viewCount = int(m_visible.size());
-    } else {
-        m_rowsAdded = m_rowsAdded || (count > first);
-        m_viewCount = count;
+    const uint64_t first = rows.FirstSerial();
+    // Rows the view was never told of that left already are no longer kept for it.
+    if (m_rows == 0) {
+        while (!m_visible.empty() && m_visible.front() < first)
+            m_visible.pop_front();
     }
-    m_changedFrom = std::min(m_changedFrom, first);
-    m_syncedCount = count;
-    m_syncedCounter = counter;
+    for (uint64_t serial = std::max(m_scanned, first); serial < rows.EndSerial(); ++serial) {
+        if (m_filter.Matches(rows.FrameAt(int(serial - first))))
+            m_visible.push_back(serial);
+    }
+    m_scanned = rows.EndSerial();
+}
+
+void FrameListModel::Rebuild()
+{
+    const FrameRowStore& rows = Source();
+    m_visible.clear();
+    m_first = rows.FirstSerial();
+    m_scanned = m_first;
+    if (m_filtered) {
+        Scan();
+        m_rows = int(m_visible.size());
+    } else {
+        m_rows = rows.Count();
+    }
 }
 
 void FrameListModel::Flush()
 {
     m_refresh.stop();
-    const int last = std::max(m_viewCount, m_shownViewCount) - 1;
-    const int first = m_changedFrom;
-    const bool rowsAdded = m_rowsAdded && m_viewCount > 0;
-    m_changedFrom = INT_MAX;
-    m_rowsAdded = false;
-    m_shownViewCount = m_viewCount;
-    if (last >= first)
-        Q_EMIT dataChanged(index(first, 0), index(last, kColumnCount - 1), {Qt::DisplayRole});
-    if (rowsAdded)
-        Q_EMIT newestRowChanged(m_viewCount - 1);
+    const FrameRowStore& rows = Source();
+    const uint64_t first = rows.FirstSerial();
+    // The rows that left the store leave the view, the oldest first.
+    int gone = 0;
+    if (m_filtered) {
+        while (gone < m_rows && m_visible[size_t(gone)] < first)
+            ++gone;
+    } else if (first > m_first) {
+        gone = int(std::min<uint64_t>(first - m_first, uint64_t(m_rows)));
+    }
+    if (gone > 0) {
+        Q_EMIT oldestRowsLeaving(gone);
+        beginRemoveRows(QModelIndex(), 0, gone - 1);
+        if (m_filtered)
+            m_visible.erase(m_visible.begin(), m_visible.begin() + gone);
+        else
+            m_first += uint64_t(gone);
+        m_rows -= gone;
+        endRemoveRows();
+    }
+    // Rows that arrived and left again before the view heard of them are passed over.
+    if (m_rows == 0) {
+        if (m_filtered) {
+            while (!m_visible.empty() && m_visible.front() < first)
+                m_visible.pop_front();
+        } else {
+            m_first = std::max(m_first, first);
+        }
+    }
+    const int added = m_filtered ? int(m_visible.size()) - m_rows : int(rows.EndSerial() - m_first) - m_rows;
+    if (added > 0) {
+        beginInsertRows(QModelIndex(), m_rows, m_rows + added - 1);
+        m_rows += added;
+        endInsertRows();
+        Q_EMIT newestRowChanged(m_rows - 1);
+    }
 }
 
 void FrameListModel::SetFilter(const FrameFilter& filter)
 {
+    m_refresh.stop();
+    // A layout change, not a reset: a row shown before and after keeps its selection.
+    Q_EMIT layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    std::vector<uint64_t> serials;
+    serials.reserve(size_t(before.size()));
+    for (const QModelIndex& index : before)
+        serials.push_back(SerialOf(index.row()));
     m_filter = filter;
     m_filtered = filter.IsActive();
-    m_visible.clear();
-    if (m_filtered)
-        m_visible.reserve(size_t(FrameRowStore::kCapacity));
-    else
+    Rebuild();
+    if (!m_filtered)
         m_visible.shrink_to_fit();
-    Sync(true);
-    Flush();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const int row = RowOfSerial(serials[size_t(i)]);
+        after << (row < 0 ? QModelIndex() : index(row, before[i].column()));
+    }
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged();
+    if (m_rows > 0)
+        Q_EMIT newestRowChanged(m_rows - 1);
 }
 
 void FrameListModel::SetPaused(bool paused)
@@ -227,21 +292,24 @@ void FrameListModel::SetPaused(bool paused)
     if (paused == m_paused)
         return;
     if (paused) {
-        // The store restarts when it is full, so the rows shown are copied, not referred to.
-        m_pausedRows = m_connection.Rows();
+        // The view is brought up to date, then shows a copy of those rows, which the store goes
+        // on replacing.
+        Flush();
+        m_pausedRows = m_connection.Rows().KeptRows();
         m_paused = true;
         return;
     }
     m_paused = false;
     m_pausedRows = FrameRowStore();
-    Sync(true);
+    if (m_filtered)
+        Scan();
     Flush();
 }
 
 bool FrameListModel::FrameAtRow(int row, CanFrame& frame) const
 {
     const int stored = StoreRowOf(row);
-    if (stored < 0)
+    if (stored == kUnreadable)
         return false;
     frame = Source().FrameAt(stored);
     return true;
@@ -249,15 +317,15 @@ bool FrameListModel::FrameAtRow(int row, CanFrame& frame) const
 
 int FrameListModel::FindRow(const FrameFilter& query, int from, bool forward) const
 {
-    const int n = m_viewCount;
+    const int n = m_rows;
     if (n == 0)
         return -1;
     if (from < 0 || from >= n)
         from = forward ? -1 : n;
-    const FrameRowStore& rows = Source();
+    CanFrame frame;
     for (int k = 1; k <= n; ++k) {
         const int row = ((forward ? from + k : from - k) % n + n) % n;
-        if (query.Matches(rows.FrameAt(StoreRowOf(row))))
+        if (FrameAtRow(row, frame) && query.Matches(frame))
             return row;
     }
     return -1;

@@ -1,19 +1,22 @@
 #pragma once
-// The frame list's model: a fixed 10000 rows over a connection's row store. Cells past the stored
-// rows are empty. data() always reads the store, so the model is current at every moment; only the
-// repaint notifications are batched, at most one per refresh tick, so a link receiving tens of
-// thousands of frames per second does not repaint per frame.
+// The frame list's model over a connection's row store: one row per stored frame (at most the
+// store's 10000), oldest first. Rows are immutable once stored, so the view is only told of rows
+// arriving and leaving: at most once per refresh tick, in one removal of the oldest rows and one
+// insertion of the newest, so a link receiving tens of thousands of frames per second neither
+// repaints nor relays out per frame. Between two ticks the model keeps the rows the view was told
+// of; a row that left the store meanwhile is still read from it (the store keeps its storage a
+// while), so every row the view has is painted with its own frame. Each view row stands for a
+// frame by its serial in the store, so a selection stays on its frames while others come and go.
 //
 // A filter hides rows from the view only: the list then shows the matching stored rows in order
 // (row numbers keep their gaps), kept in an index that grows with every read by the new rows
-// alone, and is rebuilt only when the filter changes or the store restarts. A paused list shows
-// a copy of the rows it showed when it was paused, while the store goes on growing behind it.
+// alone. A paused list shows a copy of the rows it showed when it was paused, while the store goes
+// on behind it; when it goes on, the rows that left meanwhile leave the view and the new ones come.
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <QTimer>
-#include <climits>
 #include <cstdint>
-#include <vector>
+#include <deque>
 
 #include "channel/FrameRowStore.h"
 #include "trace/FrameFilter.h"
@@ -24,7 +27,6 @@ class CConnection;
 class FrameListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr int kRowCount = 10000;  // the list's item count, never changed
     static constexpr int kColumnCount = 9;
     // After the seven columns of every frame: its time and the time since the previous frame of
     // its direction and identifier.
@@ -46,24 +48,27 @@ public:
     void SetTimeMode(TimeColumn mode);
     TimeColumn TimeMode() const { return m_timeMode; }
 
-    // Delay between the first new row and the repaint notification it leads to.
-    void SetRefreshInterval(int ms) { m_refresh.setInterval(ms); }
-    // Sends the pending notification now (the refresh tick calls it).
+    // Delay between the first new row and the view being told of it.
+    void SetRefreshInterval(int ms);
+    // A list out of sight (another view, a window behind another tab) is told of its rows less
+    // often: every kOutOfSightRefreshMs at least. It is brought up to date as it comes into sight.
+    static constexpr int kOutOfSightRefreshMs = 250;
+    void SetInSight(bool inSight);
+    // Tells the view now of the rows that left and arrived (the refresh tick calls it).
     void Flush();
 
-    // Shows only the rows the filter lets through (an inactive filter shows all).
+    // Shows only the rows the filter lets through (an inactive filter shows all). The rows shown
+    // before keep their selection where they are still shown.
     void SetFilter(const FrameFilter& filter);
     const FrameFilter& Filter() const { return m_filter; }
     // A paused list keeps showing what it showed; frames go on being stored and counted.
     void SetPaused(bool paused);
     bool IsPaused() const { return m_paused; }
 
-    // Rows of the view that hold a frame (the first ones; the rest of the 10000 are empty).
-    int ShownRowCount() const { return m_viewCount; }
-    // The frame a view row shows, and whether it holds one.
+    // The frame a row shows; false for a row out of range.
     bool FrameAtRow(int row, CanFrame& frame) const;
-    // The next view row after `from` (before it, when !forward) whose frame matches, going round
-    // the end; from -1 starts at the first (or last) row. -1 when no row matches.
+    // The next row after `from` (before it, when !forward) whose frame matches, going round the
+    // end; from -1 starts at the first (or last) row. -1 when no row matches.
     int FindRow(const FrameFilter& query, int from, bool forward) const;
     // The column titles and the cell texts of a row, as the view shows them.
     QStringList HeaderTexts() const;
@@ -72,30 +77,39 @@ public:
 Q_SIGNALS:
     // After a flush that added rows: the newest row, to be scrolled into view.
     void newestRowChanged(int row);
+    // The oldest `count` rows are about to leave, before the view's own bookkeeping (its
+    // selection, its current row) hears of it.
+    void oldestRowsLeaving(int count);
 
 private:
     void OnRowsAppended();
     void OnRowsReset();
-    // Brings the view rows up to date with the store: the new rows alone when the store grew in
-    // place since the last call, else all of them.
-    void Sync(bool rebuild);
     // The rows shown: the live store, or the copy taken when the list was paused.
     const FrameRowStore& Source() const;
-    int StoreRowOf(int viewRow) const;
-    void ScheduleRefresh();
+    uint64_t SerialOf(int row) const;
+    int RowOfSerial(uint64_t serial) const;  // -1 when not shown
+    // The store row of a view row (negative for a frame that left the store but is still
+    // readable), or kUnreadable.
+    static constexpr int kUnreadable = INT32_MIN;
+    int StoreRowOf(int row) const;
+    // Filtered: adds the source's rows not looked at yet that match to m_visible.
+    void Scan();
+    // The rows the view is told of, from nothing: the source's rows the filter lets through.
+    void Rebuild();
 
     const CConnection& m_connection;
     QTimer m_refresh;
+    int m_refreshMs = kDefaultRefreshMs;
+    bool m_inSight = true;
     FrameFilter m_filter;
-    bool m_filtered = false;        // the filter is active: m_visible maps view rows to store rows
-    std::vector<uint16_t> m_visible;
+    bool m_filtered = false;
     bool m_paused = false;
-    FrameRowStore m_pausedRows;     // what the paused view shows
-    int m_syncedCount = 0;          // stored rows when the view rows were last brought up to date
-    uint32_t m_syncedCounter = 0;   // the connection's row counter at that moment
-    int m_viewCount = 0;            // view rows holding a frame
-    int m_shownViewCount = 0;       // ... when the view was last told
-    int m_changedFrom = INT_MAX;    // first view row changed since the view was last told
-    bool m_rowsAdded = false;       // a new row appeared in the view since it was last told
+    FrameRowStore m_pausedRows;    // what the paused view shows
+    int m_rows = 0;                // rows the view was told of
+    uint64_t m_first = 0;          // unfiltered: the serial of row 0; the rows follow on
+    // Filtered: the serials of the matching rows, oldest first; the first m_rows are the view's,
+    // the rest arrived since it was last told.
+    std::deque<uint64_t> m_visible;
+    uint64_t m_scanned = 0;        // filtered: the serial after the last row looked at
     TimeColumn m_timeMode = TimeColumn::SinceStart;
 };

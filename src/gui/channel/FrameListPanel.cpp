@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -109,13 +110,18 @@ FrameListPanel::FrameListPanel(
     connect(m_filterBar, &FrameFilterBar::filterChanged, m_model, &FrameListModel::SetFilter);
     connect(m_pause, &QPushButton::toggled, this, &FrameListPanel::OnPauseToggled);
     connect(m_follow, &QCheckBox::toggled, this, [this](bool on) {
-        if (on && m_model->ShownRowCount() > 0)
-            OnNewestRow(m_model->ShownRowCount() - 1);
+        if (on)
+            OnNewestRow();
     });
     connect(m_findButton, &QPushButton::clicked, this, &FrameListPanel::OpenFind);
     connect(m_model, &FrameListModel::newestRowChanged, this, &FrameListPanel::OnNewestRow);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
         [this](const QModelIndex& current) { ShowDetailsOf(current.isValid() ? current.row() : -1); });
+    connect(m_model, &FrameListModel::oldestRowsLeaving, this, &FrameListPanel::OnOldestRowsLeaving);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this,
+        [this](const QModelIndex&, int first, int last) { OnOldestRowsLeft(last - first + 1); });
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &FrameListPanel::OnLayoutChanged);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { ShowDetailsOf(-1); });
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tab) {
         if (m_tabs->widget(tab) == m_eventsPage)
             EventList();
@@ -164,11 +170,12 @@ void FrameListPanel::OpenFind()
     FindBar()->Open();
 }
 
-void FrameListPanel::OnNewestRow(int row)
+void FrameListPanel::OnNewestRow()
 {
     FitIndexColumn();
+    // The newest row is the last; scrolling to the bottom also lays out the rows just added.
     if (m_follow->isChecked() && !m_model->IsPaused())
-        m_list->scrollTo(m_model->index(row, 0), QAbstractItemView::EnsureVisible);
+        m_list->scrollToBottom();
 }
 
 void FrameListPanel::OnPauseToggled(bool paused)
@@ -180,17 +187,79 @@ void FrameListPanel::OnPauseToggled(bool paused)
 void FrameListPanel::ShowDetailsOf(int row)
 {
     CanFrame frame;
-    const bool shown = row >= 0 && m_model->FrameAtRow(row, frame);
+    if (row >= 0 && m_model->FrameAtRow(row, frame)) {
+        QPalette p = m_details->palette();
+        p.setColor(QPalette::WindowText, p.color(QPalette::Text));
+        m_details->setPalette(p);
+        m_details->setText(FrameDetailText(frame));
+        m_showingFrame = true;
+    } else {
+        ShowDetailsNote(DetailsPlaceholder());
+    }
+}
+
+void FrameListPanel::ShowDetailsNote(const QString& text)
+{
     QPalette p = m_details->palette();
-    p.setColor(QPalette::WindowText, shown ? p.color(QPalette::Text) : m_placeholderColor);
+    p.setColor(QPalette::WindowText, m_placeholderColor);
     m_details->setPalette(p);
-    // The text is taken now: the row may show another frame later, the details stay.
-    m_details->setText(shown ? FrameDetailText(frame) : DetailsPlaceholder());
+    m_details->setText(text);
+    m_showingFrame = false;
 }
 
 QString FrameListPanel::DetailsText() const
 {
-    return m_details->text() == DetailsPlaceholder() ? QString() : m_details->text();
+    return m_showingFrame ? m_details->text() : QString();
+}
+
+QString FrameListPanel::FrameLeftText()
+{
+    return tr("选中的帧已移出列表：列表只保留最新的10000帧。");
+}
+
+void FrameListPanel::OnOldestRowsLeaving(int count)
+{
+    // Told before the selection model moves the current row off the rows that leave.
+    const QModelIndex current = m_list->currentIndex();
+    m_currentLeaving = current.isValid() && current.row() < count;
+}
+
+void FrameListPanel::OnOldestRowsLeft(int count)
+{
+    // The rows above the frames in sight left: the view moves up by as many, so those frames
+    // stay where they were (rows have one fixed height).
+    QScrollBar* bar = m_list->verticalScrollBar();
+    const int step = m_list->verticalScrollMode() == QAbstractItemView::ScrollPerItem
+        ? 1
+        : m_list->verticalHeader()->defaultSectionSize();
+    bar->setValue(std::max(0, bar->value() - count * step));
+
+    if (!m_currentLeaving)
+        return;
+    m_currentLeaving = false;
+    // The current frame left: the oldest selected frame left becomes current, else none is and
+    // the details pane says why.
+    QItemSelectionModel* selection = m_list->selectionModel();
+    QModelIndexList selected = selection->selectedRows();
+    if (!selected.isEmpty()) {
+        const auto oldest = std::min_element(selected.begin(), selected.end(),
+            [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+        selection->setCurrentIndex(*oldest, QItemSelectionModel::NoUpdate);
+        return;
+    }
+    selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    ShowDetailsNote(FrameLeftText());
+}
+
+void FrameListPanel::OnLayoutChanged()
+{
+    // The filter changed: the current frame is still shown, or no longer.
+    const QModelIndex current = m_list->currentIndex();
+    ShowDetailsOf(current.isValid() ? current.row() : -1);
+    if (current.isValid() && !m_follow->isChecked()) {
+        m_list->doItemsLayout(); // the rows changed in number: the scroll range follows first
+        m_list->scrollTo(current);
+    }
 }
 
 void FrameListPanel::FitIndexColumn()
@@ -214,10 +283,8 @@ QString FrameListPanel::SelectedRowsText() const
     std::sort(rows.begin(), rows.end(),
         [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     QList<QStringList> cells;
-    for (const QModelIndex& index : rows) {
-        if (index.row() < m_model->ShownRowCount())
-            cells << m_model->RowTexts(index.row());
-    }
+    for (const QModelIndex& index : rows)
+        cells << m_model->RowTexts(index.row());
     if (cells.isEmpty())
         return {};
     return TabSeparatedText(m_model->HeaderTexts(), cells);

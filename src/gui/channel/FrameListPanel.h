@@ -5,7 +5,9 @@
 // text with a header line.
 //
 // The list follows the newest row unless "跟随最新" is off or the view is paused; a row found by
-// the find bar turns following off, so the row stays in sight.
+// the find bar turns following off, so the row stays in sight. Otherwise the frames in sight stay
+// in sight while older ones leave the list, until they leave themselves; the selection stays on
+// its frames, and when the current frame leaves the details pane says so.
 #include <QColor>
 #include <QWidget>
 
@@ -42,6 +44,8 @@ public:
     QLabel* DetailsView() const { return m_details; }
     // The selected frame's details as shown; empty while no frame is selected.
     QString DetailsText() const;
+    // What the details pane says when the current frame left the list.
+    static QString FrameLeftText();
     QTableView* EventList(); // made on first use, or when its tab is first shown
     LinkEventListModel* EventModel() const { return m_eventModel; }
 
@@ -49,9 +53,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void OnNewestRow(int row);
+    void OnNewestRow();
     void OnPauseToggled(bool paused);
     void ShowDetailsOf(int row);
+    void ShowDetailsNote(const QString& text);
+    void OnOldestRowsLeaving(int count);
+    void OnOldestRowsLeft(int count);
+    void OnLayoutChanged();
     void FitIndexColumn();
 
     const CConnection& m_connection;
@@ -70,4 +78,6 @@ private:
     QTableView* m_events = nullptr;
     LinkEventListModel* m_eventModel = nullptr;
     int m_indexDigits = 0; // digits the number column is wide enough for
+    bool m_showingFrame = false; // the details pane shows a frame
+    bool m_currentLeaving = false; // the current row is among the rows leaving
 };

@@ -93,6 +93,7 @@ TraceView::TraceView(CConnection& connection, QTableView* frameList, FrameListMo
     QHeaderView* header = frameList->horizontalHeader();
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header, &QHeaderView::customContextMenuRequested, this, &TraceView::ShowTimeMenu);
+    UpdateRefreshing();
 }
 
 QTableView* TraceView::IdList()
@@ -154,8 +155,10 @@ void TraceView::ShowView(TraceViewSettings::View view)
 
 void TraceView::UpdateRefreshing()
 {
-    // Only a table that can be seen is refreshed; its data stays current regardless.
+    // Only a table that can be seen is refreshed; its data stays current regardless. The frame
+    // list out of sight is told of its rows less often.
     m_idModel->SetRefreshing(isVisible() && m_stack->currentWidget() == m_idList);
+    m_frameModel->SetInSight(isVisible() && m_stack->currentWidget() == m_listPage);
 }
 
 void TraceView::showEvent(QShowEvent* event)

@@ -200,7 +200,7 @@ TEST_F(ConnectionTest, HexModeChangesOnlyLaterRows)
     EXPECT_EQ(Row(1)[kColData], QStringLiteral("AB"));
 }
 
-TEST_F(ConnectionTest, FullListRestartsWithTheNewestRowAndKeepsCounting)
+TEST_F(ConnectionTest, FullListDropsItsOldestRowAndKeepsCounting)
 {
     Init(QString(), QString());
     std::vector<uint8_t> bytes;
@@ -209,10 +209,11 @@ TEST_F(ConnectionTest, FullListRestartsWithTheNewestRowAndKeepsCounting)
         bytes.insert(bytes.end(), r.begin(), r.end());
     }
     Receive(bytes);
-    EXPECT_EQ(conn.Rows().Count(), 1);
+    EXPECT_EQ(conn.Rows().Count(), 10000);
     EXPECT_EQ(conn.RowCount(), 10001);
     EXPECT_EQ(conn.RecvCount(), 10001);
-    EXPECT_EQ(Row(0)[kColIndex], QStringLiteral("10001"));
+    EXPECT_EQ(Row(0)[kColIndex], QStringLiteral("2"));
+    EXPECT_EQ(Row(9999)[kColIndex], QStringLiteral("10001"));
 }
 
 TEST_F(ConnectionTest, ClearEmptiesTheListAndCountersWithoutAReport)

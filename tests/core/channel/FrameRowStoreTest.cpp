@@ -1,7 +1,9 @@
-// The frame rows: cell texts, the hexadecimal mode kept per row, the 10000-row cap, clearing.
+// The frame rows: cell texts, the hexadecimal mode kept per row, the 10000-row cap with the oldest
+// rows leaving first, the rows that left readable until their storage is reused, clearing.
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -102,28 +104,78 @@ TEST(FrameRowStore, EachRowKeepsTheModeItArrivedWith)
     EXPECT_EQ(store.CellText(1, kColData), QStringLiteral("AB"));
 }
 
-TEST(FrameRowStore, TheFrameAfterTenThousandLeavesOneRow)
+// Row k carries number k + 1 and data byte k % 256: what a row holds tells which frame it is.
+void AppendNumbered(FrameRowStore& store, int from, int to)
+{
+    for (int k = from; k < to; ++k)
+        store.Append(Frame(k, false, false, false, {0, 0, 0, 1}, {uint8_t(k)}), true);
+}
+
+struct OverflowCase {
+    const char* name;
+    int appended;
+    int firstKept;  // number of the oldest row kept
+    int left;       // rows that left but are still readable
+};
+
+class StoreOverflow : public ::testing::TestWithParam<OverflowCase> {};
+
+TEST_P(StoreOverflow, TheOldestRowsLeaveFirstAndStayReadableAWhile)
+{
+    const OverflowCase& c = GetParam();
+    FrameRowStore store;
+    AppendNumbered(store, 0, c.appended);
+    ASSERT_EQ(store.Count(), std::min(c.appended, 10000));
+    ASSERT_EQ(store.Left(), c.left);
+    EXPECT_EQ(store.EndSerial(), uint64_t(c.appended));
+    EXPECT_EQ(store.FirstSerial(), uint64_t(c.firstKept - 1));
+    // Every readable row, from the oldest that left to the newest, in order.
+    for (int row = -c.left; row < store.Count(); ++row) {
+        const int number = c.firstKept + row;
+        ASSERT_EQ(store.CellText(row, kColIndex), QString::number(number)) << "row " << row;
+        ASSERT_EQ(store.CellText(row, kColData), QString::asprintf("%02x", (number - 1) % 256)) << "row " << row;
+    }
+    EXPECT_TRUE(store.CellText(-c.left - 1, kColIndex).isEmpty());
+    EXPECT_TRUE(store.CellText(store.Count(), kColIndex).isEmpty());
+    EXPECT_LE(store.MemoryBytes(), size_t(1) << 20) << "a full store stays well under 1 MiB";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, StoreOverflow,
+    ::testing::Values(OverflowCase{"not_full", 300, 1, 0}, OverflowCase{"just_full", 10000, 1, 0},
+                      OverflowCase{"one_more", 10001, 2, 1}, OverflowCase{"storage_just_used_up", 16384, 6385, 6384},
+                      OverflowCase{"storage_reused", 16385, 6386, 6384},
+                      OverflowCase{"many_times_round", 123457, 113458, 6384}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FrameRowStore, AppendTellsWhenTheOldestRowLeft)
 {
     FrameRowStore store;
     CanFrame f = Frame(0, false, false, false, {0, 0, 0, 1}, {1});
-    for (int i = 0; i < FrameRowStore::kCapacity; ++i) {
-        f.nIndex = i;
-        ASSERT_FALSE(store.Append(f, true));
-    }
-    EXPECT_EQ(store.Count(), 10000);
-    EXPECT_EQ(store.CellText(9999, kColIndex), QStringLiteral("10000"));
-    // Compact: the full store stays well under 1 MiB.
-    EXPECT_LE(store.MemoryBytes(), size_t(1) << 20);
-
-    f.nIndex = 10000;
+    for (int i = 0; i < FrameRowStore::kCapacity; ++i)
+        ASSERT_FALSE(store.Append(f, true)) << i;
     EXPECT_TRUE(store.Append(f, true));
-    EXPECT_EQ(store.Count(), 1);
-    EXPECT_EQ(store.CellText(0, kColIndex), QStringLiteral("10001"));
-    EXPECT_TRUE(store.CellText(1, kColIndex).isEmpty());
+    EXPECT_TRUE(store.Append(f, true));
+    EXPECT_EQ(store.Count(), 10000);
+}
 
-    f.nIndex = 10001;
-    EXPECT_FALSE(store.Append(f, true));
-    EXPECT_EQ(store.Count(), 2);
+TEST(FrameRowStore, KeptRowsAreACompactCopyWithTheirSerials)
+{
+    FrameRowStore store;
+    AppendNumbered(store, 0, 12345);
+    const FrameRowStore kept = store.KeptRows();
+    EXPECT_EQ(kept.Count(), 10000);
+    EXPECT_EQ(kept.Left(), 0);
+    EXPECT_EQ(kept.FirstSerial(), store.FirstSerial());
+    EXPECT_EQ(kept.EndSerial(), store.EndSerial());
+    EXPECT_EQ(kept.CellText(0, kColIndex), QStringLiteral("2346"));
+    EXPECT_EQ(kept.CellText(9999, kColIndex), QStringLiteral("12345"));
+    EXPECT_LE(kept.MemoryBytes(), size_t(10000 * 32 + 64));
+
+    // The store goes on; the copy stays.
+    AppendNumbered(store, 12345, 12400);
+    EXPECT_EQ(store.CellText(0, kColIndex), QStringLiteral("2401"));
+    EXPECT_EQ(kept.CellText(0, kColIndex), QStringLiteral("2346"));
 }
 
 TEST(FrameRowStore, ClearEmptiesAndKeepsStorage)
@@ -134,6 +186,9 @@ TEST(FrameRowStore, ClearEmptiesAndKeepsStorage)
     const size_t reserved = store.MemoryBytes();
     store.Clear();
     EXPECT_EQ(store.Count(), 0);
+    EXPECT_EQ(store.Left(), 0) << "rows cleared are not readable either";
+    EXPECT_TRUE(store.CellText(-1, kColIndex).isEmpty());
+    EXPECT_EQ(store.FirstSerial(), 300u) << "the serials go on";
     EXPECT_EQ(store.MemoryBytes(), reserved);
     store.Append(Frame(0, true, false, false, {0, 0, 0, 1}, {1}), true);
     EXPECT_EQ(store.CellText(0, kColIndex), QStringLiteral("1"));

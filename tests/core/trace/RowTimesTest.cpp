@@ -1,5 +1,5 @@
 // Times kept per row: the 48-bit fields round-trip, "no previous frame" stays apart from 0, and
-// rows keep the wall-clock start of the time base they were added in.
+// rows keep the wall-clock start of the time base they were added in, as long as they are readable.
 #include <gtest/gtest.h>
 
 #include "channel/FrameRowStore.h"
@@ -33,20 +33,40 @@ TEST(RowTimes, EachRowKeepsTheWallClockStartOfItsTimeBase)
     EXPECT_EQ(store.WallUsAt(0), 1000000005);
     EXPECT_EQ(store.WallUsAt(1), 2000000007);
 
-    // A full list starts again with one row: only the newest base is needed from then on.
-    for (int i = store.Count(); i < FrameRowStore::kCapacity; ++i)
+    // The rows go on to the oldest one's storage being reused: each keeps its own base.
+    for (int i = store.Count(); i < FrameRowStore::kSlots; ++i)
         store.Append(CanFrame {}, true, 10 + i, 1);
-    EXPECT_EQ(store.WallUsAt(0), 1000000005);
-    EXPECT_TRUE(store.Append(CanFrame {}, true, 99, 1));
-    EXPECT_EQ(store.WallUsAt(0), 2000000099);
+    EXPECT_EQ(store.WallUsAt(-store.Left()), 1000000005);
+    EXPECT_EQ(store.WallUsAt(1 - store.Left()), 2000000007);
+    store.Append(CanFrame {}, true, 99, 1);
+    EXPECT_EQ(store.WallUsAt(-store.Left()), 2000000007) << "the first base's only row is gone";
+    EXPECT_EQ(store.WallUsAt(store.Count() - 1), 2000000099);
     store.BeginTimeBase(3000000000);
     store.Append(CanFrame {}, true, 1, 1);
-    EXPECT_EQ(store.WallUsAt(0), 2000000099);
-    EXPECT_EQ(store.WallUsAt(1), 3000000001);
+    EXPECT_EQ(store.WallUsAt(store.Count() - 2), 2000000099);
+    EXPECT_EQ(store.WallUsAt(store.Count() - 1), 3000000001);
 
     store.Clear();
     store.Append(CanFrame {}, true, 4, 1);
     EXPECT_EQ(store.WallUsAt(0), 3000000004);
+    EXPECT_LE(store.MemoryBytes(), size_t(1) << 20);
+}
+
+TEST(RowTimes, ManyRestartsKeepEveryRowsBaseAndStayBounded)
+{
+    // A link restarted before every frame, far more often than 16 bits count bases, and many
+    // times more without a frame in between: every row readable keeps its own start.
+    FrameRowStore store;
+    for (int64_t k = 0; k < 70000; ++k) {
+        store.BeginTimeBase(k * 1000000);
+        store.BeginTimeBase(k * 1000000 + 7); // this start has no row: the next replaces it
+        store.BeginTimeBase(k * 1000000);
+        store.Append(CanFrame {}, true, k, FrameRowStore::kNoDelta);
+    }
+    for (int row = -store.Left(); row < store.Count(); ++row) {
+        const int64_t k = int64_t(store.FirstSerial()) + row;
+        ASSERT_EQ(store.WallUsAt(row), k * 1000000 + k) << "row " << row;
+    }
     EXPECT_LE(store.MemoryBytes(), size_t(1) << 20);
 }
 

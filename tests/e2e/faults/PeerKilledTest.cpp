@@ -3,6 +3,7 @@
 // keeps every frame it got before the break (count, list and log), and with automatic connection
 // finds the converter again when it comes back and resumes periodic sending.
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "FaultSupport.h"
 
@@ -63,9 +64,9 @@ TEST_P(PeerKilled, ResetIsReportedAndNothingReceivedBeforeItIsLost)
 
     ASSERT_TRUE(w.WaitEntered("连接已断开")) << w.History();
     EXPECT_EQ(w.conn->RecvCount(), kFramesBefore);
-    // The list holds every row since it last started over (a full list restarts with the newest row).
+    // The list holds the newest rows, up to its capacity.
     const int rows = kFramesBefore + int(w.conn->SendCount());
-    EXPECT_EQ(w.conn->Rows().Count(), (rows - 1) % FrameRowStore::kCapacity + 1);
+    EXPECT_EQ(w.conn->Rows().Count(), std::min(rows, FrameRowStore::kCapacity));
 
     if (!c.autoConnect) {
         // No attempt follows: the link stays down with Start enabled.

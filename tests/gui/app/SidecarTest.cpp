@@ -14,6 +14,7 @@
 
 #include "../channel/ChannelTestSupport.h"
 #include "AppFixture.h"
+#include "WaitFor.h"
 #include "app/CBrelvoDoc.h"
 #include "app/CChildFrame.h"
 #include "channel/CBrelvoDlg.h"
@@ -153,7 +154,7 @@ TEST_F(SidecarAppTest, AWindowsFilterComesBackWithTheProjectAndHidesRows)
     dlg->Connection().DecodeReceived(
         reinterpret_cast<const uint8_t*>(records.constData()), int(records.size()));
     EXPECT_EQ(dlg->Connection().Rows().Count(), 5) << "the store keeps every frame";
-    ASSERT_EQ(dlg->FrameModel()->ShownRowCount(), 2);
+    ASSERT_TRUE(WaitFor([&] { return dlg->FrameModel()->rowCount() == 2; })) << "at the list's next refresh";
     const QModelIndex first = dlg->FrameModel()->index(0, 0);
     const QModelIndex second = dlg->FrameModel()->index(1, 0);
     EXPECT_EQ(first.data().toString(), QStringLiteral("2"));

@@ -101,7 +101,14 @@ protected:
         return {dlg->StartButton()->isEnabled(), dlg->StopButton()->isEnabled(), dlg->SendButton()->isEnabled(),
                 dlg->AutoSendButton()->isEnabled()};
     }
-    QString Cell(int row, int column) const { return dlg->FrameModel()->index(row, column).data().toString(); }
+    // A cell as the list shows it once it has caught up with the frames stored: it is told of new
+    // ones at its next refresh tick.
+    QString Cell(int row, int column) const
+    {
+        const FrameListModel* model = dlg->FrameModel();
+        EXPECT_TRUE(WaitFor([&] { return model->rowCount() == dlg->Connection().Rows().Count(); }));
+        return model->index(row, column).data().toString();
+    }
     // The seven cells of a frame, without its time columns.
     QStringList Row(int row) const
     {
@@ -152,7 +159,7 @@ TEST_F(ConnectionWindow, ControlsCarryTheirTexts)
     EXPECT_EQ(states, QStringList{QStringLiteral("断开")});
 
     QTableView* list = dlg->FrameList();
-    EXPECT_EQ(list->model()->rowCount(), 10000);
+    EXPECT_EQ(list->model()->rowCount(), 0) << "one row per frame, none yet";
     const int widths[] = {50, 50, 65, 65, 80, 50, 200};
     for (int c = 1; c < 7; ++c)
         EXPECT_EQ(list->columnWidth(c), widths[c]);

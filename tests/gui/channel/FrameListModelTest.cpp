@@ -1,8 +1,10 @@
-// The frame list model over a connection's rows: cell texts, the fixed 10000 rows, the restart on
-// overflow, clearing, and repaint notifications batched rather than sent per frame.
+// The frame list model over a connection's rows: cell texts, one row per stored frame, rows
+// arriving and the oldest leaving told once per refresh tick (one removal, one insertion), rows
+// that left the store still painted until then, clearing.
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <utility>
 
 #include "ChannelTestSupport.h"
 #include "WaitFor.h"
@@ -49,8 +51,11 @@ protected:
 
 TEST_F(FrameList, ShapeHeadersAndWidths)
 {
-    EXPECT_EQ(model.rowCount(), 10000);
+    EXPECT_EQ(model.rowCount(), 0) << "one row per stored frame";
     EXPECT_EQ(model.columnCount(), 9);
+    Receive(Record13(false, false, 1, {1}));
+    model.Flush();
+    ASSERT_EQ(model.rowCount(), 1);
     const char* titles[] = {"序号", "方向", "帧类型", "帧格式", "帧ID", "长度", "数据", "时间", "Δt"};
     const int widths[] = {50, 50, 65, 65, 80, 50, 200, 115, 90};
     for (int c = 0; c < 9; ++c) {
@@ -58,7 +63,6 @@ TEST_F(FrameList, ShapeHeadersAndWidths)
         EXPECT_EQ(FrameListModel::ColumnWidth(c), widths[c]);
         EXPECT_EQ(model.index(0, c).data(Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignCenter);
     }
-    EXPECT_EQ(Cell(0, 0), QString()) << "rows past the stored ones are empty";
 }
 
 struct CellCase {
@@ -75,7 +79,8 @@ TEST_P(ReceivedCells, Texts)
     const CellCase& c = GetParam();
     connection.SetHexSend(c.hexMode);
     Receive(c.record);
-    ASSERT_EQ(connection.Rows().Count(), 1);
+    model.Flush();
+    ASSERT_EQ(model.rowCount(), 1);
     QStringList want{QStringLiteral("1")};
     want += c.cells;
     EXPECT_EQ(Row(0), want);
@@ -108,81 +113,90 @@ TEST_F(FrameList, HexModeAppliesToLaterRowsOnly)
     Receive(Record13(false, false, 1, {0x41, 0x42}));
     connection.SetHexSend(false);
     Receive(Record13(false, false, 1, {0x41, 0x42}));
+    model.Flush();
     EXPECT_EQ(Cell(0, 6), QStringLiteral("41 42"));
     EXPECT_EQ(Cell(1, 6), QStringLiteral("AB"));
 }
 
-TEST_F(FrameList, RowsAreCurrentBeforeAnyRepaint)
-{
-    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-    ReceiveMany(3);
-    EXPECT_EQ(changed.count(), 0) << "no notification before the event loop runs";
-    EXPECT_EQ(Cell(2, 0), QStringLiteral("3")) << "but the data is already there";
-    EXPECT_EQ(Cell(2, 4), QStringLiteral("00000003"));
-}
+// What the view is told, in order: "-first,last" for rows removed, "+first,last" for rows
+// inserted, "reset", "data".
+class Notifications {
+public:
+    explicit Notifications(const QAbstractItemModel& model)
+    {
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &m_context,
+            [this](const QModelIndex&, int first, int last) { m_seen << QStringLiteral("-%1,%2").arg(first).arg(last); });
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, &m_context,
+            [this](const QModelIndex&, int first, int last) { m_seen << QStringLiteral("+%1,%2").arg(first).arg(last); });
+        QObject::connect(&model, &QAbstractItemModel::modelReset, &m_context, [this] { m_seen << QStringLiteral("reset"); });
+        QObject::connect(&model, &QAbstractItemModel::dataChanged, &m_context, [this] { m_seen << QStringLiteral("data"); });
+    }
+    QStringList Take() { return std::exchange(m_seen, {}); }
 
-TEST_F(FrameList, ManyReadsGiveOneRangedNotification)
+private:
+    QObject m_context;
+    QStringList m_seen;
+};
+
+TEST_F(FrameList, RowsArriveAtTheRefreshTickInOneInsertion)
 {
-    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    Notifications told(model);
     QSignalSpy newest(&model, &FrameListModel::newestRowChanged);
     ReceiveMany(500);  // ten reads
-    ASSERT_TRUE(WaitFor([&] { return changed.count() > 0; }));
+    EXPECT_EQ(model.rowCount(), 0) << "the view is told of nothing before the tick";
+    ASSERT_TRUE(WaitFor([&] { return model.rowCount() > 0; }));
     QCoreApplication::processEvents();
-    ASSERT_EQ(changed.count(), 1);
-    EXPECT_EQ(changed.first().at(0).toModelIndex(), model.index(0, 0));
-    EXPECT_EQ(changed.first().at(1).toModelIndex(), model.index(499, FrameListModel::kColumnCount - 1));
+    EXPECT_EQ(told.Take(), QStringList{QStringLiteral("+0,499")});
     ASSERT_EQ(newest.count(), 1);
     EXPECT_EQ(newest.first().at(0).toInt(), 499);
+    EXPECT_EQ(Cell(499, 0), QStringLiteral("500"));
+    EXPECT_EQ(Cell(499, 4), QStringLiteral("000001f4"));
 
     ReceiveMany(2);
-    ASSERT_TRUE(WaitFor([&] { return changed.count() == 2; }));
-    EXPECT_EQ(changed.last().at(0).toModelIndex(), model.index(500, 0)) << "only the new rows";
-    EXPECT_EQ(changed.last().at(1).toModelIndex(), model.index(501, FrameListModel::kColumnCount - 1));
+    ASSERT_TRUE(WaitFor([&] { return model.rowCount() == 502; }));
+    EXPECT_EQ(told.Take(), QStringList{QStringLiteral("+500,501")}) << "only the new rows";
 }
 
-TEST_F(FrameList, OverflowRestartsWithTheNewestRow)
+TEST_F(FrameList, TheOldestRowsLeaveInOneRemovalPerTick)
 {
     ReceiveMany(10000);
-    ASSERT_TRUE(WaitFor([&] { return connection.Rows().Count() == 10000; }));
-    QCoreApplication::processEvents();
+    model.Flush();
+    ASSERT_EQ(model.rowCount(), 10000);
+    Notifications told(model);
+    ReceiveMany(120);  // three reads
+    // Until the tick the view keeps its rows, and the frames that left the store are still read.
+    EXPECT_EQ(Cell(0, 0), QStringLiteral("1"));
+    EXPECT_EQ(Cell(0, 4), QStringLiteral("00000001"));
     EXPECT_EQ(Cell(9999, 0), QStringLiteral("10000"));
-
-    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-    Receive(Record13(false, false, 0xABCD, {0x5A}));
-    EXPECT_EQ(model.rowCount(), 10000) << "the item count never changes";
-    EXPECT_EQ(Cell(0, 0), QStringLiteral("10001"));
-    EXPECT_EQ(Cell(0, 4), QStringLiteral("0000abcd"));
-    EXPECT_EQ(Cell(1, 0), QString());
-    EXPECT_EQ(Cell(9999, 6), QString());
-    ASSERT_TRUE(WaitFor([&] { return changed.count() > 0; }));
-    EXPECT_EQ(changed.last().at(0).toModelIndex(), model.index(0, 0));
-    EXPECT_EQ(changed.last().at(1).toModelIndex(), model.index(9999, FrameListModel::kColumnCount - 1)) << "every old row must be repainted";
+    EXPECT_EQ(told.Take(), QStringList{});
+    model.Flush();
+    EXPECT_EQ(told.Take(), (QStringList{QStringLiteral("-0,119"), QStringLiteral("+9880,9999")}));
+    EXPECT_EQ(Cell(0, 0), QStringLiteral("121"));
+    EXPECT_EQ(Cell(9999, 0), QStringLiteral("10120"));
 }
 
-TEST_F(FrameList, ARestartBetweenTwoRepaintsRepaintsTheOldRowsToo)
+TEST_F(FrameList, RowsWhoseStorageIsReusedBeforeTheTickLeaveAtOnce)
 {
-    ReceiveMany(100);
-    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-    ASSERT_TRUE(WaitFor([&] { return changed.count() == 1; }));
-    // Before the next refresh the store fills, restarts and grows past the 100 rows shown.
-    ReceiveMany(10101);
-    ASSERT_EQ(connection.Rows().Count(), 201);
-    ASSERT_TRUE(WaitFor([&] { return changed.count() == 2; }));
-    EXPECT_EQ(changed.last().at(0).toModelIndex(), model.index(0, 0)) << "rows 0-99 hold other frames now";
-    EXPECT_EQ(changed.last().at(1).toModelIndex(), model.index(200, FrameListModel::kColumnCount - 1));
-    EXPECT_EQ(Cell(0, 0), QStringLiteral("10001"));
+    ReceiveMany(10000);
+    model.Flush();
+    // 7000 frames in reads of 50 with no tick: after 6400 of them the storage of row 0 (frame 1)
+    // is reused, so the view is told then; the 600 after it wait for the tick.
+    ReceiveMany(7000);
+    ASSERT_EQ(model.rowCount(), 10000);
+    for (int row = 0; row < model.rowCount(); ++row)
+        ASSERT_EQ(Cell(row, 0), QString::number(6401 + row)) << "row " << row;
 }
 
 TEST_F(FrameList, ClearingEmptiesTheRowsAndNumbersFromOneAgain)
 {
     ReceiveMany(20);
-    QCoreApplication::processEvents();
-    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.Flush();
+    Notifications told(model);
     connection.ClearFrameList();
-    EXPECT_EQ(Cell(0, 0), QString());
-    ASSERT_TRUE(WaitFor([&] { return changed.count() > 0; }));
-    EXPECT_EQ(changed.last().at(1).toModelIndex().row(), 19) << "the rows shown before are repainted";
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(told.Take(), QStringList{QStringLiteral("reset")});
     Receive(Record13(false, false, 1, {1}));
+    model.Flush();
     EXPECT_EQ(Cell(0, 0), QStringLiteral("1"));
 }
 

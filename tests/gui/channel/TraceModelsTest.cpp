@@ -176,6 +176,8 @@ TEST(TraceViewBar, SwitchesViewsAndKeepsItsSettingsInTheSidecarObject)
     trace->ByIdButton()->click();
     EXPECT_EQ(stack->currentWidget(), trace->IdList());
     EXPECT_TRUE(trace->IdModel()->IsRefreshing());
+    // Frames arrive while the list is out of sight.
+    Receive(dlg.Connection(), Record13(false, false, 1, { 1 }) + Record13(false, false, 2, { 2 }), 1000);
     trace->BitRateCombo()->setCurrentIndex(trace->BitRateCombo()->findData(250000));
     Q_EMIT trace->BitRateCombo()->activated(trace->BitRateCombo()->currentIndex());
     EXPECT_EQ(dlg.Connection().BusBitRate(), 250000);
@@ -202,6 +204,7 @@ TEST(TraceViewBar, SwitchesViewsAndKeepsItsSettingsInTheSidecarObject)
     trace->ListButton()->click();
     EXPECT_EQ(stack->currentWidget(), dlg.ListPanel());
     EXPECT_FALSE(trace->IdModel()->IsRefreshing()); // a table not shown is not refreshed
+    EXPECT_EQ(dlg.FrameModel()->rowCount(), 2) << "the list coming into sight is brought up to date";
 }
 
 } // namespace

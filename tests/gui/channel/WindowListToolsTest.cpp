@@ -90,20 +90,20 @@ TEST_F(WindowListTools, BadFilterTextIsRedWithItsReasonAndFiltersNothing)
     EXPECT_EQ(bar->ErrorLabel()->text(), QStringLiteral("帧ID：范围“1FF-100”的起点大于终点"));
     EXPECT_EQ(bar->IdentifierEdit()->toolTip(), QStringLiteral("范围“1FF-100”的起点大于终点"));
     EXPECT_NE(bar->IdentifierEdit()->palette().color(QPalette::Text), normal);
-    EXPECT_EQ(Model()->ShownRowCount(), 3) << "a bad text filters nothing";
+    EXPECT_EQ(Model()->rowCount(), 3) << "a bad text filters nothing";
 
     Type(bar->IdentifierEdit(), QStringLiteral("100-1FF"));
     EXPECT_FALSE(bar->ErrorLabel()->isVisible());
     EXPECT_EQ(bar->IdentifierEdit()->palette().color(QPalette::Text), normal);
-    EXPECT_EQ(Model()->ShownRowCount(), 2);
+    EXPECT_EQ(Model()->rowCount(), 2);
     EXPECT_EQ(Cell(1, 0), QStringLiteral("3")) << "the list shows the gap in the numbers";
 
     bar->DirectionCombo()->setCurrentIndex(1); // 发送
-    EXPECT_EQ(Model()->ShownRowCount(), 0);
+    EXPECT_EQ(Model()->rowCount(), 0);
     bar->DirectionCombo()->setCurrentIndex(0);
     Type(bar->DataEdit(), QStringLiteral("0"));
     EXPECT_EQ(bar->ErrorLabel()->text(), QStringLiteral("数据：“0”的位数为奇数：每个字节写两位"));
-    EXPECT_EQ(Model()->ShownRowCount(), 2) << "the identifiers still filter";
+    EXPECT_EQ(Model()->rowCount(), 2) << "the identifiers still filter";
 }
 
 TEST_F(WindowListTools, EnterInTheFilterOrFindBarSendsNothing)
@@ -140,7 +140,7 @@ TEST_F(WindowListTools, PauseStopsTheListButNotTheCounting)
     Receive(Record13(false, false, 2, { 2 }) + Record13(false, false, 3, { 3 }));
     EXPECT_EQ(dlg->Connection().RecvCount(), 3);
     EXPECT_EQ(dlg->Connection().Status().nRecvCount, 3) << "the status row goes on counting";
-    EXPECT_EQ(Model()->ShownRowCount(), 1);
+    EXPECT_EQ(Model()->rowCount(), 1);
     EXPECT_EQ(Cell(1, 0), QString());
 
     QTest::mouseClick(Panel()->PauseButton(), Qt::LeftButton);
