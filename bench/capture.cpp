@@ -98,7 +98,7 @@ void BM_WriterAppend(benchmark::State& state)
     const int64_t base = WallNowUs();
     uint32_t sequence = 0;
     for (auto _ : state) {
-        writer->Append(NumberedFrame(sequence, base + sequence * 50), out);
+        benchmark::DoNotOptimize(writer->Append(NumberedFrame(sequence, base + sequence * 50), out));
         if (++sequence % 8192 == 0)
             out.clear();
     }

@@ -55,8 +55,8 @@ SendListRow Row(const char* name, const char* id, bool extended, const char* dat
     r.idText = QString::fromLatin1(id);
     r.extended = extended;
     r.dataText = QString::fromLatin1(data);
-    r.periodMs = period;
-    r.count = count;
+    r.periodText = QString::number(period);
+    r.countText = QString::number(count);
     r.enabled = enabled;
     return r;
 }

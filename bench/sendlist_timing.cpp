@@ -122,7 +122,7 @@ void RunCase(int periodMs, int rows, double seconds)
         SendListRow r;
         r.idText = QString::asprintf("%04x", i);
         r.dataText = QStringLiteral("11 22 33 44 55 66 77 88");
-        r.periodMs = periodMs;
+        r.periodText = QString::number(periodMs);
         list.rows.push_back(r);
     }
     // The sender's own times of the same frames (taken as each is written), to tell the

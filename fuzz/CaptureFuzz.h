@@ -27,7 +27,7 @@ inline bool SameFrame(const CapturedFrame& a, const CapturedFrame& b, bool direc
     const CanFrame& x = a.frame;
     const CanFrame& y = b.frame;
     if (x.bExtended != y.bExtended || x.bRemote != y.bRemote || x.nLen != y.nLen
-        || BusIdentifier(x) != BusIdentifier(y) || (direction && x.bSend != y.bSend))
+        || IdentifierOf(x) != IdentifierOf(y) || (direction && x.bSend != y.bSend))
         return false;
     return x.bRemote || std::memcmp(x.byData, y.byData, x.nLen) == 0;
 }
@@ -82,12 +82,12 @@ inline int FuzzReader(CaptureFormat format, const uint8_t* data, size_t size)
             auto& writer = writers[c.iface];
             if (!writer)
                 writer = MakeCandumpLogWriter(read.interfaces[c.iface]);
-            writer->Append(c, again);
+            Check(writer->Append(c, again)); // what a reader gives, its writer has room for
         }
     } else {
         const auto writer = MakeCaptureWriter(format, "brelvo0");
         for (const CapturedFrame& c : read.frames)
-            writer->Append(c, again);
+            Check(writer->Append(c, again));
         writer->Finish(0, again);
     }
     const CaptureReadResult back = ReadCapture(again, format);

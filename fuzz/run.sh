@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS seconds (default 60),
-# one after the other, printing each target's executions and findings.
+# one after the other, printing each target's executions, coverage and findings.
 #   fuzz/run.sh                      every fuzz/fuzz_*.cpp
 #   fuzz/run.sh fuzz_window_file     only the targets named
 # Corpora grow in fuzz/corpus-<target> (git-ignored), seeded from fuzz/seeds/<target> when that
@@ -43,9 +43,12 @@ for target in "${targets[@]}"; do
     -artifact_prefix="$artifacts/" "$corpus" "${seeds[@]}" >"$log" 2>&1 || status=$?
 
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  # libFuzzer's last status line: "cov:" counts the code edges reached, "ft:" the features.
+  coverage=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
+  features=$(grep -o 'ft: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
   findings=$(( $(find "$artifacts" -type f | wc -l) - found_before ))
   corpus_size=$(find "$corpus" -type f | wc -l)
-  echo "$target: ${executions:-?} executions in ${seconds} s, $findings findings, corpus $corpus_size files, exit $status (log $log)"
+  echo "$target: ${executions:-?} executions in ${seconds} s, coverage ${coverage:-?} edges / ${features:-?} features, $findings findings, corpus $corpus_size files, exit $status (log $log)"
   if [ "$status" -ne 0 ] || [ "$findings" -ne 0 ]; then
     failed=1
     grep -m 5 -E 'ERROR|SUMMARY|runtime error|deadly signal' "$log" || true

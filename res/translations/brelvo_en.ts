@@ -997,6 +997,10 @@ Do you want to replace it?</translation>
         <translation>, %1 frames dropped</translation>
     </message>
     <message>
+        <source>，%1 帧未写入：标识符超出此格式的范围（标准帧 7FF，扩展帧 1FFFFFFF）</source>
+        <translation>, %1 frames not written: identifier beyond what this format holds (standard 7FF, extended 1FFFFFFF)</translation>
+    </message>
+    <message>
         <source>记录已停止：%1</source>
         <translation>Capture stopped: %1</translation>
     </message>
@@ -1471,6 +1475,14 @@ Replace it?</translation>
     <message>
         <source>标准帧的帧ID超出11位的记录</source>
         <translation>Standard frames whose ID does not fit in 11 bits</translation>
+    </message>
+    <message>
+        <source>扩展帧ID大于1FFFFFFF</source>
+        <translation>Extended ID above 1FFFFFFF</translation>
+    </message>
+    <message>
+        <source>扩展帧的帧ID超出29位的记录（照原样显示，有的转换器会屏蔽高3位）</source>
+        <translation>Extended frames whose ID does not fit in 29 bits (shown as received; some converters mask the top 3 bits)</translation>
     </message>
     <message>
         <source>清零</source>
@@ -2257,6 +2269,93 @@ Press "Cancel" not to open this project.</translation>
     </message>
 </context>
 <context>
+    <name>SendList</name>
+    <message>
+        <source>应有 %1 个字段，实有 %2 个</source>
+        <translation>%1 fields expected, %2 found</translation>
+    </message>
+    <message>
+        <source>enabled 应为 1 或 0：“%1”</source>
+        <translation>enabled must be 1 or 0: "%1"</translation>
+    </message>
+    <message>
+        <source>type 应为 standard 或 extended：“%1”</source>
+        <translation>type must be standard or extended: "%1"</translation>
+    </message>
+    <message>
+        <source>format 应为 data 或 remote：“%1”</source>
+        <translation>format must be data or remote: "%1"</translation>
+    </message>
+    <message>
+        <source>data 读不出：%1</source>
+        <translation>data cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>远程帧没有数据，data 应为空：“%1”</source>
+        <translation>a remote frame has no data, data must be empty: "%1"</translation>
+    </message>
+    <message>
+        <source>length 应为 0 到 %1 的整数：“%2”</source>
+        <translation>length must be a whole number from 0 to %1: "%2"</translation>
+    </message>
+    <message>
+        <source>length 与 data 的字节数不符：%1 与 %2</source>
+        <translation>length does not match the bytes of data: %1 and %2</translation>
+    </message>
+    <message>
+        <source>第一行应为标题行“%1”</source>
+        <translation>the first line must be the header line "%1"</translation>
+    </message>
+    <message>
+        <source>引号不成对</source>
+        <translation>a quote is not closed</translation>
+    </message>
+    <message>
+        <source>请输入帧ID（十六进制数，如 123）</source>
+        <translation>enter a frame ID (a hex number such as 123)</translation>
+    </message>
+    <message>
+        <source>含有非十六进制字符“%1”</source>
+        <translation>contains the non-hex character "%1"</translation>
+    </message>
+    <message>
+        <source>标准帧的ID不能大于 7FF</source>
+        <translation>a standard frame ID cannot be above 7FF</translation>
+    </message>
+    <message>
+        <source>扩展帧的ID不能大于 1FFFFFFF</source>
+        <translation>an extended frame ID cannot be above 1FFFFFFF</translation>
+    </message>
+    <message>
+        <source>请输入一个介于 %1 和 %2 之间的整数</source>
+        <translation>enter a whole number from %1 to %2</translation>
+    </message>
+    <message>
+        <source>帧ID：%1</source>
+        <translation>Frame ID: %1</translation>
+    </message>
+    <message>
+        <source>数据：%1</source>
+        <translation>Data: %1</translation>
+    </message>
+    <message>
+        <source>长度：%1</source>
+        <translation>Length: %1</translation>
+    </message>
+    <message>
+        <source>周期：%1</source>
+        <translation>Period: %1</translation>
+    </message>
+    <message>
+        <source>次数：%1</source>
+        <translation>Count: %1</translation>
+    </message>
+    <message>
+        <source>请输入一个介于 0 和 %1 之间的整数</source>
+        <translation>enter a whole number from 0 to %1</translation>
+    </message>
+</context>
+<context>
     <name>SendListModel</name>
     <message>
         <source>扩展帧</source>
@@ -2311,12 +2410,40 @@ Press "Cancel" not to open this project.</translation>
         <translation>Sent</translation>
     </message>
     <message>
-        <source>0：只手动发送（双击或空格）</source>
-        <translation>0: sent by hand only (double-click or Space)</translation>
-    </message>
-    <message>
         <source>每次启动发送的次数，0：不限</source>
         <translation>Frames sent per start, 0: no limit</translation>
+    </message>
+    <message>
+        <source>→ ID %1 · %2 · %3 · 长度 %4</source>
+        <translation>→ ID %1 · %2 · %3 · length %4</translation>
+    </message>
+    <message>
+        <source>→ ID %1 · %2 · %3 · 长度 %4：%5</source>
+        <translation>→ ID %1 · %2 · %3 · length %4: %5</translation>
+    </message>
+    <message>
+        <source>远程帧没有数据，只有长度</source>
+        <translation>A remote frame has no data, only a length</translation>
+    </message>
+    <message>
+        <source>长度</source>
+        <translation>Len</translation>
+    </message>
+    <message>
+        <source>十六进制数，如 123；标准帧最大 7FF，扩展帧最大 1FFFFFFF</source>
+        <translation>A hex number such as 123; at most 7FF for a standard frame, 1FFFFFFF for an extended one</translation>
+    </message>
+    <message>
+        <source>0 到 8 个字节，十六进制，如 01 02 03；空：长度为 0 的帧</source>
+        <translation>0 to 8 bytes in hex, such as 01 02 03; empty: a frame of length 0</translation>
+    </message>
+    <message>
+        <source>远程帧的长度（0 到 8）；数据帧的长度即其数据的字节数</source>
+        <translation>Length of a remote frame (0 to 8); a data frame is as long as its data</translation>
+    </message>
+    <message>
+        <source>整数毫秒；0（次数也为 0 时）：只手动发送（双击或空格）</source>
+        <translation>Whole ms; 0 (with a count of 0 too): sent by hand only (double-click or Space)</translation>
     </message>
 </context>
 <context>
@@ -2386,10 +2513,6 @@ Press "Cancel" not to open this project.</translation>
         <translation>Running</translation>
     </message>
     <message>
-        <source>列表中没有可以自动发送的行（需启用、周期大于 0，且各格正确）。</source>
-        <translation>The list has no row to send automatically (a row must be on, have a period above 0 and valid cells).</translation>
-    </message>
-    <message>
         <source>第 %1 行未发送：%2</source>
         <translation>Row %1 not sent: %2</translation>
     </message>
@@ -2442,6 +2565,38 @@ Press "Cancel" not to open this project.</translation>
     <message>
         <source>无法写入文件“%1”：%2</source>
         <translation>Cannot write the file "%1": %2</translation>
+    </message>
+    <message>
+        <source>第 %1 行有误，不发送：%2</source>
+        <translation>Row %1 is not sent, it has errors: %2</translation>
+    </message>
+    <message>
+        <source>（另有 %1 行有误）</source>
+        <translation> (%1 more rows with errors)</translation>
+    </message>
+    <message>
+        <source>列表中没有可以自动发送的行（需启用、周期大于 0 或在顺序发送中次数大于 0，且各格正确）。</source>
+        <translation>The list has no row to send automatically (a row must be on, have a period above 0 or, in sequence mode, a count above 0, and valid cells).</translation>
+    </message>
+    <message>
+        <source>文件“%1”中没有可以导入的行。</source>
+        <translation>The file "%1" has no rows to import.</translation>
+    </message>
+    <message>
+        <source>文件中有 %1 行。要用它们替换列表中现有的 %2 行，还是追加到列表末尾？</source>
+        <translation>The file has %1 rows. Replace the %2 rows of the list with them, or append them to the end of the list?</translation>
+    </message>
+    <message>
+        <source>替换</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>追加</source>
+        <translation>Append</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>

@@ -45,8 +45,10 @@ RunParseResult ParseRunOptions(const QStringList& args)
         QString text = parser.helpText();
         const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
         result.helpText = QStringLiteral("Usage: brelvo-run [options] PROJECT.bp") + text.mid(lineEnd)
-            + QStringLiteral("\nExit code: 0 every step passed, 1 a step failed, 2 bad arguments or an "
-                             "unreadable project or plan.\nThe plan format is described in the README.\n");
+            + QStringLiteral("\nExit code: 0 every step passed, 1 a step failed or the plan was cut short, 2 bad\n"
+                             "arguments, an unreadable project or plan, a plan naming a window that is not\n"
+                             "open, or a report that cannot be written.\n"
+                             "The plan format is described in the README.\n");
         result.action = RunParseResult::Action::Help;
         return result;
     }

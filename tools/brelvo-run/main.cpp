@@ -9,7 +9,10 @@
 #include <cstdio>
 
 #include "RunOptions.h"
+#include "SendWarnings.h"
+#include "WindowDiagnostics.h"
 #include "run/HeadlessProject.h"
+#include "run/PlanChecks.h"
 #include "run/PlanRunner.h"
 #include "run/TerminationSignals.h"
 #include "sendlist/SendListRunner.h"
@@ -47,11 +50,11 @@ QString WindowLine(const HeadlessWindow& w)
     const CConnection& c = *w.connection;
     QString line = QStringLiteral("%1 %2 rx=%3 tx=%4")
                        .arg(w.name, QString::fromStdString(c.Status().strState))
-                       .arg(uint32_t(c.RecvCount()))
-                       .arg(uint32_t(c.SendCount()));
+                       .arg(c.RecvCount())
+                       .arg(c.SendCount());
     if (w.HasSendList())
         line += QStringLiteral(" list=%1 list_tx=%2").arg(ListState(w)).arg(w.listRunner->FramesSent());
-    return line;
+    return line + FramingFaultsText(c.Diagnostics());
 }
 
 QJsonArray WindowsJson(HeadlessProject& project)
@@ -61,12 +64,13 @@ QJsonArray WindowsJson(HeadlessProject& project)
         QJsonObject o;
         o[QStringLiteral("name")] = w.name;
         o[QStringLiteral("state")] = QString::fromStdString(w.connection->Status().strState);
-        o[QStringLiteral("received")] = double(uint32_t(w.connection->RecvCount()));
-        o[QStringLiteral("sent")] = double(uint32_t(w.connection->SendCount()));
+        o[QStringLiteral("received")] = double(w.connection->RecvCount());
+        o[QStringLiteral("sent")] = double(w.connection->SendCount());
         if (w.HasSendList()) {
             o[QStringLiteral("list")] = ListState(w);
             o[QStringLiteral("list_sent")] = double(w.listRunner->FramesSent());
         }
+        o[QStringLiteral("diagnostics")] = FramingDiagnosticsJson(w.connection->Diagnostics());
         windows.append(o);
     }
     return windows;
@@ -99,14 +103,10 @@ int main(int argc, char** argv)
 
     std::optional<TestPlan> plan;
     if (!options.plan.isEmpty()) {
-        QFile file(options.plan);
-        if (!file.open(QIODevice::ReadOnly))
-            return BadInput(
-                QStringLiteral("cannot read plan '%1': %2").arg(options.plan, file.errorString()));
         QString error;
-        plan = ParseTestPlan(file.readAll(), &error);
+        plan = LoadTestPlan(options.plan, &error);
         if (!plan)
-            return BadInput(QStringLiteral("plan '%1': %2").arg(options.plan, error));
+            return BadInput(error);
     }
     HeadlessProject project;
     QString error;
@@ -114,8 +114,15 @@ int main(int argc, char** argv)
         return BadInput(error);
     if (project.Windows().empty())
         return BadInput(QStringLiteral("project '%1' has no windows").arg(options.project));
+    if (plan) {
+        const QString problem = PlanWindowProblem(*plan, project);
+        if (!problem.isEmpty())
+            return BadInput(QStringLiteral("plan '%1': %2").arg(options.plan, problem));
+    }
     if (!project.SidecarProblem().isEmpty())
         std::fprintf(stderr, "brelvo-run: send lists not read, %s\n", qPrintable(project.SidecarProblem()));
+    for (const QString& line : SendWarnings(project, plan ? &*plan : nullptr, options.autoSend))
+        std::fprintf(stderr, "brelvo-run: warning: %s\n", qPrintable(line));
     TerminationSignals termination;
     if (!termination.Install()) {
         std::perror("brelvo-run: signal handlers");
@@ -167,12 +174,11 @@ int main(int argc, char** argv)
                 double(clock.elapsed()) / 1000.0, true, false, QString() });
         }
         int exitCode = passed ? kExitPassed : kExitFailed;
+        // A report CI cannot read is no verdict: the run is bad input, whatever its steps did.
+        QStringList unwritten;
         const QString suite = QFileInfo(options.project).completeBaseName();
-        if (!options.junit.isEmpty() && !WriteReportFile(options.junit, JUnitXml(suite, cases), &error)) {
-            std::fprintf(
-                stderr, "brelvo-run: cannot write '%s': %s\n", qPrintable(options.junit), qPrintable(error));
-            exitCode = kExitFailed;
-        }
+        if (!options.junit.isEmpty() && !WriteReportFile(options.junit, JUnitXml(suite, cases), &error))
+            unwritten << QStringLiteral("cannot write '%1': %2").arg(options.junit, error);
         if (!options.json.isEmpty()) {
             QJsonObject report;
             report[QStringLiteral("project")] = options.project;
@@ -180,11 +186,12 @@ int main(int argc, char** argv)
             report[QStringLiteral("seconds")] = double(clock.elapsed()) / 1000.0;
             report[QStringLiteral("steps")] = steps;
             report[QStringLiteral("windows")] = WindowsJson(project);
-            if (!WriteReportFile(options.json, QJsonDocument(report).toJson(), &error)) {
-                std::fprintf(stderr, "brelvo-run: cannot write '%s': %s\n", qPrintable(options.json),
-                    qPrintable(error));
-                exitCode = kExitFailed;
-            }
+            if (!WriteReportFile(options.json, QJsonDocument(report).toJson(), &error))
+                unwritten << QStringLiteral("cannot write '%1': %2").arg(options.json, error);
+        }
+        if (!unwritten.isEmpty()) {
+            std::fprintf(stderr, "brelvo-run: %s\n", qPrintable(unwritten.join(QStringLiteral("; "))));
+            exitCode = kExitBadInput;
         }
         std::printf("%s\n", passed ? "PASSED" : "FAILED");
         std::fflush(stdout);

@@ -15,15 +15,17 @@ public:
     {
     }
 
-    void Append(const CapturedFrame& captured, std::string& out) override
+    bool Append(const CapturedFrame& captured, std::string& out) override
     {
         const CanFrame& f = captured.frame;
+        if (!FitsBusWidth(f))
+            return false;
         out.push_back('(');
         AppendTime(out, captured.timeUs);
         out.append(") ");
         out.append(m_interface);
         out.push_back(' ');
-        AppendHex(out, BusIdentifier(f), f.bExtended ? 8 : 3);
+        AppendHex(out, IdentifierOf(f), f.bExtended ? 8 : 3);
         out.push_back('#');
         const int len = f.nLen > 8 ? 8 : f.nLen;
         if (f.bRemote) {
@@ -35,6 +37,7 @@ public:
                 AppendHex(out, f.byData[i], 2);
         }
         out.append(f.bSend ? " T\n" : " R\n");
+        return true;
     }
 
     void Finish(int64_t, std::string&) override { }

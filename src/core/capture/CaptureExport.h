@@ -1,17 +1,26 @@
 #pragma once
 // Export of a list of frames (what a window's list holds now) to a file in any capture format, with
 // the writers a capture uses. The file is written whole or not at all: it goes to a temporary file
-// that replaces the target only when every byte is written.
+// that replaces the target only when every byte is written. Frames the format has no room for (an
+// identifier wider than the format holds) are left out and counted, never changed to fit.
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "capture/CaptureFormat.h"
 #include "capture/CapturedFrame.h"
 
-// Empty on success, else the reason for the user.
-std::string ExportCapture(const std::string& path, CaptureFormat format,
+struct CaptureExportResult {
+    std::string error; // empty on success, else the reason for the user
+    uint64_t written = 0; // frames in the file
+    uint64_t outOfRange = 0; // frames left out: the format has no room for their identifier
+    bool ok() const { return error.empty(); }
+};
+
+CaptureExportResult ExportCapture(const std::string& path, CaptureFormat format,
     const std::vector<CapturedFrame>& frames, const std::string& interfaceName);
 
-// The file's bytes, as ExportCapture writes them (nowUs names the time of a file without frames).
+// The file's bytes, as ExportCapture writes them (nowUs names the time of a file without frames);
+// outOfRange, when given, counts the frames left out.
 std::string FormatCapture(CaptureFormat format, const std::vector<CapturedFrame>& frames,
-    const std::string& interfaceName, int64_t nowUs);
+    const std::string& interfaceName, int64_t nowUs, uint64_t* outOfRange = nullptr);

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include "capture/CsvTrace.h"
 #include "capture/PcapSocketCan.h"
 #include "capture/VectorAsc.h"
+#include "persist/RegularFile.h"
 
 std::optional<uint16_t> CaptureCollector::Interface(std::string_view name)
 {
@@ -79,13 +79,16 @@ CaptureReadResult ReadCaptureFile(const std::string& path, std::optional<Capture
         failed.error = "无法读取 " + path + ": " + why;
         return failed;
     };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO or a device chosen by mistake is refused at once: reading one could wait forever.
+    bool notRegular = false;
+    const int fd = OpenRegularFileDescriptor(path.c_str(), notRegular);
     if (fd < 0)
-        return fail(std::strerror(errno));
+        return fail(notRegular ? "不是普通文件" : std::strerror(errno));
     struct stat info { };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
         ::close(fd);
-        return fail("不是普通文件");
+        return fail(std::strerror(error));
     }
     if (uint64_t(info.st_size) > kMaxReadBytes) {
         ::close(fd);

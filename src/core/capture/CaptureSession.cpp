@@ -47,7 +47,7 @@ bool CaptureSession::Start(const CaptureSettings& settings)
         m_queue.clear();
         m_stopping = false;
     }
-    m_framesWritten = m_framesDropped = m_bytesWritten = 0;
+    m_framesWritten = m_framesDropped = m_framesOutOfRange = m_bytesWritten = 0;
     m_part = 0;
     if (!OpenFile(1))
         return false;
@@ -132,6 +132,7 @@ CaptureStats CaptureSession::Stats() const
     CaptureStats stats;
     stats.framesWritten = m_framesWritten.load();
     stats.framesDropped = m_framesDropped.load();
+    stats.framesOutOfRange = m_framesOutOfRange.load();
     stats.bytesWritten = m_bytesWritten.load();
     std::lock_guard<std::mutex> guard(m_lock);
     stats.files = int(m_files.size());
@@ -196,14 +197,17 @@ bool CaptureSession::WriteBatch(const std::vector<CapturedFrame>& batch)
     const uint64_t limit = m_settings.rollOverBytes;
     for (const CapturedFrame& frame : batch) {
         const size_t before = m_out.size();
-        m_writer->Append(frame, m_out);
+        if (!m_writer->Append(frame, m_out)) {
+            ++m_framesOutOfRange;
+            continue;
+        }
         if (limit != 0 && m_fileBytes + m_out.size() > limit && m_fileBytes + before > 0) {
             // This frame would take the file past its size: the file ends before it, and the frame
             // starts the next file (after that file's header).
             m_out.resize(before);
             if (!EndFile() || !OpenFile(m_part + 1))
                 return false;
-            m_writer->Append(frame, m_out);
+            [[maybe_unused]] const bool written = m_writer->Append(frame, m_out); // it fit before
         }
         m_frameEnds.push_back(m_out.size());
         if (m_out.size() >= kFlushBytes && !Flush())

@@ -36,6 +36,7 @@ struct CaptureSettings {
 struct CaptureStats {
     uint64_t framesWritten = 0; // whole frames in the files
     uint64_t framesDropped = 0; // handed in while the queue was full
+    uint64_t framesOutOfRange = 0; // not written: the format has no room for their identifier
     uint64_t bytesWritten = 0; // in all files
     int files = 0; // files begun
 };
@@ -99,6 +100,7 @@ private:
 
     std::atomic<uint64_t> m_framesWritten { 0 };
     std::atomic<uint64_t> m_framesDropped { 0 };
+    std::atomic<uint64_t> m_framesOutOfRange { 0 };
     std::atomic<uint64_t> m_bytesWritten { 0 };
 
     // Used by the worker only (and by Start before the worker runs).

@@ -1,5 +1,7 @@
 #include "capture/CaptureText.h"
 
+#include <string>
+
 namespace capture_text {
 
 namespace {
@@ -34,9 +36,9 @@ void AppendHex(std::string& out, uint32_t value, int digits)
         out.push_back(kHexUpper[(value >> shift) & 0xF]);
 }
 
-void AppendHexShort(std::string& out, uint32_t value)
+void AppendHexShort(std::string& out, uint32_t value, int minDigits)
 {
-    int digits = 1;
+    int digits = minDigits < 1 ? 1 : minDigits;
     while (digits < 8 && (value >> (4 * digits)) != 0)
         ++digits;
     AppendHex(out, value, digits);
@@ -71,31 +73,102 @@ bool ParseDecimal(std::string_view text, uint64_t& value, size_t maxDigits)
     return true;
 }
 
+namespace {
+
+    bool IsDigit(char c)
+    {
+        return c >= '0' && c <= '9';
+    }
+
+    size_t DigitRun(std::string_view text, size_t from)
+    {
+        size_t end = from;
+        while (end < text.size() && IsDigit(text[end]))
+            ++end;
+        return end - from;
+    }
+
+    // Seconds written as the decimal digits `digits` with the decimal point after `point` of them
+    // (point may be negative or past the end), rounded to the nearest microsecond.
+    bool DigitsToMicros(std::string digits, int64_t point, int64_t& timeUs)
+    {
+        size_t zeros = 0;
+        while (zeros < digits.size() && digits[zeros] == '0')
+            ++zeros;
+        digits.erase(0, zeros);
+        point -= int64_t(zeros);
+        const int64_t whole = point + 6; // digits worth a microsecond or more
+        if (digits.empty() || whole < 0) {
+            timeUs = 0;
+            return true;
+        }
+        if (whole > 18)
+            return false; // 10^18 µs or more
+        uint64_t us = 0;
+        for (int64_t i = 0; i < whole; ++i)
+            us = us * 10 + (size_t(i) < digits.size() ? uint64_t(digits[size_t(i)] - '0') : 0);
+        if (size_t(whole) < digits.size() && digits[size_t(whole)] >= '5')
+            ++us;
+        if (us > uint64_t(kMaxTimeUs))
+            return false;
+        timeUs = int64_t(us);
+        return true;
+    }
+
+} // namespace
+
 bool ParseSeconds(std::string_view text, int64_t& timeUs)
 {
-    const size_t dot = text.find('.');
-    const std::string_view whole = text.substr(0, dot);
-    uint64_t seconds = 0;
-    if (!ParseDecimal(whole, seconds, 12))
+    const size_t whole = DigitRun(text, 0);
+    if (whole < 1 || whole > 12)
         return false;
-    uint64_t micros = 0;
-    if (dot != std::string_view::npos) {
-        const std::string_view fraction = text.substr(dot + 1);
-        if (fraction.size() > 9)
+    size_t decimals = 0;
+    if (whole < text.size()) {
+        if (text[whole] != '.')
             return false;
-        for (size_t i = 0; i < 6; ++i) {
-            char c = i < fraction.size() ? fraction[i] : '0';
-            if (c < '0' || c > '9')
-                return false;
-            micros = micros * 10 + uint64_t(c - '0');
-        }
-        for (size_t i = 6; i < fraction.size(); ++i) {
-            if (fraction[i] < '0' || fraction[i] > '9')
-                return false;
-        }
+        decimals = DigitRun(text, whole + 1);
+        if (whole + 1 + decimals != text.size() || decimals > 9)
+            return false;
     }
-    timeUs = int64_t(seconds * 1000000 + micros);
-    return true;
+    std::string digits(text.substr(0, whole));
+    digits.append(text.substr(text.size() - decimals));
+    return DigitsToMicros(std::move(digits), int64_t(whole), timeUs);
+}
+
+bool ParseDecimalSeconds(std::string_view text, int64_t& timeUs)
+{
+    if (text.size() > 64) // far more than any program prints for a double
+        return false;
+    const size_t whole = DigitRun(text, 0);
+    size_t at = whole;
+    size_t decimals = 0;
+    if (at < text.size() && text[at] == '.') {
+        decimals = DigitRun(text, at + 1);
+        at += 1 + decimals;
+    }
+    if (whole + decimals == 0)
+        return false;
+    int64_t exponent = 0;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        const bool negative = at < text.size() && text[at] == '-';
+        if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+            ++at;
+        const size_t length = DigitRun(text, at);
+        if (length < 1 || length > 4)
+            return false;
+        for (size_t i = 0; i < length; ++i)
+            exponent = exponent * 10 + (text[at + i] - '0');
+        if (negative)
+            exponent = -exponent;
+        at += length;
+    }
+    if (at != text.size())
+        return false;
+    std::string digits(text.substr(0, whole));
+    if (decimals != 0)
+        digits.append(text.substr(whole + 1, decimals));
+    return DigitsToMicros(std::move(digits), int64_t(whole) + exponent, timeUs);
 }
 
 std::string_view NextToken(std::string_view& text)

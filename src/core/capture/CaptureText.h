@@ -14,8 +14,8 @@ void AppendTime(std::string& out, int64_t timeUs);
 void AppendDecimal(std::string& out, uint64_t value, int minDigits = 1);
 // Upper-case hexadecimal of the low `digits` nibbles (zero-padded).
 void AppendHex(std::string& out, uint32_t value, int digits);
-// Upper-case hexadecimal without leading zeros ("0" for 0).
-void AppendHexShort(std::string& out, uint32_t value);
+// Upper-case hexadecimal without leading zeros ("0" for 0), or zero-padded to minDigits.
+void AppendHexShort(std::string& out, uint32_t value, int minDigits = 1);
 
 // 0-15 for a hexadecimal digit, -1 otherwise.
 inline int HexDigit(char c)
@@ -38,9 +38,17 @@ inline bool IsBlank(char c)
 bool ParseHex(std::string_view text, uint32_t& value, size_t maxDigits = 8);
 // All of text as an unsigned decimal of 1 to maxDigits digits (at most 18).
 bool ParseDecimal(std::string_view text, uint64_t& value, size_t maxDigits = 18);
+// The latest time a reader gives: what twelve integer digits of seconds hold. Every writer writes
+// it back in a form its reader takes.
+constexpr int64_t kMaxTimeUs = 999999999999999999;
+
 // All of text as non-negative decimal seconds, "12", "12." or "12.345678" (up to 12 integer
-// digits, up to 9 decimals; those past the sixth are cut off), into microseconds.
+// digits, up to 9 decimals), into microseconds, rounded to the nearest one.
 bool ParseSeconds(std::string_view text, int64_t& timeUs);
+// Seconds as a program prints a floating-point number: also "1.7e+09", "1E-05" or ".5", any
+// number of digits. The decimal text is taken exactly, so one number written two ways reads the
+// same: rounded to the nearest microsecond, up to kMaxTimeUs.
+bool ParseDecimalSeconds(std::string_view text, int64_t& timeUs);
 
 // The next run of characters that are not blanks; text is advanced past it. Empty at the end.
 std::string_view NextToken(std::string_view& text);

@@ -13,8 +13,9 @@ class CaptureWriter {
 public:
     virtual ~CaptureWriter() = default;
     // Appends one frame to out. A format with a file header writes it before the first frame, so
-    // the header can take the first frame's time.
-    virtual void Append(const CapturedFrame& frame, std::string& out) = 0;
+    // the header can take the first frame's time. False, with nothing appended, when the format has
+    // no room for the frame's identifier (see FitsBusWidth).
+    [[nodiscard]] virtual bool Append(const CapturedFrame& frame, std::string& out) = 0;
     // Appends what ends a file: the header if no frame was written (naming nowUs as its time),
     // and the format's trailer if it has one.
     virtual void Finish(int64_t nowUs, std::string& out) = 0;

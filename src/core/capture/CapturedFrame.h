@@ -11,16 +11,16 @@ struct CapturedFrame {
     uint16_t iface = 0; // index into the interface names of the read result; writers ignore it
 };
 
-// Identifier widths a CAN bus carries. A frame's four identifier bytes may hold more (the send
-// fields accept any 32-bit value); files hold what the bus carries, so the rest is cut off.
+// Identifier widths a CAN bus carries. A frame's four identifier bytes may hold more: the send
+// fields accept any 32-bit value, and the link carries all of it. Captures record what was on the
+// link, so an identifier is never cut to fit: a format that only has room for these widths
+// (candump, ASC, pcap) leaves such a frame out, and says so; the CSV formats hold it as it is.
 constexpr uint32_t kStandardIdMask = 0x7FF;
 constexpr uint32_t kExtendedIdMask = 0x1FFFFFFF;
 
-inline uint32_t BusIdentifier(const CanFrame& frame)
+inline bool FitsBusWidth(const CanFrame& frame)
 {
-    const uint32_t raw = (uint32_t(frame.byId[0]) << 24) | (uint32_t(frame.byId[1]) << 16)
-        | (uint32_t(frame.byId[2]) << 8) | uint32_t(frame.byId[3]);
-    return raw & (frame.bExtended ? kExtendedIdMask : kStandardIdMask);
+    return IdentifierOf(frame) <= (frame.bExtended ? kExtendedIdMask : kStandardIdMask);
 }
 
 inline void SetIdentifier(CanFrame& frame, uint32_t id)

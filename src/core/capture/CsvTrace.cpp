@@ -2,8 +2,6 @@
 
 #include <QByteArray>
 #include <array>
-#include <charconv>
-#include <cmath>
 #include <string>
 
 #include "capture/CaptureText.h"
@@ -55,7 +53,7 @@ private:
 class CsvWriter : public CsvHeaderWriter {
 public:
     CsvWriter() : CsvHeaderWriter(kBrelvoHeader) {}
-    void Append(const CapturedFrame& captured, std::string& out) override
+    bool Append(const CapturedFrame& captured, std::string& out) override
     {
         if (!m_started)
             Finish(0, out);
@@ -64,7 +62,7 @@ public:
         out.append(f.bSend ? ",Tx," : ",Rx,");
         out.append(f.bRemote ? "remote," : "data,");
         out.append(f.bExtended ? "extended,0x" : "standard,0x");
-        AppendHex(out, BusIdentifier(f), f.bExtended ? 8 : 3);
+        AppendHexShort(out, IdentifierOf(f), f.bExtended ? 8 : 3);
         out.push_back(',');
         const int len = f.nLen > 8 ? 8 : f.nLen;
         out.push_back(char('0' + len));
@@ -77,13 +75,14 @@ public:
             }
         }
         out.push_back('\n');
+        return true;
     }
 };
 
 class PythonCanCsvWriter : public CsvHeaderWriter {
 public:
     PythonCanCsvWriter() : CsvHeaderWriter(kPythonCanHeader) {}
-    void Append(const CapturedFrame& captured, std::string& out) override
+    bool Append(const CapturedFrame& captured, std::string& out) override
     {
         if (!m_started)
             Finish(0, out);
@@ -91,7 +90,7 @@ public:
         AppendTime(out, captured.timeUs);
         out.append(",0x");
         const size_t idStart = out.size();
-        AppendHexShort(out, BusIdentifier(f));
+        AppendHexShort(out, IdentifierOf(f));
         for (size_t i = idStart; i < out.size(); ++i) { // python writes hex() in lower case
             if (out[i] >= 'A' && out[i] <= 'F')
                 out[i] = char(out[i] - 'A' + 'a');
@@ -104,6 +103,7 @@ public:
         if (!f.bRemote)
             AppendBase64(out, f.byData, len);
         out.push_back('\n');
+        return true;
     }
 };
 
@@ -134,19 +134,6 @@ template <size_t N> bool SplitFields(std::string_view line, std::array<std::stri
         line.remove_prefix(comma + 1);
     }
     return i == N;
-}
-
-// Seconds as python writes a float: "1700000000.123456", also "1e-05" or "1.7e+09".
-bool ParseFloatSeconds(std::string_view text, int64_t& timeUs)
-{
-    if (ParseSeconds(text, timeUs))
-        return true;
-    double seconds = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    if (ec != std::errc() || end != text.data() + text.size() || !(seconds >= 0) || seconds > 1e12)
-        return false;
-    timeUs = std::llround(seconds * 1e6);
-    return true;
 }
 
 bool ParseIdentifier(std::string_view text, uint32_t& id)
@@ -186,14 +173,6 @@ bool ParseHexBytes(std::string_view text, CanFrame& f, int& count)
     return true;
 }
 
-const char* CheckIdentifier(CanFrame& f, uint32_t id)
-{
-    if (id > (f.bExtended ? kExtendedIdMask : kStandardIdMask))
-        return f.bExtended ? "扩展帧标识符超出 1FFFFFFF" : "标准帧标识符超出 7FF";
-    SetIdentifier(f, id);
-    return nullptr;
-}
-
 const char* ParseBrelvoRow(std::string_view line, CapturedFrame& captured)
 {
     std::array<std::string_view, 7> c;
@@ -217,8 +196,7 @@ const char* ParseBrelvoRow(std::string_view line, CapturedFrame& captured)
     uint32_t id = 0;
     if (!ParseIdentifier(c[4], id))
         return "标识符无效";
-    if (const char* problem = CheckIdentifier(f, id))
-        return problem;
+    SetIdentifier(f, id);
     uint64_t length = 0;
     if (!ParseDecimal(c[5], length, 1) || length > 8)
         return "长度应为 0 到 8";
@@ -238,7 +216,7 @@ const char* ParsePythonCanRow(std::string_view line, CapturedFrame& captured, bo
         return "应有 7 列";
     CanFrame& f = captured.frame;
     uint8_t error = 0;
-    if (!ParseFloatSeconds(c[0], captured.timeUs))
+    if (!ParseDecimalSeconds(c[0], captured.timeUs)) // python prints a float
         return "时间无效";
     if (!ParseFlag(c[2], f.bExtended) || !ParseFlag(c[3], f.bRemote) || !ParseFlag(c[4], error))
         return "标志列应为 0 或 1";
@@ -249,8 +227,7 @@ const char* ParsePythonCanRow(std::string_view line, CapturedFrame& captured, bo
     uint32_t id = 0;
     if (!ParseIdentifier(c[1], id))
         return "标识符无效";
-    if (const char* problem = CheckIdentifier(f, id))
-        return problem;
+    SetIdentifier(f, id);
     uint64_t dlc = 0;
     if (!ParseDecimal(c[5], dlc, 2) || dlc > 8)
         return "长度应为 0 到 8";

@@ -8,7 +8,8 @@
 //   base64:
 //     timestamp,arbitration_id,extended,remote,error,dlc,data
 //     1700000000.123456,0x18ff0102,1,0,0,8,ESIzRFVmd4g=
-// The reader tells the two apart by the header line.
+// The reader tells the two apart by the header line. Both hold any 32-bit identifier as it was on
+// the link: a standard frame's identifier above 7FF is written and read as it is, never cut.
 #include <memory>
 #include <string_view>
 

@@ -9,6 +9,7 @@ constexpr uint32_t kMagicNanoseconds = 0xA1B23C4D;
 constexpr uint32_t kEffFlag = 0x80000000;
 constexpr uint32_t kRtrFlag = 0x40000000;
 constexpr uint32_t kErrFlag = 0x20000000;
+constexpr uint8_t kFdfFlag = 0x04; // CANFD_FDF in the byte after the length: a CAN FD frame
 constexpr uint32_t kFrameBytes = 16; // struct can_frame
 constexpr uint32_t kFdFrameBytes = 72; // struct canfd_frame
 constexpr uint32_t kMaxPacketBytes = 262144; // what libpcap allows at most
@@ -27,11 +28,13 @@ void PutLittle16(std::string& out, uint16_t v)
 
 class PcapWriter : public CaptureWriter {
 public:
-    void Append(const CapturedFrame& captured, std::string& out) override
+    bool Append(const CapturedFrame& captured, std::string& out) override
     {
+        const CanFrame& f = captured.frame;
+        if (!FitsBusWidth(f))
+            return false;
         if (!m_started)
             Header(out);
-        const CanFrame& f = captured.frame;
         // Seconds are 32 bits wide: times before 1970 or after 2106 do not fit and are clamped.
         const uint64_t us = captured.timeUs < 0 ? 0 : uint64_t(captured.timeUs);
         const uint64_t seconds = us / 1000000 > 0xFFFFFFFFu ? 0xFFFFFFFFu : us / 1000000;
@@ -39,7 +42,7 @@ public:
         PutLittle32(out, uint32_t(us % 1000000));
         PutLittle32(out, kFrameBytes);
         PutLittle32(out, kFrameBytes);
-        const uint32_t id = BusIdentifier(f) | (f.bExtended ? kEffFlag : 0) | (f.bRemote ? kRtrFlag : 0);
+        const uint32_t id = IdentifierOf(f) | (f.bExtended ? kEffFlag : 0) | (f.bRemote ? kRtrFlag : 0);
         for (int shift = 24; shift >= 0; shift -= 8)
             out.push_back(char(uint8_t(id >> shift)));
         const uint8_t len = f.nLen > 8 ? 8 : f.nLen;
@@ -47,6 +50,7 @@ public:
         out.append(3, '\0');
         for (int i = 0; i < 8; ++i)
             out.push_back(char(!f.bRemote && i < len ? f.byData[i] : 0));
+        return true;
     }
 
     void Finish(int64_t, std::string& out) override
@@ -168,8 +172,14 @@ void ReadPcap(std::string_view bytes, CaptureCollector& out)
             out.Skip(packet, "错误帧，已跳过");
             continue;
         }
-        if (captured == kFdFrameBytes || len > 8) {
-            out.Skip(packet, captured == kFdFrameBytes ? "CAN FD 帧不支持，已跳过" : "长度超过 8");
+        // A CAN FD frame is told by its size or by its flag: one with up to 8 bytes may come in a
+        // packet no longer than a classic frame's.
+        if (captured == kFdFrameBytes || (in.Get8(body + 5) & kFdfFlag) != 0) {
+            out.Skip(packet, "CAN FD 帧不支持，已跳过");
+            continue;
+        }
+        if (len > 8) {
+            out.Skip(packet, "长度超过 8");
             continue;
         }
         CapturedFrame frame;
@@ -177,7 +187,12 @@ void ReadPcap(std::string_view bytes, CaptureCollector& out)
         CanFrame& f = frame.frame;
         f.bExtended = (canId & kEffFlag) ? 1 : 0;
         f.bRemote = (canId & kRtrFlag) ? 1 : 0;
-        SetIdentifier(f, canId & (f.bExtended ? kExtendedIdMask : kStandardIdMask));
+        const uint32_t id = canId & kExtendedIdMask;
+        if (!f.bExtended && id > kStandardIdMask) {
+            out.Skip(packet, "标准帧标识符超出 7FF");
+            continue;
+        }
+        SetIdentifier(f, id);
         f.nLen = len;
         if (!f.bRemote) {
             if (captured - 8 < len) {

@@ -42,8 +42,10 @@ void AppendAscDate(std::string& out, int64_t timeUs)
 
 class VectorAscWriter : public CaptureWriter {
 public:
-    void Append(const CapturedFrame& captured, std::string& out) override
+    bool Append(const CapturedFrame& captured, std::string& out) override
     {
+        if (!FitsBusWidth(captured.frame))
+            return false;
         if (!m_started)
             Header(captured.timeUs, out);
         const CanFrame& f = captured.frame;
@@ -58,7 +60,7 @@ public:
         out.append(" 1  ");
         // Identifier and 'x' left-aligned in 15 columns, direction in 4.
         const size_t idStart = out.size();
-        AppendHexShort(out, BusIdentifier(f));
+        AppendHexShort(out, IdentifierOf(f));
         if (f.bExtended)
             out.push_back('x');
         out.append(15 - (out.size() - idStart), ' ');
@@ -76,6 +78,7 @@ public:
             }
         }
         out.push_back('\n');
+        return true;
     }
 
     void Finish(int64_t nowUs, std::string& out) override
@@ -201,7 +204,7 @@ struct AscState {
     bool decimal = false; // "base dec": identifiers and data bytes in decimal
     bool relative = false; // "timestamps relative": each time counts from the previous frame
     int64_t dateUs = 0; // the date line's time; 0 without one (times stay offsets)
-    int64_t lastUs = 0; // time of the previous event, for relative times
+    int64_t lastUs = 0; // time of the previous frame or error frame, for relative times
 };
 
 bool ParseNumber(std::string_view text, bool decimal, uint32_t& value, size_t maxHexDigits)
@@ -223,11 +226,14 @@ bool IsIdentifierText(std::string_view text, bool decimal)
     return ParseNumber(text, decimal, value, 8);
 }
 
-// The part of a frame line after its time and channel: "<id>[x] <Rx|Tx> <d|r> [<dlc> <bytes>...]".
-const char* ParseFrameFields(std::string_view rest, const AscState& state, CanFrame& f)
+bool IsErrorFrame(std::string_view token)
 {
-    std::string_view idText = NextToken(rest);
-    const std::string_view direction = NextToken(rest);
+    return EqualsNoCase(token, "ErrorFrame");
+}
+
+// "<id>[x]" into the frame.
+const char* ParseIdentifier(std::string_view idText, const AscState& state, CanFrame& f)
+{
     if (!idText.empty() && (idText.back() == 'x' || idText.back() == 'X')) {
         f.bExtended = 1;
         idText.remove_suffix(1);
@@ -238,10 +244,41 @@ const char* ParseFrameFields(std::string_view rest, const AscState& state, CanFr
     if (id > (f.bExtended ? kExtendedIdMask : kStandardIdMask))
         return f.bExtended ? "扩展帧标识符超出 1FFFFFFF" : "标准帧标识符超出 7FF";
     SetIdentifier(f, id);
+    return nullptr;
+}
+
+const char* ParseDirection(std::string_view direction, CanFrame& f)
+{
     if (direction == "Tx")
         f.bSend = 1;
     else if (direction != "Rx")
         return "方向应为 Rx 或 Tx";
+    return nullptr;
+}
+
+// The next count data bytes of rest into the frame.
+const char* ParseDataBytes(std::string_view& rest, int count, const AscState& state, CanFrame& f)
+{
+    for (int i = 0; i < count; ++i) {
+        uint32_t byte = 0;
+        const std::string_view byteText = NextToken(rest);
+        if (!ParseNumber(byteText, state.decimal, byte, 2) || byte > 0xFF
+            || (!state.decimal && byteText.size() != 2))
+            return byteText.empty() ? "数据字节少于长度" : "数据无效";
+        f.byData[i] = uint8_t(byte);
+    }
+    return nullptr;
+}
+
+// The part of a classic frame line after its time and channel:
+// "<id>[x] <Rx|Tx> <d|r> [<dlc> <bytes>...]".
+const char* ParseFrameFields(std::string_view rest, const AscState& state, CanFrame& f)
+{
+    const std::string_view idText = NextToken(rest);
+    if (const char* problem = ParseIdentifier(idText, state, f))
+        return problem;
+    if (const char* problem = ParseDirection(NextToken(rest), f))
+        return problem;
 
     const std::string_view kind = NextToken(rest);
     const std::string_view dlcText = NextToken(rest);
@@ -258,16 +295,82 @@ const char* ParseFrameFields(std::string_view rest, const AscState& state, CanFr
     if (dlcText.size() != 1 || !ParseHex(dlcText, dlc, 1))
         return "长度无效";
     f.nLen = uint8_t(dlc > 8 ? 8 : dlc);
-    for (int i = 0; i < f.nLen; ++i) {
-        uint32_t byte = 0;
-        const std::string_view byteText = NextToken(rest);
-        if (!ParseNumber(byteText, state.decimal, byte, 2) || byte > 0xFF
-            || (!state.decimal && byteText.size() != 2))
-            return byteText.empty() ? "数据字节少于长度" : "数据无效";
-        f.byData[i] = uint8_t(byte);
-    }
     // What follows the data (message duration, bit count, symbolic names…) is not needed.
+    return ParseDataBytes(rest, f.nLen, state, f);
+}
+
+// Flags of a CANFD line.
+constexpr uint32_t kFdRemoteFlag = 0x10;
+constexpr uint32_t kFdEdlFlag = 0x1000; // extended data length: a CAN FD frame
+
+// "<brs> <esi> <dlc> <data length>" of a CANFD line; false when the tokens are not that.
+bool ParseFdLengths(std::string_view& rest, uint32_t& dlc, uint64_t& dataLength)
+{
+    const std::string_view brs = NextToken(rest);
+    const std::string_view esi = NextToken(rest);
+    return (brs == "0" || brs == "1") && (esi == "0" || esi == "1") && ParseHex(NextToken(rest), dlc, 1)
+        && ParseDecimal(NextToken(rest), dataLength, 2) && dataLength <= 64;
+}
+
+// The part of a CANFD line after "CANFD <channel>", as CAN FD channels and "log2asc -f" write
+// classic frames too: "<Rx|Tx> <id>[x] [<name>] <brs> <esi> <dlc hex> <data length> <bytes>...
+// <duration> <bit count> <flags hex> ...". Only classic frames (EDL flag clear) are read.
+const char* ParseFdFields(std::string_view rest, const AscState& state, CanFrame& f)
+{
+    if (const char* problem = ParseDirection(NextToken(rest), f))
+        return problem;
+    if (const char* problem = ParseIdentifier(NextToken(rest), state, f))
+        return problem;
+    uint32_t dlc = 0;
+    uint64_t dataLength = 0;
+    std::string_view lengths = rest;
+    if (!ParseFdLengths(lengths, dlc, dataLength)) {
+        lengths = rest;
+        NextToken(lengths); // a symbolic name
+        if (!ParseFdLengths(lengths, dlc, dataLength))
+            return "CAN FD 行的长度字段无效";
+    }
+    rest = lengths;
+    CanFrame data = f;
+    const char* dataProblem = ParseDataBytes(rest, int(dataLength > 8 ? 0 : dataLength), state, data);
+    if (dataLength > 8) { // a CAN FD frame's payload; its flags tell for sure
+        for (uint64_t i = 0; i < dataLength; ++i)
+            NextToken(rest);
+    }
+    NextToken(rest); // message duration
+    NextToken(rest); // bit count
+    uint32_t flags = 0;
+    if (!ParseHex(NextToken(rest), flags))
+        return "CAN FD 行缺少标志字段";
+    if (flags & kFdEdlFlag)
+        return "CAN FD 帧不支持，已跳过";
+    if (dataLength > 8)
+        return "长度超过 8";
+    if (dataProblem)
+        return dataProblem;
+    if (flags & kFdRemoteFlag) {
+        // A remote frame carries no data; its length code is the length asked for.
+        f.bRemote = 1;
+        f.nLen = uint8_t(dlc > 8 ? 8 : dlc);
+        return nullptr;
+    }
+    f = data;
+    f.nLen = uint8_t(dataLength);
     return nullptr;
+}
+
+// The time of an event on the bus (a frame, read or not, or an error frame): relative times count
+// from the previous such event. False when it lies past kMaxTimeUs: the sum of relative times
+// would overflow, or the file is damaged; such a line is skipped and counts for nothing.
+bool EventTime(int64_t offsetUs, AscState& state, int64_t& timeUs)
+{
+    const int64_t base = state.relative ? state.lastUs : state.dateUs;
+    if (offsetUs > kMaxTimeUs - base)
+        return false;
+    timeUs = base + offsetUs;
+    if (state.relative)
+        state.lastUs = timeUs;
+    return true;
 }
 
 void ReadEventLine(
@@ -280,33 +383,42 @@ void ReadEventLine(
     }
     std::string_view fields = rest;
     const std::string_view channel = NextToken(fields);
-    if (EqualsNoCase(channel, "CANFD") || EqualsNoCase(channel, "CANXL")) {
-        out.Skip(number, "CAN FD 帧不支持，已跳过");
-        return;
-    }
+    const bool fd = EqualsNoCase(channel, "CANFD");
+    const bool xl = EqualsNoCase(channel, "CANXL");
+    const std::string_view channelText = fd || xl ? NextToken(fields) : channel;
     uint64_t channelNumber = 0;
-    if (!ParseDecimal(channel, channelNumber, 5))
+    if (!ParseDecimal(channelText, channelNumber, 5)) {
+        if (fd || xl)
+            out.Skip(number, "通道号无效");
         return; // an event of the measurement ("Start of measurement", "SV:" …), not a frame
+    }
     std::string_view probe = fields;
-    const std::string_view idText = NextToken(probe);
-    const std::string_view direction = NextToken(probe);
-    if (direction != "Rx" && direction != "Tx") {
-        // Error frames, statistics, chip states and transmit requests of the channel are events,
-        // not frames; a line that starts like a frame but is not one is reported.
-        if (IsIdentifierText(idText, state.decimal) && direction != "TxRq")
+    const std::string_view first = NextToken(probe);
+    const std::string_view second = NextToken(probe);
+    const bool errorFrame = IsErrorFrame(first) || (fd && IsErrorFrame(second));
+    if (!fd && !xl && !errorFrame && second != "Rx" && second != "Tx") {
+        // Statistics, chip states and transmit requests of the channel are events, not frames; a
+        // line that starts like a frame but is not one is reported.
+        if (IsIdentifierText(first, state.decimal) && second != "TxRq")
             out.Skip(number, "方向应为 Rx 或 Tx");
         return;
     }
+    // A frame or an error frame was on the bus: its time counts, whether or not it is read.
     CapturedFrame captured;
-    if (const char* problem = ParseFrameFields(fields, state, captured.frame)) {
-        out.Skip(number, problem);
+    if (!EventTime(offsetUs, state, captured.timeUs)) {
+        out.Skip(number, "时间超出范围");
         return;
     }
-    if (state.relative) {
-        state.lastUs += offsetUs;
-        captured.timeUs = state.lastUs;
-    } else {
-        captured.timeUs = state.dateUs + offsetUs;
+    if (errorFrame)
+        return;
+    if (xl) {
+        out.Skip(number, "CAN XL 帧不支持，已跳过");
+        return;
+    }
+    if (const char* problem = fd ? ParseFdFields(fields, state, captured.frame)
+                                 : ParseFrameFields(fields, state, captured.frame)) {
+        out.Skip(number, problem);
+        return;
     }
     const std::optional<uint16_t> iface = out.Interface(std::to_string(channelNumber));
     if (!iface) {

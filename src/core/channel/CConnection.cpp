@@ -18,7 +18,7 @@ namespace {
 constexpr int kTimerMinimumMs = 10;   // periodic sending never runs faster than this
 constexpr size_t kReadChunk = 65536;  // one read of a TCP stream, or the largest UDP datagram
 
-// Counters wrap like the 32-bit values they are instead of overflowing.
+// The row number wraps like the 32-bit value it is instead of overflowing.
 int32_t Next(int32_t value)
 {
     return int32_t(uint32_t(value) + 1u);
@@ -376,18 +376,20 @@ bool CConnection::SendFrames(const std::vector<CanFrame>& frames)
 
 size_t CConnection::WriteRecords(const uint8_t* data, size_t records)
 {
+    // A send without records (empty data builds none) puts nothing on the link: an empty
+    // datagram is no frame, and a converter would only count it as noise.
+    if (records == 0)
+        return 0;
     if (m_pSocket->IsUdp()) {
         // Datagrams of at most kMaxDatagramRecords records, so a peer that reads about 700 bytes
-        // at a time receives every frame. A send without records is one empty datagram.
+        // at a time receives every frame.
         const CommuCtrlData& commu = m_SaveData.m_CommuCtrlData;
         const QHostAddress address(RemoteIpText());
         const size_t most = size_t(kMaxDatagramRecords) * kRecordSize;
-        size_t offset = 0;
-        do {
+        for (size_t offset = 0; offset < records * kRecordSize; offset += most) {
             const size_t length = std::min(most, records * kRecordSize - offset);
             m_pSocket->SendTo(data + offset, length, address, commu.RemotePort);
-            offset += length;
-        } while (offset < records * kRecordSize);
+        }
         return records;
     }
     CMySocket& stream = m_pSocket->m_byMode == kTcpServer ? *m_pClient : *m_pSocket;
@@ -544,10 +546,10 @@ void CConnection::AppendFrameRow(const CanFrame& frame)
 void CConnection::AppendFrameRow(const CanFrame& frame, int64_t timeUs)
 {
     if (frame.bSend) {
-        m_nSendCount = Next(m_nSendCount);
+        ++m_nSendCount;
         m_status.nSendCount = m_nSendCount;
     } else {
-        m_nRecvCount = Next(m_nRecvCount);
+        ++m_nRecvCount;
         m_status.nRecvCount = m_nRecvCount;
     }
     ReportStatus();

@@ -135,8 +135,10 @@ public:
     uint8_t LinkUp() const { return m_byLinkUp; }
     uint16_t AutoSendFlag() const { return m_wAutoSend; }
     int32_t RowCount() const { return m_nRowCount; }
-    int32_t SendCount() const { return m_nSendCount; }
-    int32_t RecvCount() const { return m_nRecvCount; }
+    // Frames sent and received since the link's counters were last cleared; 64 bits, so a long
+    // run at a high rate never wraps them.
+    int64_t SendCount() const { return m_nSendCount; }
+    int64_t RecvCount() const { return m_nRecvCount; }
     const std::vector<uint8_t>& SendBuffer() const { return m_bySendBuf; }
     // State text while sent frames are dropped because the peer does not take what waits.
     static constexpr const char* kSendQueueFullState = QT_TRANSLATE_NOOP("CConnection", "发送缓冲区已满，帧未发送");
@@ -207,8 +209,8 @@ private:
     uint32_t m_bySendDirty = 0;
     int32_t m_nPeriod = 0;
     int32_t m_nRowCount = 0;
-    int32_t m_nSendCount = 0;
-    int32_t m_nRecvCount = 0;
+    int64_t m_nSendCount = 0;
+    int64_t m_nRecvCount = 0;
     bool m_bHexSend = false;
     bool m_bIdAutoInc = false;
     std::string m_strName;

@@ -10,8 +10,8 @@ struct ConnectionStatus {
     int32_t nLocalPort = 0;
     std::string strRemoteIp;       // "%d.%d.%d.%d"
     int32_t nRemotePort = 0;
-    int32_t nRecvCount = 0;
-    int32_t nSendCount = 0;
+    int64_t nRecvCount = 0;        // 64 bits: at 20,000 frames/s 32 bits wrap within days
+    int64_t nSendCount = 0;
     std::string strState = QT_TRANSLATE_NOOP("CConnection", "断开");
     int32_t nRecvRate = 0;         // frames received per second, over the last second
     int32_t nBusLoadPermille = 0;  // bus load over the last second, in tenths of a percent

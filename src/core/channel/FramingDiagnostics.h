@@ -3,8 +3,10 @@
 // points where implementations of the 13-byte record disagree, so a converter that does any of
 // them shows at a glance: reads and bytes, records per read, a partial record left when a TCP link
 // closed, UDP datagrams dropped for a length that is not a multiple of 13, and per record the
-// reserved bits 5-4 of byte 0 set, a length nibble above 8, non-zero bytes past the length, and a
-// standard frame whose identifier is above 7FF.
+// reserved bits 5-4 of byte 0 set, a length nibble above 8, non-zero bytes past the length, a
+// standard frame whose identifier is above 7FF, and an extended frame whose identifier is above
+// 1FFFFFFF (some converters mask the top three bits, others pass them on; the frame is shown with
+// all 32 bits either way).
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -24,6 +26,7 @@ struct FramingDiagnostics {
     uint64_t lengthAbove8 = 0; // records whose length nibble is 9 to 15
     uint64_t paddingNotZero = 0; // records with a non-zero byte past their length
     uint64_t standardIdAbove7FF = 0; // standard frames whose identifier does not fit 11 bits
+    uint64_t extendedIdAbove1FFFFFFF = 0; // extended frames whose identifier does not fit 29 bits
 
     // Counts one read that completed `records` records.
     void NoteRead(uint64_t byteCount, uint64_t records)
@@ -56,5 +59,29 @@ struct FramingDiagnostics {
         }
         if ((flags & 0x80) == 0)
             standardIdAbove7FF += record[1] != 0 || record[2] != 0 || record[3] > 0x07;
+        else
+            extendedIdAbove1FFFFFFF += record[1] > 0x1F;
     }
+};
+
+// Each counter with the key reports and progress lines name it by (English, whatever the interface
+// language) and whether a value other than 0 means the peer frames records wrongly. The records
+// per read are not among them: they are a table, not one figure.
+struct FramingCounter {
+    const char* key;
+    uint64_t FramingDiagnostics::*field;
+    bool fault;
+};
+
+inline constexpr FramingCounter kFramingCounters[] = {
+    { "bytes", &FramingDiagnostics::bytes, false },
+    { "reads", &FramingDiagnostics::reads, false },
+    { "partial_at_close", &FramingDiagnostics::partialAtClose, true },
+    { "partial_bytes_at_close", &FramingDiagnostics::partialBytesAtClose, true },
+    { "datagrams_dropped", &FramingDiagnostics::datagramsDropped, true },
+    { "reserved_bits", &FramingDiagnostics::reservedBits, true },
+    { "length_above_8", &FramingDiagnostics::lengthAbove8, true },
+    { "padding_not_zero", &FramingDiagnostics::paddingNotZero, true },
+    { "standard_id_above_7ff", &FramingDiagnostics::standardIdAbove7FF, true },
+    { "extended_id_above_1fffffff", &FramingDiagnostics::extendedIdAbove1FFFFFFF, true },
 };

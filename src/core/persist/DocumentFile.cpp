@@ -8,16 +8,10 @@
 
 std::optional<std::string> ReadDocumentFile(const QString& path)
 {
-    if (path.isEmpty())
+    const std::optional<QByteArray> bytes = ReadRegularFile(path, kMaxDocumentBytes);
+    if (!bytes)
         return std::nullopt;
-    QFile file;
-    if (!OpenRegularFileForReading(file, path))
-        return std::nullopt;
-    // Read with a bound rather than trusting size(): the file may grow while it is read.
-    const QByteArray bytes = file.read(kMaxDocumentBytes + 1);
-    if (bytes.size() > kMaxDocumentBytes)
-        return std::nullopt;
-    return bytes.toStdString();
+    return bytes->toStdString();
 }
 
 bool WriteDocumentFile(const QString& path, std::string_view bytes, QString* error)

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <algorithm>
 
+#include "run/PlanChecks.h"
 #include "verify/LinkTest.h"
 #include "verify/LinkTestReport.h"
 #include "verify/RateSearch.h"
@@ -225,16 +226,7 @@ void PlanRunner::StartTest(const PlanStep& step)
         QStringList reasons = s.failures;
         if (s.stoppedEarly)
             reasons << QStringLiteral("ended early: %1").arg(s.endReason);
-        const std::map<QString, uint64_t> actual = { { QStringLiteral("sent"), s.counts.sent },
-            { QStringLiteral("received"), s.counts.received }, { QStringLiteral("lost"), s.counts.lost },
-            { QStringLiteral("duplicated"), s.counts.duplicated },
-            { QStringLiteral("out_of_order"), s.counts.outOfOrder },
-            { QStringLiteral("corrupted"), s.counts.corrupted },
-            { QStringLiteral("foreign"), s.counts.foreign } };
-        for (const auto& [key, value] : expect) {
-            if (actual.at(key) != value)
-                reasons << QStringLiteral("expect %1: %2, not %3").arg(key).arg(actual.at(key)).arg(value);
-        }
+        reasons << JudgeTestCounts(expect, s.counts);
         m_test.release()->deleteLater();
         EndStep(reasons.isEmpty(), reasons.join(QLatin1Char('\n')), LinkTestToJson(s));
     });
@@ -255,13 +247,7 @@ void PlanRunner::StartSearch(const PlanStep& step)
     const double minRate = step.minRate;
     const RateSearchParams params = step.search;
     connect(m_search.get(), &RateSearch::finished, this, [this, minRate, params](const RateSearchResult& r) {
-        QStringList reasons;
-        if (r.stoppedEarly)
-            reasons << QStringLiteral("ended early");
-        if (minRate >= 0 && r.highestLosslessRate < minRate)
-            reasons << QStringLiteral("min_rate: highest lossless rate %1 frames/s is below %2 frames/s")
-                           .arg(r.highestLosslessRate)
-                           .arg(minRate);
+        const QStringList reasons = JudgeRateSearch(r, minRate);
         m_search.release()->deleteLater();
         EndStep(reasons.isEmpty(), reasons.join(QLatin1Char('\n')), RateSearchToJson(r, params));
     });
@@ -279,27 +265,9 @@ void PlanRunner::CheckExpect(const PlanStep& step)
         EndStep(false, QStringLiteral("window '%1' is not open").arg(step.window));
         return;
     }
-    QStringList reasons;
-    const CConnection& c = *window->connection;
-    const std::map<QString, int64_t> actual
-        = { { QStringLiteral("received"), int64_t(uint32_t(c.RecvCount())) },
-              { QStringLiteral("sent"), int64_t(uint32_t(c.SendCount())) },
-              { QStringLiteral("list_sent"), int64_t(window->listRunner->FramesSent()) } };
-    for (const auto& [key, minimum] : step.expect) {
-        if (actual.at(key) < int64_t(minimum))
-            reasons << QStringLiteral("%1_min: %2 frames %1, fewer than %3")
-                           .arg(key)
-                           .arg(actual.at(key))
-                           .arg(minimum);
-    }
-    for (const auto& [key, count] : step.exact) {
-        if (actual.at(key) != int64_t(count))
-            reasons << QStringLiteral("%1: %2 frames %1, not %3").arg(key).arg(actual.at(key)).arg(count);
-    }
-    QJsonObject details;
-    for (const auto& [key, value] : actual)
-        details[key] = double(value);
-    EndStep(reasons.isEmpty(), reasons.join(QLatin1Char('\n')), details);
+    const WindowCounts counts = CountsOf(*window);
+    const QStringList reasons = JudgeWindowCounts(step, counts);
+    EndStep(reasons.isEmpty(), reasons.join(QLatin1Char('\n')), WindowCountsToJson(counts));
 }
 
 void PlanRunner::StartLists(const PlanStep& step)

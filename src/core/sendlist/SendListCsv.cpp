@@ -3,13 +3,24 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
+#include <string_view>
+
+#include "persist/archive/TextEncoding.h"
+
+#include "trace/FrameFilter.h"
 
 namespace {
 
-const QStringList kHeader = {QStringLiteral("enabled"), QStringLiteral("name"),   QStringLiteral("type"),
-                             QStringLiteral("format"),  QStringLiteral("id"),     QStringLiteral("data"),
-                             QStringLiteral("period_ms"), QStringLiteral("count")};
+const QStringList kHeader = {QStringLiteral("enabled"),   QStringLiteral("name"),  QStringLiteral("type"),
+                             QStringLiteral("format"),    QStringLiteral("id"),    QStringLiteral("length"),
+                             QStringLiteral("data"),      QStringLiteral("period_ms"), QStringLiteral("count")};
+// Files written before rows had a length: no length column; a remote row's data gave its length.
+const QStringList kHeaderWithoutLength = {QStringLiteral("enabled"), QStringLiteral("name"),
+                                          QStringLiteral("type"),    QStringLiteral("format"),
+                                          QStringLiteral("id"),      QStringLiteral("data"),
+                                          QStringLiteral("period_ms"), QStringLiteral("count")};
 
+// The texts are marked with QT_TRANSLATE_NOOP where they are written, so lupdate finds them.
 QString Tr(const char* text)
 {
     return QCoreApplication::translate("SendList", text);
@@ -66,38 +77,83 @@ bool SplitLine(const QString& line, QStringList& fields)
     return true;
 }
 
-bool ParseFlag(const QString& text, const char* off, const char* on, bool& value)
+bool Is(const QString& text, const char* word)
 {
-    if (text.compare(QLatin1String(off), Qt::CaseInsensitive) == 0)
-        value = false;
-    else if (text.compare(QLatin1String(on), Qt::CaseInsensitive) == 0)
-        value = true;
-    else
-        return false;
-    return true;
+    return text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
-// One data line into a row; the reason when it cannot be used.
-QString ParseRow(const QStringList& f, SendListRow& row)
+bool IsTypeWord(const QString& text)
 {
-    if (f.size() != kHeader.size())
-        return Tr("应有 %1 个字段，实有 %2 个").arg(kHeader.size()).arg(f.size());
-    if (!ParseFlag(f[0], "0", "1", row.enabled))
-        return Tr("enabled 应为 1 或 0：“%1”").arg(f[0]);
+    return Is(text, "standard") || Is(text, "extended");
+}
+
+bool IsFormatWord(const QString& text)
+{
+    return Is(text, "data") || Is(text, "remote");
+}
+
+bool SameNames(const QStringList& names, const QStringList& header)
+{
+    return names.size() == header.size() &&
+           std::equal(names.begin(), names.end(), header.begin(),
+                      [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; });
+}
+
+// One data line into a row; the reason when it cannot be used. withLength: the file has the
+// length column.
+QString ParseRow(QStringList f, bool withLength, SendListRow& row)
+{
+    const qsizetype fields = withLength ? kHeader.size() : kHeaderWithoutLength.size();
+    if (f.size() != fields)
+        return Tr(QT_TRANSLATE_NOOP("SendList", "应有 %1 个字段，实有 %2 个")).arg(fields).arg(f.size());
+    if (!withLength)
+        f.insert(5, QString());
+    const QString& enabled = f[0];
+    if (enabled != QLatin1String("0") && enabled != QLatin1String("1"))
+        return Tr(QT_TRANSLATE_NOOP("SendList", "enabled 应为 1 或 0：“%1”")).arg(enabled);
+    row.enabled = enabled == QLatin1String("1");
     row.name = f[1];
-    if (!ParseFlag(f[2], "data", "remote", row.remote))
-        return Tr("type 应为 data 或 remote：“%1”").arg(f[2]);
-    if (!ParseFlag(f[3], "standard", "extended", row.extended))
-        return Tr("format 应为 standard 或 extended：“%1”").arg(f[3]);
+    // type is 帧类型 (standard / extended) and format 帧格式 (data / remote), as in the window;
+    // files that had the two the other way round are told by their words.
+    QString type = f[2];
+    QString format = f[3];
+    if (IsFormatWord(type) && IsTypeWord(format))
+        std::swap(type, format);
+    if (!IsTypeWord(type))
+        return Tr(QT_TRANSLATE_NOOP("SendList", "type 应为 standard 或 extended：“%1”")).arg(f[2]);
+    if (!IsFormatWord(format))
+        return Tr(QT_TRANSLATE_NOOP("SendList", "format 应为 data 或 remote：“%1”")).arg(f[3]);
+    row.extended = Is(type, "extended");
+    row.remote = Is(format, "remote");
     row.idText = f[4];
-    row.dataText = f[5];
-    bool ok = false;
-    row.periodMs = f[6].toInt(&ok);
-    if (!ok)
-        return Tr("period_ms 不是整数：“%1”").arg(f[6]);
-    row.count = f[7].toInt(&ok);
-    if (!ok)
-        return Tr("count 不是整数：“%1”").arg(f[7]);
+    const QString& length = f[5];
+    const QString& data = f[6];
+    const DataBytesResult bytes = ParseDataBytes(data);
+    if (row.remote) {
+        if (!withLength) {
+            // The length such a row sent was that of its data.
+            if (!bytes.Ok())
+                return Tr(QT_TRANSLATE_NOOP("SendList", "data 读不出：%1")).arg(bytes.error);
+            row.length = int(bytes.bytes.size());
+        } else {
+            if (!data.isEmpty())
+                return Tr(QT_TRANSLATE_NOOP("SendList", "远程帧没有数据，data 应为空：“%1”")).arg(data);
+            bool ok = true;
+            row.length = length.isEmpty() ? 0 : length.toInt(&ok);
+            if (!ok || row.length < 0 || row.length > SendListRow::kLengthMax)
+                return Tr(QT_TRANSLATE_NOOP("SendList", "length 应为 0 到 %1 的整数：“%2”"))
+                    .arg(SendListRow::kLengthMax)
+                    .arg(length);
+        }
+    } else {
+        row.dataText = data;
+        if (!length.isEmpty() && bytes.Ok() && length != QString::number(bytes.bytes.size()))
+            return Tr(QT_TRANSLATE_NOOP("SendList", "length 与 data 的字节数不符：%1 与 %2"))
+                .arg(length)
+                .arg(bytes.bytes.size());
+    }
+    row.periodText = f[7];
+    row.countText = f[8];
     const SendListRowCheck check = CheckSendListRow(row);
     if (!check.Ok())
         return check.Summary();
@@ -110,14 +166,23 @@ QByteArray SendListToCsv(const std::vector<SendListRow>& rows)
 {
     QString out = kHeader.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     for (const SendListRow& r : rows) {
+        // A data frame's length is that of its data; a row whose data cannot be read leaves it
+        // empty, and its text goes out as typed.
+        QString length;
+        if (r.remote) {
+            length = QString::number(r.length);
+        } else if (const DataBytesResult bytes = ParseDataBytes(r.dataText); bytes.Ok()) {
+            length = QString::number(bytes.bytes.size());
+        }
         const QStringList fields = {r.enabled ? QStringLiteral("1") : QStringLiteral("0"),
                                     Quoted(r.name),
-                                    r.remote ? QStringLiteral("remote") : QStringLiteral("data"),
                                     r.extended ? QStringLiteral("extended") : QStringLiteral("standard"),
+                                    r.remote ? QStringLiteral("remote") : QStringLiteral("data"),
                                     Quoted(r.idText),
-                                    Quoted(r.dataText),
-                                    QString::number(r.periodMs),
-                                    QString::number(r.count)};
+                                    length,
+                                    r.remote ? QString() : Quoted(r.dataText),
+                                    Quoted(r.periodText),
+                                    Quoted(r.countText)};
         out += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     }
     return out.toUtf8();
@@ -126,11 +191,14 @@ QByteArray SendListToCsv(const std::vector<SendListRow>& rows)
 SendListCsvResult SendListFromCsv(const QByteArray& text)
 {
     SendListCsvResult result;
-    QString all = QString::fromUtf8(text);
+    // A spreadsheet on Chinese Windows saves GBK: such a file reads as GB18030, as documents do.
+    const std::string_view bytes(text.constData(), size_t(text.size()));
+    QString all = QString::fromStdString(Daziv::DecodeText(bytes, Daziv::DetectTextEncoding(bytes)));
     if (all.startsWith(QChar(0xFEFF)))
         all.remove(0, 1);  // a spreadsheet's byte order mark
     const QStringList lines = all.split(QLatin1Char('\n'));
     bool headerSeen = false;
+    bool withLength = true;
     QStringList fields;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString line = lines[i];
@@ -139,11 +207,11 @@ SendListCsvResult SendListFromCsv(const QByteArray& text)
         const int number = int(i + 1);
         if (!headerSeen) {
             QStringList names;
-            if (!SplitLine(line, names) || names.size() != kHeader.size() ||
-                !std::equal(names.begin(), names.end(), kHeader.begin(), [](const QString& a, const QString& b) {
-                    return a.compare(b, Qt::CaseInsensitive) == 0;
-                })) {
-                result.errors.push_back({number, Tr("第一行应为标题行“%1”").arg(kHeader.join(QLatin1Char(',')))});
+            const bool split = SplitLine(line, names);
+            withLength = split && SameNames(names, kHeader);
+            if (!withLength && !(split && SameNames(names, kHeaderWithoutLength))) {
+                const QString header = kHeader.join(QLatin1Char(','));
+                result.errors.push_back({number, Tr(QT_TRANSLATE_NOOP("SendList", "第一行应为标题行“%1”")).arg(header)});
                 return result;
             }
             headerSeen = true;
@@ -153,10 +221,10 @@ SendListCsvResult SendListFromCsv(const QByteArray& text)
             continue;
         SendListRow row;
         if (!SplitLine(line, fields)) {
-            result.errors.push_back({number, Tr("引号不成对")});
+            result.errors.push_back({number, Tr(QT_TRANSLATE_NOOP("SendList", "引号不成对"))});
             continue;
         }
-        const QString reason = ParseRow(fields, row);
+        const QString reason = ParseRow(fields, withLength, row);
         if (!reason.isEmpty()) {
             result.errors.push_back({number, reason});
             continue;

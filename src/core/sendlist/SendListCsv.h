@@ -1,10 +1,14 @@
 #pragma once
 // A send list as CSV, for spreadsheets and scripts: a header line, then one row per line.
-//     enabled,name,type,format,id,data,period_ms,count
-//     1,wake-up,data,standard,123,01 02 03,10,5
-// type is data or remote, format standard or extended (as in Brelvo's trace CSV); enabled is 1
-// or 0; a field holding a comma or a quote is quoted, quotes doubled. Lines end in CR LF; a
-// reader takes LF too.
+//     enabled,name,type,format,id,length,data,period_ms,count
+//     1,wake-up,standard,data,123,3,01 02 03,10,5
+//     1,ask,extended,remote,18FF0102,8,,100,0
+// type is the window's 帧类型 (standard or extended), format its 帧格式 (data or remote); id is a
+// hexadecimal number (123 is 0x123); a data frame's length is that of its data (it may be left
+// empty), a remote frame has a length and no data; enabled is 1 or 0. A field holding a comma or
+// a quote is quoted, quotes doubled. Lines end in CR LF; a reader takes LF too.
+// Files of earlier versions still read: without the length column (a remote row then takes the
+// length of its data), and with the words of type and format the other way round.
 #include <QString>
 #include <vector>
 

@@ -2,6 +2,8 @@
 
 #include <QJsonArray>
 
+#include "trace/FrameFilter.h"
+
 namespace {
 
 int IntIn(const QJsonValue& v, int low, int high, int fallback)
@@ -12,6 +14,23 @@ int IntIn(const QJsonValue& v, int low, int high, int fallback)
     if (d < low || d > high || d != double(qint64(d)))
         return fallback;
     return int(d);
+}
+
+// A number cell: a whole number in range as it is written, a text as it was typed.
+QString NumberText(const QJsonValue& v, int high)
+{
+    if (v.isString())
+        return v.toString();
+    return QString::number(IntIn(v, 0, high, 0));
+}
+
+QJsonValue NumberValue(const QString& text, int high)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (ok && v >= 0 && v <= high && QString::number(v) == text)
+        return v;
+    return text;
 }
 
 } // namespace
@@ -33,8 +52,16 @@ SendList SendListFromJson(const QJsonObject& window)
         row.remote = r.value(QLatin1String("remote")).toBool(false);
         row.idText = r.value(QLatin1String("id")).toString();
         row.dataText = r.value(QLatin1String("data")).toString();
-        row.periodMs = IntIn(r.value(QLatin1String("periodMs")), 0, SendListRow::kPeriodMax, 0);
-        row.count = IntIn(r.value(QLatin1String("count")), 0, 2147483647, 0);
+        const QJsonValue length = r.value(QLatin1String("length"));
+        if (length.isUndefined()) {
+            // Rows stored before remote rows had a length sent their data's length.
+            const DataBytesResult data = ParseDataBytes(row.dataText);
+            row.length = data.Ok() ? int(data.bytes.size()) : 0;
+        } else {
+            row.length = IntIn(length, 0, SendListRow::kLengthMax, 0);
+        }
+        row.periodText = NumberText(r.value(QLatin1String("periodMs")), SendListRow::kPeriodMax);
+        row.countText = NumberText(r.value(QLatin1String("count")), 2147483647);
         list.rows.push_back(row);
     }
     return list;
@@ -54,8 +81,9 @@ void SendListToJson(const SendList& list, QJsonObject& window)
                                  {QStringLiteral("remote"), r.remote},
                                  {QStringLiteral("id"), r.idText},
                                  {QStringLiteral("data"), r.dataText},
-                                 {QStringLiteral("periodMs"), r.periodMs},
-                                 {QStringLiteral("count"), r.count}});
+                                 {QStringLiteral("length"), r.length},
+                                 {QStringLiteral("periodMs"), NumberValue(r.periodText, SendListRow::kPeriodMax)},
+                                 {QStringLiteral("count"), NumberValue(r.countText, 2147483647)}});
     }
     window.insert(QLatin1String(kSendListKey),
                   QJsonObject {{QStringLiteral("mode"), list.sequence ? QStringLiteral("sequence") : QStringLiteral("cyclic")},

@@ -2,9 +2,11 @@
 // A window's send list in its object of the project's sidecar document (docs/sidecar.md):
 //   "sendList": { "mode": "cyclic" | "sequence", "loops": 1,
 //                 "rows": [ { "enabled": true, "name": "", "extended": false, "remote": false,
-//                             "id": "123", "data": "01 02", "periodMs": 10, "count": 0 } ] }
-// Missing or unusable values mean defaults; a row's texts are kept as they are, even bad ones
-// (the list shows them in red).
+//                             "id": "123", "data": "01 02", "length": 0, "periodMs": 10,
+//                             "count": 0 } ] }
+// Missing or unusable values mean defaults; a row's cells are kept as they were typed, even bad
+// ones (the list shows them in red): a period or count that is not a whole number in its range is
+// written as its text.
 #include <QJsonObject>
 
 #include "sendlist/SendListRow.h"

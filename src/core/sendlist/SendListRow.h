@@ -1,7 +1,9 @@
 #pragma once
-// One row of a window's send list, and the list itself: what a row sends is exactly what the
-// window's own send controls send for the same texts (hexadecimal data, no identifier
-// auto-increment), so a row of 16 data bytes goes out as two records like a manual send would.
+// One row of a window's send list, and the list itself. A row is one CAN frame, written the way a
+// CAN tool's transmit list writes it: the identifier is a hexadecimal number ("123" is 0x123, as
+// the filter bar reads it), a data frame carries 0 to 8 whole bytes, a remote frame has a length
+// instead of data. The cells are kept as typed, so a bad one can be shown red with its reason;
+// CheckSendListRow reads them.
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -10,37 +12,42 @@
 
 struct SendListRow {
     static constexpr int kPeriodMax = 100000;  // the window's period limit, in ms
-    static constexpr int kIdTextMax = 8;       // the identifier edit's limit
-    static constexpr int kDataTextMax = 1000;  // the data edit's limit
+    static constexpr int kLengthMax = 8;
 
     bool enabled = true;
     QString name;
     bool extended = false;  // 帧类型: 标准帧 / 扩展帧
     bool remote = false;    // 帧格式: 数据帧 / 远程帧
-    QString idText;
-    QString dataText;     // hexadecimal
-    int periodMs = 0;     // 0: sent only by hand
-    int count = 0;        // sends per run; 0: no limit
+    QString idText;         // hexadecimal number, an optional 0x before it
+    QString dataText;       // data frame: whole bytes in hexadecimal, "01 02" or "0102"; empty: length 0
+    int length = 0;         // remote frame: its length, 0 to 8
+    QString periodText = QStringLiteral("0");  // whole ms; 0: sent only by hand
+    QString countText = QStringLiteral("0");   // sends per run; 0: no limit
 
     bool operator==(const SendListRow&) const = default;
 };
 
-// Why a row's cells cannot be sent; an empty text means the cell is fine.
+// The row read: why a cell cannot be sent (an empty text means the cell is fine) and, when every
+// cell is fine, what the row sends.
 struct SendListRowCheck {
     QString id;
     QString data;
+    QString length;
     QString period;
     QString count;
-    bool Ok() const { return id.isEmpty() && data.isEmpty() && period.isEmpty() && count.isEmpty(); }
+    CanFrame frame;    // bSend 1, nIndex 0
+    int periodMs = 0;
+    int sendCount = 0; // sends per run, 0: no limit
+
+    bool Ok() const
+    {
+        return id.isEmpty() && data.isEmpty() && length.isEmpty() && period.isEmpty() && count.isEmpty();
+    }
     // All reasons in one line, for a message.
     QString Summary() const;
 };
 
 SendListRowCheck CheckSendListRow(const SendListRow& row);
-
-// The frames one send of the row puts on the link (bSend 1, nIndex 0), in order; empty for a row
-// whose cells are not all fine.
-std::vector<CanFrame> SendListRowFrames(const SendListRow& row);
 
 struct SendList {
     std::vector<SendListRow> rows;

@@ -20,11 +20,12 @@ bool SendListRunner::Start(const SendList& list)
     std::vector<ScheduledRow> rows;
     m_rowFrames.clear();
     for (const SendListRow& r : list.rows) {
-        m_rowFrames.push_back(r.enabled ? SendListRowFrames(r) : std::vector<CanFrame> {});
+        const SendListRowCheck check = CheckSendListRow(r);
+        m_rowFrames.push_back(check.frame);
         ScheduledRow s;
-        s.active = !m_rowFrames.back().empty();
-        s.periodUs = int64_t(r.periodMs) * 1000;
-        s.count = uint64_t(std::max(r.count, 0));
+        s.active = r.enabled && check.Ok();
+        s.periodUs = int64_t(check.periodMs) * 1000;
+        s.count = uint64_t(check.sendCount);
         rows.push_back(s);
     }
     const auto mode = list.sequence ? SendListSchedule::Mode::Sequence : SendListSchedule::Mode::Cyclic;
@@ -61,8 +62,8 @@ void SendListRunner::Stop()
 uint64_t SendListRunner::FramesSent() const
 {
     uint64_t frames = 0;
-    for (size_t row = 0; row < m_sent.size() && row < m_rowFrames.size(); ++row)
-        frames += m_sent[row] * m_rowFrames[row].size();
+    for (uint64_t sent : m_sent)
+        frames += sent;
     return frames;
 }
 
@@ -81,15 +82,15 @@ bool SendListRunner::SendRowOnce(const SendList& list, size_t row)
 {
     if (row >= list.rows.size() || m_c.LinkUp() == 0)
         return false;
-    const std::vector<CanFrame> frames = SendListRowFrames(list.rows[row]);
-    if (frames.empty())
+    const SendListRowCheck check = CheckSendListRow(list.rows[row]);
+    if (!check.Ok())
         return false;
-    const int32_t before = m_c.SendCount();
-    if (!m_c.SendFrames(frames))
+    const int64_t before = m_c.SendCount();
+    if (!m_c.SendFrames({check.frame}))
         return false;
     if (m_sent.size() < list.rows.size())
         m_sent.resize(list.rows.size(), 0);
-    if (size_t(uint32_t(m_c.SendCount() - before)) == frames.size())
+    if (m_c.SendCount() != before)
         ++m_sent[row];
     Q_EMIT progress();
     return true;
@@ -116,18 +117,14 @@ void SendListRunner::OnTick()
     m_schedule.TakeDue(now, m_due, kMaxSendsPerTick);
     if (!m_due.empty()) {
         m_batch.clear();
-        m_batchEnds.clear();
-        for (size_t row : m_due) {
-            const std::vector<CanFrame>& frames = m_rowFrames[row];
-            m_batch.insert(m_batch.end(), frames.begin(), frames.end());
-            m_batchEnds.push_back(m_batch.size());
-        }
+        for (size_t row : m_due)
+            m_batch.push_back(m_rowFrames[row]);
         // The connection lists only the records that went out (a full TCP send queue drops the
-        // rest), in order; a row's send counts once all of its records went out.
-        const int32_t before = m_c.SendCount();
+        // rest), in order: one record per due row.
+        const int64_t before = m_c.SendCount();
         m_c.SendFrames(m_batch);
-        const size_t out = size_t(uint32_t(m_c.SendCount() - before));
-        for (size_t i = 0; i < m_due.size() && m_batchEnds[i] <= out; ++i)
+        const size_t out = size_t(m_c.SendCount() - before);
+        for (size_t i = 0; i < m_due.size() && i < out; ++i)
             ++m_sent[m_due[i]];
         NoteProgress(false);
     }

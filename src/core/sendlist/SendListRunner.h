@@ -38,8 +38,7 @@ public:
 
     // Frames sent per row (by the schedule and by hand) since the last start; sized to the list.
     uint64_t SentOf(size_t row) const { return row < m_sent.size() ? m_sent[row] : 0; }
-    // Frames (records) the list put on the link since the last start: a row of 16 data bytes
-    // sends two records each time.
+    // Frames the list put on the link since the last start (each send of a row is one frame).
     uint64_t FramesSent() const;
     void ResizeCounts(size_t rows);
     void ResetCounts();
@@ -62,11 +61,10 @@ private:
     CConnection& m_c;
     DeadlineTimer m_timer;
     SendListSchedule m_schedule;
-    std::vector<std::vector<CanFrame>> m_rowFrames;  // frames per row, as started
+    std::vector<CanFrame> m_rowFrames;  // the frame of each row, as started
     std::vector<uint64_t> m_sent;
     std::vector<size_t> m_due;
     std::vector<CanFrame> m_batch;
-    std::vector<size_t> m_batchEnds;  // where each due row's records end in m_batch
     bool m_running = false;
     int m_runningRow = -1;
     int64_t m_lastProgressUs = 0;

@@ -13,7 +13,9 @@ SendListSchedule::SendListSchedule(std::vector<ScheduledRow> rows, Mode mode, ui
         return;
     }
     for (size_t i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].active)
+        // A row without period and count is sent only by hand here too: as a step it would send
+        // without a gap and without an end.
+        if (m_rows[i].active && (m_rows[i].periodUs > 0 || m_rows[i].count > 0))
             m_order.push_back(i);
     }
     m_stepDueUs = startUs;

@@ -11,7 +11,8 @@
 // any length.
 // Sequence: the rows run top to bottom, each `count` times with its period as the gap (the gap
 // after its last send too), then the next row; the list is passed `loops` times, or forever. A
-// row without a count limit holds the sequence at that row. A step more than a period late is
+// row without a count limit holds the sequence at that row; a row with neither period nor count is
+// only sent by hand, in both modes, and the sequence passes it by. A step more than a period late is
 // taken at once and the time line restarts there, so every row still sends exactly its count.
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +21,7 @@
 
 struct ScheduledRow {
     bool active = true;    // enabled, and its cells give frames
-    int64_t periodUs = 0;  // cyclic: 0 means the row is only sent by hand
+    int64_t periodUs = 0;  // 0 (with count 0 in a sequence): the row is only sent by hand
     uint64_t count = 0;    // 0: no limit
 };
 

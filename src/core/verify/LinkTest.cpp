@@ -275,9 +275,12 @@ void LinkTest::CheckDone()
     }
     if (m_state != LinkTestState::Draining)
         return;
-    // Everything sent is accounted for: answered once, or arrived too damaged to number.
+    // Every frame sent was answered. A frame too damaged to number may stand for a missing one,
+    // or be a stray the peer sent besides (the test's identifier with another length, the remote
+    // flag): it cannot tell, so with missing frames the drain runs its time, and frames still on
+    // their way are counted rather than cut off.
     const uint64_t distinct = m_tracker.Received() - m_tracker.Duplicated();
-    if (distinct + m_unplaced >= m_sent)
+    if (distinct >= m_sent)
         Finish(false, QString());
 }
 

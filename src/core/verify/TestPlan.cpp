@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "persist/RegularFile.h"
 #include "verify/LinkTest.h"
 
 namespace {
@@ -17,10 +18,12 @@ struct ActionInfo {
     QStringList keys;
 };
 
-const QStringList kTestKeys = { QStringLiteral("mode"), QStringLiteral("window"), QStringLiteral("peer"),
-    QStringLiteral("rate"), QStringLiteral("count"), QStringLiteral("seconds"), QStringLiteral("id"),
-    QStringLiteral("extended"), QStringLiteral("length"), QStringLiteral("max_loss_percent"),
-    QStringLiteral("max_latency_p99_ms"), QStringLiteral("drain_seconds") };
+// Keys of a test and of a rate search alike. A search sets the rate per step and runs each step
+// step_seconds long, so it takes no rate, count or seconds: a key it would ignore is refused.
+const QStringList kLinkKeys
+    = { QStringLiteral("mode"), QStringLiteral("window"), QStringLiteral("peer"), QStringLiteral("id"),
+          QStringLiteral("extended"), QStringLiteral("length"), QStringLiteral("max_loss_percent"),
+          QStringLiteral("max_latency_p99_ms"), QStringLiteral("drain_seconds") };
 const QStringList kCountKeys = { QStringLiteral("sent"), QStringLiteral("received"), QStringLiteral("lost"),
     QStringLiteral("duplicated"), QStringLiteral("out_of_order"), QStringLiteral("corrupted"),
     QStringLiteral("foreign") };
@@ -31,9 +34,12 @@ const std::vector<ActionInfo>& Actions()
         { PlanAction::Start, "start",
             { QStringLiteral("windows"), QStringLiteral("auto_send"), QStringLiteral("timeout_seconds") } },
         { PlanAction::Wait, "wait", { QStringLiteral("seconds") } },
-        { PlanAction::Test, "test", kTestKeys + QStringList { QStringLiteral("expect") } },
+        { PlanAction::Test, "test",
+            kLinkKeys
+                + QStringList { QStringLiteral("rate"), QStringLiteral("count"), QStringLiteral("seconds"),
+                    QStringLiteral("expect") } },
         { PlanAction::RateSearch, "rate_search",
-            kTestKeys
+            kLinkKeys
                 + QStringList { QStringLiteral("start_rate"), QStringLiteral("factor"),
                     QStringLiteral("loss_threshold_percent"), QStringLiteral("step_seconds"),
                     QStringLiteral("max_rate"), QStringLiteral("min_rate") } },
@@ -46,6 +52,27 @@ const std::vector<ActionInfo>& Actions()
         { PlanAction::StopList, "stop_list", { QStringLiteral("windows") } },
     };
     return actions;
+}
+
+// Counts are whole numbers up to here, which a JSON number (a double) holds exactly.
+constexpr uint64_t kMaxCount = 1'000'000'000'000'000ull;
+
+// A whole count: a fractional, negative or too large number is refused, never cut to an integer
+// (a limit of "lost": 0.5 or 1e20 would otherwise turn into another limit than the one written).
+bool ToCount(const QJsonValue& v, uint64_t low, uint64_t high, uint64_t& out)
+{
+    if (!v.isDouble())
+        return false;
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || d != std::floor(d) || d < double(low) || d > double(high))
+        return false;
+    out = static_cast<uint64_t>(d);
+    return true;
+}
+
+QString CountError(const QString& what, uint64_t low, uint64_t high)
+{
+    return QStringLiteral("%1 must be a whole number from %2 to %3").arg(what).arg(low).arg(high);
 }
 
 class StepReader {
@@ -67,6 +94,18 @@ public:
                             .arg(low)
                             .arg(high));
         out = v.toDouble();
+        return true;
+    }
+    // given: set when the key is there.
+    bool Count(const char* key, uint64_t& out, uint64_t low, uint64_t high, bool* given = nullptr)
+    {
+        const QJsonValue v = m_o.value(QLatin1String(key));
+        if (v.isUndefined())
+            return true;
+        if (!ToCount(v, low, high, out))
+            return Fail(CountError(QStringLiteral("'%1'").arg(QLatin1String(key)), low, high));
+        if (given)
+            *given = true;
         return true;
     }
     bool Bool(const char* key, bool& out)
@@ -121,14 +160,15 @@ bool ReadTestParams(const QJsonObject& o, StepReader& r, LinkTestParams& p, QStr
         return false;
     if (!ModeFromName(mode, p.mode))
         return r.Fail(QStringLiteral("unknown mode '%1' (echo, pair or receive)").arg(mode));
-    double count = 0, seconds = 0, length = 8, drain = 2;
-    if (!r.Number("rate", p.rate, 0, 10'000'000) || !r.Number("count", count, 0, 1e12)
-        || !r.Number("seconds", seconds, 0, 7 * 24 * 3600) || !r.Number("length", length, 1, 8)
+    double seconds = 0, drain = 2;
+    uint64_t length = 8;
+    p.count = 0;
+    if (!r.Number("rate", p.rate, 0, 10'000'000) || !r.Count("count", p.count, 0, 1'000'000'000'000ull)
+        || !r.Number("seconds", seconds, 0, 7 * 24 * 3600) || !r.Count("length", length, 1, 8)
         || !r.Number("drain_seconds", drain, 0, 3600) || !r.Bool("extended", p.extended)
         || !r.Number("max_loss_percent", p.limits.maxLossPercent, 0, 100)
         || !r.Number("max_latency_p99_ms", p.limits.maxLatencyP99Ms, 0, 1e9))
         return false;
-    p.count = static_cast<uint64_t>(count);
     p.durationMs = static_cast<int>(seconds * 1000);
     p.dataLength = static_cast<int>(length);
     p.drainMs = static_cast<int>(drain * 1000);
@@ -228,10 +268,9 @@ std::optional<TestPlan> ParseTestPlan(const QByteArray& json, QString* error)
                     for (auto it = counts.begin(); ok && it != counts.end(); ++it) {
                         if (!kCountKeys.contains(it.key()))
                             ok = r.Fail(QStringLiteral("unknown count '%1' in 'expect'").arg(it.key()));
-                        else if (!it.value().isDouble() || it.value().toDouble() < 0)
-                            ok = r.Fail(QStringLiteral("'expect' count '%1' must be a number").arg(it.key()));
-                        else
-                            step.expect[it.key()] = static_cast<uint64_t>(it.value().toDouble());
+                        else if (!ToCount(it.value(), 0, kMaxCount, step.expect[it.key()]))
+                            ok = r.Fail(CountError(
+                                QStringLiteral("'expect' count '%1'").arg(it.key()), 0, kMaxCount));
                     }
                 }
             } else {
@@ -243,6 +282,10 @@ std::optional<TestPlan> ParseTestPlan(const QByteArray& json, QString* error)
                     && r.Number("step_seconds", stepSeconds, 0.1, 3600)
                     && r.Number("max_rate", s.maxRate, 1, 10'000'000)
                     && r.Number("min_rate", step.minRate, 0, 10'000'000);
+                if (ok && s.startRate > s.maxRate)
+                    ok = r.Fail(QStringLiteral("'start_rate' (%1) is above 'max_rate' (%2)")
+                                    .arg(s.startRate)
+                                    .arg(s.maxRate));
                 step.test.count = 0;
                 step.test.durationMs = static_cast<int>(stepSeconds * 1000);
                 s.step = step.test;
@@ -255,20 +298,22 @@ std::optional<TestPlan> ParseTestPlan(const QByteArray& json, QString* error)
             break;
         }
         case PlanAction::Expect: {
-            double received = -1, sent = -1, listSent = -1, listSentMin = -1;
-            ok = ok && r.Number("received_min", received, 0, 1e15) && r.Number("sent_min", sent, 0, 1e15)
-                && r.Number("list_sent", listSent, 0, 1e15)
-                && r.Number("list_sent_min", listSentMin, 0, 1e15);
+            uint64_t received = 0, sent = 0, listSent = 0, listSentMin = 0;
+            bool hasReceived = false, hasSent = false, hasListSent = false, hasListSentMin = false;
+            ok = ok && r.Count("received_min", received, 0, kMaxCount, &hasReceived)
+                && r.Count("sent_min", sent, 0, kMaxCount, &hasSent)
+                && r.Count("list_sent", listSent, 0, kMaxCount, &hasListSent)
+                && r.Count("list_sent_min", listSentMin, 0, kMaxCount, &hasListSentMin);
             if (ok && step.window.isEmpty())
                 ok = r.Fail(QStringLiteral("'window' is needed"));
-            if (received >= 0)
-                step.expect[QStringLiteral("received")] = static_cast<uint64_t>(received);
-            if (sent >= 0)
-                step.expect[QStringLiteral("sent")] = static_cast<uint64_t>(sent);
-            if (listSentMin >= 0)
-                step.expect[QStringLiteral("list_sent")] = static_cast<uint64_t>(listSentMin);
-            if (listSent >= 0)
-                step.exact[QStringLiteral("list_sent")] = static_cast<uint64_t>(listSent);
+            if (hasReceived)
+                step.expect[QStringLiteral("received")] = received;
+            if (hasSent)
+                step.expect[QStringLiteral("sent")] = sent;
+            if (hasListSentMin)
+                step.expect[QStringLiteral("list_sent")] = listSentMin;
+            if (hasListSent)
+                step.exact[QStringLiteral("list_sent")] = listSent;
             break;
         }
         case PlanAction::StartList:
@@ -284,5 +329,20 @@ std::optional<TestPlan> ParseTestPlan(const QByteArray& json, QString* error)
             return fail(where + reason);
         plan.steps.push_back(step);
     }
+    return plan;
+}
+
+std::optional<TestPlan> LoadTestPlan(const QString& path, QString* error)
+{
+    QString reason;
+    const std::optional<QByteArray> bytes = ReadRegularFile(path, kMaxPlanBytes, &reason);
+    if (!bytes) {
+        if (error)
+            *error = QStringLiteral("cannot read plan '%1': %2").arg(path, reason);
+        return std::nullopt;
+    }
+    std::optional<TestPlan> plan = ParseTestPlan(*bytes, &reason);
+    if (!plan && error)
+        *error = QStringLiteral("plan '%1': %2").arg(path, reason);
     return plan;
 }

@@ -48,4 +48,11 @@ struct TestPlan {
 // Nothing, with one line of reason ("step 3: unknown key 'max_los'"), when the text is not a plan.
 std::optional<TestPlan> ParseTestPlan(const QByteArray& json, QString* error);
 
+// A plan is a page of JSON; a file larger than this is not one and is not read into memory.
+inline constexpr qint64 kMaxPlanBytes = 4 * 1024 * 1024;
+
+// The plan in the file at path, read only when it is a regular file of at most kMaxPlanBytes (a
+// FIFO or a device is never waited on). Nothing, with one line naming the file and the reason.
+std::optional<TestPlan> LoadTestPlan(const QString& path, QString* error);
+
 const char* PlanActionName(PlanAction action);

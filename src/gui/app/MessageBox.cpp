@@ -1,6 +1,7 @@
 #include "app/MessageBox.h"
 
 #include <QFileDialog>
+#include <QPushButton>
 #include <QQueue>
 
 #include "app/AppTitle.h"
@@ -13,6 +14,7 @@ struct SeamState {
     QQueue<QString> filters;
     QStringList shown;
     QString lastCaption;
+    QStringList buttonTexts;
     QString chooserCaption;
     QString chooserFilter;
 };
@@ -26,11 +28,15 @@ SeamState& State()
 QMessageBox::StandardButton Show(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                                  QMessageBox::StandardButtons buttons,
                                  QMessageBox::StandardButton defaultButton,
-                                 const QString& caption = AppTitle())
+                                 const QString& caption = AppTitle(),
+                                 const MessageBox::ButtonTexts& texts = {})
 {
     SeamState& s = State();
     s.shown << text;
     s.lastCaption = caption;
+    s.buttonTexts.clear();
+    for (const auto& [button, label] : texts)
+        s.buttonTexts << label;
     if (s.testMode) {
         if (!s.answers.isEmpty())
             return s.answers.dequeue();
@@ -45,6 +51,8 @@ QMessageBox::StandardButton Show(QWidget* parent, QMessageBox::Icon icon, const 
         return QMessageBox::NoButton;
     }
     QMessageBox box(icon, caption, text, buttons, parent);
+    for (const auto& [button, label] : texts)
+        box.button(button)->setText(label);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
@@ -92,6 +100,15 @@ QMessageBox::StandardButton MessageBox::question(QWidget* parent, const QString&
     return Show(parent, QMessageBox::Question, text, buttons, defaultButton);
 }
 
+QMessageBox::StandardButton MessageBox::choose(QWidget* parent, const QString& text, const ButtonTexts& buttons,
+                                               QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox::StandardButtons all;
+    for (const auto& [button, label] : buttons)
+        all |= button;
+    return Show(parent, QMessageBox::Question, text, all, defaultButton, AppTitle(), buttons);
+}
+
 QString MessageBox::getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir)
 {
     State().chooserCaption = caption;
@@ -137,6 +154,7 @@ void MessageBox::setNextPath(const QString& path) { State().paths.enqueue(path);
 void MessageBox::setNextFilter(const QString& filter) { State().filters.enqueue(filter); }
 QStringList MessageBox::shownTexts() { return State().shown; }
 QString MessageBox::lastCaption() { return State().lastCaption; }
+QStringList MessageBox::lastButtonTexts() { return State().buttonTexts; }
 QString MessageBox::lastChooserCaption() { return State().chooserCaption; }
 QString MessageBox::lastChooserFilter() { return State().chooserFilter; }
 QString MessageBox::lastText() { return State().shown.isEmpty() ? QString() : State().shown.last(); }
@@ -146,6 +164,7 @@ void MessageBox::clearRecorded()
     SeamState& s = State();
     s.shown.clear();
     s.lastCaption.clear();
+    s.buttonTexts.clear();
     s.chooserCaption.clear();
     s.chooserFilter.clear();
     s.answers.clear();

@@ -1,7 +1,9 @@
 #pragma once
 // The one seam through which the program shows message boxes and file or folder choosers, so that
 // tests can answer them instead of a person (nothing waits on a modal dialog in a test).
+#include <QList>
 #include <QMessageBox>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +24,11 @@ public:
         QWidget* parent, const QString& text,
         QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    // A question whose buttons say what they do ("替换" / "追加" / "取消"): each entry names the
+    // standard button that stands for it and its text; the answer is that standard button.
+    using ButtonTexts = QList<QPair<QMessageBox::StandardButton, QString>>;
+    static QMessageBox::StandardButton choose(QWidget* parent, const QString& text, const ButtonTexts& buttons,
+                                              QMessageBox::StandardButton defaultButton);
 
     // Choosers; an empty string means the user cancelled.
     static QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir);
@@ -45,6 +52,7 @@ public:
     static QStringList shownTexts();
     static QString lastText();
     static QString lastCaption();  // caption of the last box shown
+    static QStringList lastButtonTexts();  // texts of the last box's buttons, when it had its own
     // Title and filter of the last chooser asked for (the filter is empty for a folder chooser).
     static QString lastChooserCaption();
     static QString lastChooserFilter();

@@ -170,6 +170,7 @@ void CaptureControls::StopCapture()
         text += tr("，%1 个文件").arg(files.size());
     if (stats.framesDropped != 0)
         text += tr("，丢弃 %1 帧").arg(stats.framesDropped);
+    text += OutOfRangeText(stats.framesOutOfRange);
     m_status->setText(text);
 }
 
@@ -206,6 +207,7 @@ void CaptureControls::UpdateStatus()
     QString text = tr("记录中：%1，已写 %2 帧").arg(file).arg(stats.framesWritten);
     if (stats.framesDropped != 0)
         text += tr("，丢弃 %1 帧").arg(stats.framesDropped);
+    text += OutOfRangeText(stats.framesOutOfRange);
     m_status->setText(text);
 }
 
@@ -237,15 +239,23 @@ void CaptureControls::OnCaptureCommand()
         StartCapture(path, format);
 }
 
-QString CaptureControls::ExportList(const QString& path, CaptureFormat format) const
+QString CaptureControls::OutOfRangeText(uint64_t frames)
+{
+    // candump, ASC and pcap hold 11-bit standard and 29-bit extended identifiers; a frame sent
+    // with a wider one is left out rather than written with another identifier.
+    if (frames == 0)
+        return {};
+    return tr("，%1 帧未写入：标识符超出此格式的范围（标准帧 7FF，扩展帧 1FFFFFFF）").arg(frames);
+}
+
+CaptureExportResult CaptureControls::ExportList(const QString& path, CaptureFormat format) const
 {
     const FrameRowStore& rows = m_connection.Rows();
     std::vector<CapturedFrame> frames;
     frames.reserve(size_t(rows.Count()));
     for (int i = 0; i < rows.Count(); ++i)
         frames.push_back(CapturedFrame { rows.FrameAt(i), rows.WallUsAt(i), 0 });
-    return QString::fromStdString(
-        ExportCapture(path.toStdString(), format, frames, InterfaceName().toStdString()));
+    return ExportCapture(path.toStdString(), format, frames, InterfaceName().toStdString());
 }
 
 void CaptureControls::OnExportCommand()
@@ -254,14 +264,17 @@ void CaptureControls::OnExportCommand()
     const QString path = ChooseSavePath(tr("导出列表"), format);
     if (path.isEmpty())
         return;
-    const QString error = ExportList(path, format);
-    if (!error.isEmpty()) {
-        MessageBox::warning(this, error);
+    const CaptureExportResult result = ExportList(path, format);
+    if (!result.ok()) {
+        MessageBox::warning(this, QString::fromStdString(result.error));
         return;
     }
-    if (!IsCapturing()) // a running capture keeps its line
-        m_status->setText(
-            tr("已导出 %1 帧：%2").arg(m_connection.Rows().Count()).arg(QFileInfo(path).fileName()));
+    const QString text = tr("已导出 %1 帧：%2").arg(result.written).arg(QFileInfo(path).fileName())
+        + OutOfRangeText(result.outOfRange);
+    if (!IsCapturing())
+        m_status->setText(text);
+    else if (result.outOfRange != 0) // a running capture keeps its line
+        MessageBox::warning(this, text);
 }
 
 void CaptureControls::OnReplayCommand()

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "capture/CaptureExport.h"
 #include "capture/CaptureFormat.h"
 
 class CConnection;
@@ -35,8 +36,9 @@ public:
     // Ends the capture; the status line says what was written.
     void StopCapture();
     bool IsCapturing() const;
-    // Writes the rows the list holds now; empty on success, else the reason.
-    QString ExportList(const QString& path, CaptureFormat format) const;
+    // Writes the rows the list holds now: how many, how many the format had no room for, or why
+    // nothing was written.
+    CaptureExportResult ExportList(const QString& path, CaptureFormat format) const;
 
     // The interface name candump lines carry for this window.
     QString InterfaceName() const;
@@ -70,6 +72,7 @@ private:
     void OnCaptureFailed(const QString& message);
     void ShowCapturing(bool capturing);
     void UpdateStatus();
+    static QString OutOfRangeText(uint64_t frames);
     QString ChooseSavePath(const QString& caption, CaptureFormat& format);
 
     CConnection& m_connection;

@@ -39,8 +39,11 @@ constexpr CounterText kCounterTexts[] = {
         QT_TRANSLATE_NOOP("FramingDiagnosticsPanel", "数据长度之后的字节不为0的记录") },
     { QT_TRANSLATE_NOOP("FramingDiagnosticsPanel", "标准帧ID大于7FF"),
         QT_TRANSLATE_NOOP("FramingDiagnosticsPanel", "标准帧的帧ID超出11位的记录") },
+    { QT_TRANSLATE_NOOP("FramingDiagnosticsPanel", "扩展帧ID大于1FFFFFFF"),
+        QT_TRANSLATE_NOOP("FramingDiagnosticsPanel", "扩展帧的帧ID超出29位的记录（照原样显示，有的转换器会屏蔽高3位）") },
 };
 static_assert(std::size(kCounterTexts) == FramingDiagnosticsPanel::kCounterCount);
+static_assert(std::size(kFramingCounters) == FramingDiagnosticsPanel::kCounterCount);
 
 // Three counters a row: the totals first, then the faults of the link, then those of records.
 constexpr int kCountersPerRow = 3;
@@ -54,6 +57,7 @@ constexpr FramingDiagnosticsPanel::Counter kLayout[] = {
     FramingDiagnosticsPanel::kLengthAbove8,
     FramingDiagnosticsPanel::kPaddingNotZero,
     FramingDiagnosticsPanel::kStandardIdAbove7FF,
+    FramingDiagnosticsPanel::kExtendedIdAbove1FFFFFFF,
 };
 static_assert(std::size(kLayout) == FramingDiagnosticsPanel::kCounterCount);
 
@@ -71,34 +75,12 @@ FramingDiagnosticsPanel::FramingDiagnosticsPanel(CConnection& connection, QWidge
 
 uint64_t FramingDiagnosticsPanel::Value(const FramingDiagnostics& d, Counter counter)
 {
-    switch (counter) {
-    case kBytes:
-        return d.bytes;
-    case kReads:
-        return d.reads;
-    case kPartialAtClose:
-        return d.partialAtClose;
-    case kPartialBytesAtClose:
-        return d.partialBytesAtClose;
-    case kDatagramsDropped:
-        return d.datagramsDropped;
-    case kReservedBits:
-        return d.reservedBits;
-    case kLengthAbove8:
-        return d.lengthAbove8;
-    case kPaddingNotZero:
-        return d.paddingNotZero;
-    case kStandardIdAbove7FF:
-        return d.standardIdAbove7FF;
-    case kCounterCount:
-        break;
-    }
-    return 0;
+    return counter < kCounterCount ? d.*kFramingCounters[counter].field : 0;
 }
 
 bool FramingDiagnosticsPanel::IndicatesFault(Counter counter)
 {
-    return counter != kBytes && counter != kReads && counter != kCounterCount;
+    return counter < kCounterCount && kFramingCounters[counter].fault;
 }
 
 bool FramingDiagnosticsPanel::IsRefreshing() const

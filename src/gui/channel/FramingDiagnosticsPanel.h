@@ -22,6 +22,7 @@ class QTimer;
 class FramingDiagnosticsPanel : public QWidget {
     Q_OBJECT
 public:
+    // In the order of kFramingCounters.
     enum Counter {
         kBytes,
         kReads,
@@ -32,6 +33,7 @@ public:
         kLengthAbove8,
         kPaddingNotZero,
         kStandardIdAbove7FF,
+        kExtendedIdAbove1FFFFFFF,
         kCounterCount
     };
     static constexpr int kRefreshMs = 1000;

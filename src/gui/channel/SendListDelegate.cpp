@@ -1,11 +1,10 @@
 #include "channel/SendListDelegate.h"
 
 #include <QComboBox>
-#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSpinBox>
 
-#include "channel/CEditHexId.h"
 #include "channel/HexKeyFilter.h"
 #include "channel/SendListModel.h"
 #include "sendlist/SendListRow.h"
@@ -40,21 +39,21 @@ QWidget* SendListDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
         combo->addItem(type ? SendListModel::FrameTypeText(true) : SendListModel::FrameFormatText(true));
         return combo;
     }
-    case SendListModel::kId:
-        return new CEditHexId(parent);
     case SendListModel::kData: {
         auto* edit = new QLineEdit(parent);
-        edit->setMaxLength(SendListRow::kDataTextMax);
         edit->installEventFilter(new HexLineFilter(edit));
         return edit;
     }
-    case SendListModel::kPeriod:
-    case SendListModel::kCount: {
-        auto* edit = new QLineEdit(parent);
-        const int top = index.column() == SendListModel::kPeriod ? SendListRow::kPeriodMax : 2147483647;
-        edit->setValidator(new QIntValidator(0, top, edit));
-        return edit;
+    case SendListModel::kLength: {
+        auto* spin = new QSpinBox(parent);
+        spin->setRange(0, SendListRow::kLengthMax);
+        return spin;
     }
+    case SendListModel::kId:
+    case SendListModel::kPeriod:
+    case SendListModel::kCount:
+        // Taken as typed, however long: a cell that cannot be sent turns red and says why.
+        return new QLineEdit(parent);
     default:
         return QStyledItemDelegate::createEditor(parent, option, index);
     }
@@ -66,8 +65,8 @@ void SendListDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
         combo->setCurrentIndex(index.data(Qt::EditRole).toInt());
         return;
     }
-    if (auto* id = qobject_cast<CEditHexId*>(editor)) {
-        id->SetStoredText(index.data(Qt::EditRole).toString());
+    if (auto* spin = qobject_cast<QSpinBox*>(editor)) {
+        spin->setValue(index.data(Qt::EditRole).toInt());
         return;
     }
     if (auto* line = qobject_cast<QLineEdit*>(editor)) {
@@ -81,6 +80,11 @@ void SendListDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
 {
     if (auto* combo = qobject_cast<QComboBox*>(editor)) {
         model->setData(index, combo->currentIndex());
+        return;
+    }
+    if (auto* spin = qobject_cast<QSpinBox*>(editor)) {
+        spin->interpretText();
+        model->setData(index, spin->value());
         return;
     }
     if (auto* line = qobject_cast<QLineEdit*>(editor)) {

@@ -2,8 +2,8 @@
 
 #include <QColor>
 
-#include "channel/SendPreview.h"
 #include "sendlist/SendListRunner.h"
+#include "trace/FrameFilter.h"
 
 namespace {
 const QColor kBadCell(255, 200, 200);
@@ -24,6 +24,22 @@ QString SendListModel::FrameTypeText(bool extended)
 QString SendListModel::FrameFormatText(bool remote)
 {
     return remote ? tr("远程帧") : tr("数据帧");
+}
+
+QString SendListModel::SentFrameText(const CanFrame& frame)
+{
+    const QString id = QStringLiteral("%1").arg(IdentifierOf(frame), 8, 16, QLatin1Char('0')).toUpper();
+    if (frame.bRemote)
+        return tr("→ ID %1 · %2 · %3 · 长度 %4")
+            .arg(id, FrameTypeText(frame.bExtended), FrameFormatText(true))
+            .arg(frame.nLen);
+    QStringList bytes;
+    for (int i = 0; i < frame.nLen; ++i)
+        bytes << QStringLiteral("%1").arg(frame.byData[i], 2, 16, QLatin1Char('0')).toUpper();
+    return tr("→ ID %1 · %2 · %3 · 长度 %4：%5")
+        .arg(id, FrameTypeText(frame.bExtended), FrameFormatText(false))
+        .arg(frame.nLen)
+        .arg(bytes.join(QLatin1Char(' ')));
 }
 
 void SendListModel::SetList(const SendList& list)
@@ -114,6 +130,8 @@ QVariant SendListModel::data(const QModelIndex& index, int role) const
             reason = check.id;
         else if (column == kData)
             reason = check.data;
+        else if (column == kLength)
+            reason = check.length;
         else if (column == kPeriod)
             reason = check.period;
         else if (column == kCount)
@@ -121,9 +139,11 @@ QVariant SendListModel::data(const QModelIndex& index, int role) const
         if (role == Qt::ToolTipRole) {
             if (!reason.isEmpty())
                 return reason;
-            // A good identifier or data cell tells what it will send, as the window's preview does.
-            if (column == kId || column == kData)
-                return PreviewSend(r.idText, r.dataText, true, r.extended, r.remote).Line();
+            if (column == kData && r.remote)
+                return tr("远程帧没有数据，只有长度");
+            // The frame cells of a good row tell what it sends.
+            if (check.Ok() && (column == kId || column == kLength || column == kData))
+                return SentFrameText(check.frame);
             return {};
         }
         if (!reason.isEmpty())
@@ -146,12 +166,18 @@ QVariant SendListModel::data(const QModelIndex& index, int role) const
         return edit ? QVariant(r.remote ? 1 : 0) : QVariant(FrameFormatText(r.remote));
     case kId:
         return r.idText;
+    case kLength: {
+        if (r.remote)
+            return r.length;
+        const DataBytesResult bytes = ParseDataBytes(r.dataText);
+        return bytes.Ok() ? QVariant(int(bytes.bytes.size())) : QVariant();
+    }
     case kData:
-        return r.dataText;
+        return r.remote ? QVariant() : QVariant(r.dataText);
     case kPeriod:
-        return r.periodMs;
+        return r.periodText;
     case kCount:
-        return r.count;
+        return r.countText;
     case kSent:
         return edit ? QVariant() : QVariant(qulonglong(m_runner.SentOf(size_t(index.row()))));
     default:
@@ -168,7 +194,7 @@ bool SendListModel::setData(const QModelIndex& index, const QVariant& value, int
     bool ok = true;
     if (role == Qt::CheckStateRole && index.column() == kEnabled) {
         r.enabled = value.toInt() == Qt::Checked;
-    } else if (role == Qt::EditRole) {
+    } else if (role == Qt::EditRole && (flags(index) & Qt::ItemIsEditable)) {
         switch (index.column()) {
         case kName:
             r.name = value.toString();
@@ -182,23 +208,22 @@ bool SendListModel::setData(const QModelIndex& index, const QVariant& value, int
         case kId:
             r.idText = value.toString();
             break;
+        case kLength: {
+            const int v = value.toInt(&ok);
+            ok = ok && v >= 0 && v <= SendListRow::kLengthMax;
+            if (ok)
+                r.length = v;
+            break;
+        }
         case kData:
             r.dataText = value.toString();
             break;
-        case kPeriod: {
-            const int v = value.toString().trimmed().toInt(&ok);
-            ok = ok && v >= 0 && v <= SendListRow::kPeriodMax;
-            if (ok)
-                r.periodMs = v;
+        case kPeriod:
+            r.periodText = value.toString();
             break;
-        }
-        case kCount: {
-            const int v = value.toString().trimmed().toInt(&ok);
-            ok = ok && v >= 0;
-            if (ok)
-                r.count = v;
+        case kCount:
+            r.countText = value.toString();
             break;
-        }
         default:
             ok = false;
         }
@@ -217,9 +242,12 @@ Qt::ItemFlags SendListModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() == kEnabled)
+    const int column = index.column();
+    // A remote frame has a length and no data; a data frame's length is that of its data.
+    const bool remote = index.row() < int(m_list.rows.size()) && m_list.rows[size_t(index.row())].remote;
+    if (column == kEnabled)
         f |= Qt::ItemIsUserCheckable;
-    else if (index.column() != kSent)
+    else if (column != kSent && !(column == kData && remote) && !(column == kLength && !remote))
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -235,6 +263,7 @@ QVariant SendListModel::headerData(int section, Qt::Orientation orientation, int
         case kFrameType: return tr("帧类型");
         case kFrameFormat: return tr("帧格式");
         case kId: return tr("帧ID");
+        case kLength: return tr("长度");
         case kData: return tr("数据");
         case kPeriod: return tr("周期(ms)");
         case kCount: return tr("次数");
@@ -243,8 +272,14 @@ QVariant SendListModel::headerData(int section, Qt::Orientation orientation, int
         }
     }
     if (role == Qt::ToolTipRole) {
+        if (section == kId)
+            return tr("十六进制数，如 123；标准帧最大 7FF，扩展帧最大 1FFFFFFF");
+        if (section == kData)
+            return tr("0 到 8 个字节，十六进制，如 01 02 03；空：长度为 0 的帧");
+        if (section == kLength)
+            return tr("远程帧的长度（0 到 8）；数据帧的长度即其数据的字节数");
         if (section == kPeriod)
-            return tr("0：只手动发送（双击或空格）");
+            return tr("整数毫秒；0（次数也为 0 时）：只手动发送（双击或空格）");
         if (section == kCount)
             return tr("每次启动发送的次数，0：不限");
     }

@@ -1,8 +1,9 @@
 #pragma once
-// The send list's table: one row per list row, cells edited in place with the window's text
-// rules. A bad cell is painted red with its reason as tooltip, a good identifier or data cell
-// has the window's send preview as tooltip; the row a sequence is sending is
-// highlighted; the sent column follows the runner, repainted at most every 100 ms.
+// The send list's table: one row per list row, one CAN frame each, cells edited in place. A bad
+// cell is painted red with its reason as tooltip; the cells of a good row tell in their tooltip
+// the frame it sends. A remote row has a length and no data, a data row's length is that of its
+// data. The row a sequence is sending is highlighted; the sent column follows the runner,
+// repainted at most every 100 ms.
 #include <QAbstractTableModel>
 
 #include "sendlist/SendListRow.h"
@@ -12,7 +13,7 @@ class SendListRunner;
 class SendListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { kEnabled, kName, kFrameType, kFrameFormat, kId, kData, kPeriod, kCount, kSent, kColumnCount };
+    enum Column { kEnabled, kName, kFrameType, kFrameFormat, kId, kLength, kData, kPeriod, kCount, kSent, kColumnCount };
 
     SendListModel(SendListRunner& runner, QObject* parent = nullptr);
 
@@ -35,6 +36,8 @@ public:
 
     static QString FrameTypeText(bool extended);
     static QString FrameFormatText(bool remote);
+    // What a good row sends, for its tooltip: "→ ID 00000123 · 标准帧 · 数据帧 · 长度 2：01 02".
+    static QString SentFrameText(const CanFrame& frame);
 
 Q_SIGNALS:
     void listEdited();

@@ -104,7 +104,7 @@ void SendListPanel::EnsureBuilt()
                              QAbstractItemView::SelectedClicked);
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->horizontalHeader()->setStretchLastSection(false);
-    const int widths[SendListModel::kColumnCount] = {40, 110, 70, 70, 80, 220, 70, 60, 80};
+    const int widths[SendListModel::kColumnCount] = {40, 110, 70, 70, 80, 45, 220, 70, 60, 80};
     for (int c = 0; c < SendListModel::kColumnCount; ++c)
         m_table->setColumnWidth(c, widths[c]);
     m_table->horizontalHeader()->setSectionResizeMode(SendListModel::kData, QHeaderView::Stretch);
@@ -192,17 +192,47 @@ void SendListPanel::ShowState()
         text = tr("等待连接…");
     else if (m_runner->IsRunning())
         text = tr("运行中");
-    else
-        text = m_note;
-    if (m_state->text() != text)
+    if (!m_note.isEmpty())
+        text = text.isEmpty() ? m_note : text + QStringLiteral("；") + m_note;
+    if (m_state->text() != text) {
         m_state->setText(text);
+        m_state->setToolTip(text);  // a long reason may not fit the line
+    }
+}
+
+QString SendListPanel::BadRowsNote() const
+{
+    // Enabled rows that cannot be sent: the first is named with its reasons, the others counted.
+    int first = -1;
+    int bad = 0;
+    QString reasons;
+    for (size_t i = 0; i < m_model->List().rows.size(); ++i) {
+        const SendListRow& r = m_model->List().rows[i];
+        if (!r.enabled)
+            continue;
+        const SendListRowCheck check = CheckSendListRow(r);
+        if (check.Ok())
+            continue;
+        if (bad++ == 0) {
+            first = int(i);
+            reasons = check.Summary();
+        }
+    }
+    if (bad == 0)
+        return QString();
+    QString note = tr("第 %1 行有误，不发送：%2").arg(first + 1).arg(reasons);
+    if (bad > 1)
+        note += tr("（另有 %1 行有误）").arg(bad - 1);
+    return note;
 }
 
 bool SendListPanel::StartList()
 {
-    m_note.clear();
+    m_note = BadRowsNote();
     if (!m_runner->Start(m_model->List())) {
-        m_note = tr("列表中没有可以自动发送的行（需启用、周期大于 0，且各格正确）。");
+        const QString why =
+            tr("列表中没有可以自动发送的行（需启用、周期大于 0 或在顺序发送中次数大于 0，且各格正确）。");
+        m_note = m_note.isEmpty() ? why : why + QLatin1Char('\n') + m_note;
         ShowState();
         return false;
     }
@@ -247,9 +277,9 @@ void SendListPanel::OnAdd()
 {
     SendListRow row;
     row.name = tr("帧%1").arg(m_model->rowCount() + 1);
-    row.idText = QStringLiteral("00000001");
+    row.idText = QStringLiteral("100");
     row.dataText = QStringLiteral("00 00 00 00 00 00 00 00");
-    row.periodMs = 100;
+    row.periodText = QStringLiteral("100");
     const int at = CurrentRow() >= 0 ? CurrentRow() + 1 : -1;
     SelectRow(m_model->AddRow(row, at));
 }
@@ -309,12 +339,34 @@ void SendListPanel::ImportCsv()
         return;
     }
     const SendListCsvResult result = SendListFromCsv(file.readAll());
-    if (!(result.errors.size() == 1 && result.errors[0].line == 1 && result.rows.empty())) {
+    if (result.rows.empty() && result.errors.empty()) {
+        MessageBox::information(this, tr("文件“%1”中没有可以导入的行。").arg(path));
+        return;
+    }
+    // A file without a good row changes nothing: its errors are told below.
+    if (!result.rows.empty()) {
         SendList list = m_model->List();
-        list.rows = result.rows;
+        int select = 0;
+        if (!list.rows.empty()) {
+            // The rows the list has are the user's work: they go only when the user says so.
+            const auto answer = MessageBox::choose(
+                this,
+                tr("文件中有 %1 行。要用它们替换列表中现有的 %2 行，还是追加到列表末尾？")
+                    .arg(result.rows.size())
+                    .arg(list.rows.size()),
+                {{kReplaceRows, tr("替换")}, {kAppendRows, tr("追加")}, {QMessageBox::Cancel, tr("取消")}},
+                QMessageBox::Cancel);
+            if (answer == kAppendRows)
+                select = int(list.rows.size());
+            else if (answer == kReplaceRows)
+                list.rows.clear();
+            else
+                return;
+        }
+        list.rows.insert(list.rows.end(), result.rows.begin(), result.rows.end());
         m_model->SetList(list);
         Q_EMIT modified();
-        SelectRow(0);
+        SelectRow(select);
     }
     if (result.errors.empty())
         return;

@@ -2,6 +2,7 @@
 // The "发送列表" pane of a connection window: the list's table, its row buttons, start and stop,
 // sequence mode with its loop count, CSV import and export. It runs the list on the window's own
 // connection; the window's send controls are not touched.
+#include <QMessageBox>
 #include <QWidget>
 
 #include "sendlist/SendListRow.h"
@@ -27,6 +28,7 @@ public:
     QTableView* Table() { EnsureBuilt(); return m_table; }
 
     // Starts the list as it stands; false (and a reason in the state line) when no row can run.
+    // Enabled rows with bad cells are not sent, and the state line names them.
     bool StartList();
     void StopList();
     // Sends one row now, as double-click and Space do.
@@ -36,7 +38,10 @@ public:
     void LoadFrom(const QJsonObject& window);
     void StoreTo(QJsonObject& window) const;
 
-    // CSV through the file choosers of the message-box seam; errors are shown in a message.
+    // CSV through the file choosers of the message-box seam; errors are shown in a message. An
+    // import into a list that has rows asks whether the file's rows replace them or follow them.
+    static constexpr QMessageBox::StandardButton kReplaceRows = QMessageBox::Yes;   // 替换
+    static constexpr QMessageBox::StandardButton kAppendRows = QMessageBox::Apply;  // 追加
     void ImportCsv();
     void ExportCsv();
 
@@ -67,6 +72,7 @@ private:
     void SelectRow(int row);
     void UpdateButtons();
     void ShowState();
+    QString BadRowsNote() const;
     void OnAdd();
     void OnCopy();
     void OnDelete();

@@ -76,8 +76,8 @@ private:
         int32_t localPort = 0;
         std::string remoteIp;
         int32_t remotePort = 0;
-        int32_t recvCount = 0;
-        int32_t sendCount = 0;
+        int64_t recvCount = 0;
+        int64_t sendCount = 0;
         int32_t recvRate = 0;
         int32_t busLoadPermille = 0;
         std::string state;

@@ -71,6 +71,9 @@ const BadBytes kBadBytes[] = {
     {"lone_0x80", "\x80", "\xEF\xBF\xBD"},
     {"lone_0xFF", "x\xFFy", "x\xEF\xBF\xBDy"},
     {"cut_off_at_the_end", "a\xB2", "a\xEF\xBF\xBD"},
+    // "\xB2\x31" begins a four-byte form; the digits after the cut-off lead byte are characters.
+    {"cut_off_before_digits", "ab\xB2" "12", "ab\xEF\xBF\xBD" "12"},
+    {"cut_off_twice", "\x81\x30\x81", "\xEF\xBF\xBD" "0" "\xEF\xBF\xBD"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Gb18030BadBytes,

@@ -102,6 +102,31 @@ TEST_P(CaptureSessionFormats, RollsOverAtTheSizeAndEachPartIsReadable)
     EXPECT_EQ(Describe(ReadParts(files, GetParam()), direction), Describe(frames, direction));
 }
 
+TEST_P(CaptureSessionFormats, FrameWithoutRoomInTheFormatIsCountedNotChanged)
+{
+    // Every third frame a standard one with identifier 00001230, as the send fields make of "123".
+    auto frames = Stream(3000);
+    for (size_t i = 0; i < frames.size(); i += 3) {
+        frames[i].frame.bExtended = 0;
+        SetIdentifier(frames[i].frame, 0x1230);
+    }
+    CaptureSession session;
+    ASSERT_TRUE(session.Start({ PathOf("wide"), GetParam(), "brelvo0", 0 })) << session.LastError();
+    AppendInBatches(session, frames, 100);
+    session.Stop();
+    const bool wide = GetParam() == CaptureFormat::Csv || GetParam() == CaptureFormat::PythonCanCsv;
+    std::vector<CapturedFrame> kept;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (wide || i % 3 != 0)
+            kept.push_back(frames[i]);
+    }
+    const CaptureStats stats = session.Stats();
+    EXPECT_EQ(stats.framesWritten, kept.size());
+    EXPECT_EQ(stats.framesOutOfRange, frames.size() - kept.size());
+    const bool direction = FormatInfo(GetParam()).keepsDirection;
+    EXPECT_EQ(Describe(ReadParts(session.Files(), GetParam()), direction), Describe(kept, direction));
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, CaptureSessionFormats, ::testing::ValuesIn(kAllCaptureFormats),
     [](const ::testing::TestParamInfo<CaptureFormat>& info) { return FormatName(info.param); });
 

@@ -49,7 +49,7 @@ inline std::string Describe(const CapturedFrame& c, bool withDirection)
 {
     char text[96];
     std::snprintf(text, sizeof text, "%lld %s %s %08X len %d", static_cast<long long>(c.timeUs),
-        c.frame.bExtended ? "ext" : "std", c.frame.bRemote ? "remote" : "data", BusIdentifier(c.frame),
+        c.frame.bExtended ? "ext" : "std", c.frame.bRemote ? "remote" : "data", IdentifierOf(c.frame),
         c.frame.nLen);
     std::string out = text;
     for (int i = 0; i < c.frame.nLen && !c.frame.bRemote; ++i) {

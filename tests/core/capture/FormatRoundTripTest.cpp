@@ -43,16 +43,33 @@ TEST_P(FormatRoundTrip, EmptyCaptureIsAReadableFile)
     EXPECT_TRUE(read.issues.empty());
 }
 
-TEST_P(FormatRoundTrip, IdentifierIsCutToWhatTheBusCarries)
+TEST_P(FormatRoundTrip, IdentifierIsNeverChangedToFit)
 {
-    // The send fields take any 32-bit identifier ("7FF" typed as a standard identifier gives
-    // 00007FF0); a file holds the 11 or 29 bits a bus carries.
-    const std::vector<CapturedFrame> frames = { MakeFrame(kBaseUs, 0x00007FF0, false, false, false, { 1 }),
-        MakeFrame(kBaseUs + 10, 0xFFFFFFFF, true, false, false, { 2 }) };
-    const CaptureReadResult read = RoundTrip(frames);
-    ASSERT_EQ(read.frames.size(), 2u);
-    EXPECT_EQ(BusIdentifier(read.frames[0].frame), 0x7F0u);
-    EXPECT_EQ(BusIdentifier(read.frames[1].frame), 0x1FFFFFFFu);
+    // The send fields take any 32-bit identifier ("123" typed as a standard identifier gives
+    // 00001230), and the link carries all of it. The CSV formats hold it as it is; candump, ASC and
+    // pcap hold 11 and 29 bits, so they leave such a frame out and count it.
+    const std::vector<CapturedFrame> frames = { MakeFrame(kBaseUs, 0x00001230, false, false, false, { 1 }),
+        MakeFrame(kBaseUs + 10, 0x7FF, false, false, true, { 2 }),
+        MakeFrame(kBaseUs + 20, 0xFFFFFFFF, true, false, false, { 3 }),
+        MakeFrame(kBaseUs + 30, 0x00000800, false, true, false, {}, 2),
+        MakeFrame(kBaseUs + 40, 0x1FFFFFFF, true, false, true, { 4 }),
+        MakeFrame(kBaseUs + 50, 0x20000000, true, false, false, { 5 }) };
+    const bool wide = GetParam() == CaptureFormat::Csv || GetParam() == CaptureFormat::PythonCanCsv;
+    const std::vector<CapturedFrame> kept = wide ? frames : std::vector { frames[1], frames[4] };
+    uint64_t outOfRange = 99;
+    const std::string bytes = FormatCapture(GetParam(), frames, "brelvo0", kBaseUs, &outOfRange);
+    EXPECT_EQ(outOfRange, frames.size() - kept.size());
+    const CaptureReadResult read = ReadCapture(bytes, GetParam());
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(read.skipped, 0u) << bytes;
+    const bool direction = FormatInfo(GetParam()).keepsDirection;
+    EXPECT_EQ(Describe(read.frames, direction), Describe(kept, direction)) << bytes;
+    if (GetParam() == CaptureFormat::Csv) {
+        EXPECT_NE(bytes.find("1700000000.123456,Rx,data,standard,0x1230,1,01\n"), std::string::npos) << bytes;
+    }
+    if (GetParam() == CaptureFormat::PythonCanCsv) {
+        EXPECT_NE(bytes.find("1700000000.123456,0x1230,0,0,0,1,AQ==\n"), std::string::npos) << bytes;
+    }
 }
 
 TEST_P(FormatRoundTrip, DetectedFromTheFileStart)

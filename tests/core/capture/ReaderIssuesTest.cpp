@@ -81,8 +81,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReaderIssues,
             "3.000000,Up,data,standard,0x123,0,\n" // 4 direction
             "4.000000,Tx,data,standard,0x123,3,11 22\n" // 5 length mismatch
             "5.000000,Tx,remote,extended,1FFFFFFF,8,\n" // 6 good
-            "6.000000,Tx,data,extended,20000000,0,\n", // 7 identifier above 1FFFFFFF
-            2, { 3, 4, 5, 7 } },
+            "6.000000,Tx,data,extended,20000000,0,\n" // 7 good: identifiers are kept as they are
+            "7.000000,Tx,data,standard,0x123456789,0,\n", // 8 more than 32 bits
+            3, { 3, 4, 5, 8 } },
         IssueCase { "PythonCanCsvBadRows", CaptureFormat::PythonCanCsv,
             "timestamp,arbitration_id,extended,remote,error,dlc,data\n"
             "1.5,0x123,0,0,0,2,ESI=\n" // 2 good
@@ -117,6 +118,39 @@ TEST(PcapIssues, BadPacketIsSkippedAndCutOffPacketEndsTheRead)
     EXPECT_EQ(read.issues[0].where, 2u);
     EXPECT_EQ(read.issues[1].where, 4u);
     EXPECT_EQ(IssueText(read, read.issues[0]).rfind("第 2 个数据包: ", 0), 0u);
+}
+
+// One little-endian packet record holding a 16-byte SocketCAN frame: identifier (big-endian, with
+// the EFF/RTR/ERR flags), length, the FD flags byte, two reserved bytes, eight data bytes.
+std::string PcapPacket(uint32_t canId, uint8_t length, uint8_t fdFlags, std::vector<uint8_t> data)
+{
+    std::string packet("\x00\xF1\x53\x65\x00\x00\x00\x00\x10\x00\x00\x00\x10\x00\x00\x00", 16);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        packet.push_back(char(uint8_t(canId >> shift)));
+    packet.push_back(char(length));
+    packet.push_back(char(fdFlags));
+    packet.append(2, '\0');
+    data.resize(8);
+    packet.append(data.begin(), data.end());
+    return packet;
+}
+
+TEST(PcapIssues, StandardIdentifierAbove7FFAndCanFdInAShortPacketAreSkipped)
+{
+    const std::string bytes = PcapOf({}) + PcapPacket(0x123, 1, 0, { 0x11 })
+        + PcapPacket(0x923, 1, 0, { 0x22 }) // 2: eleven bits cannot hold 923
+        + PcapPacket(0x123, 2, 0x04, { 0xAA, 0xBB }) // 3: CANFD_FDF, in no more than 16 bytes
+        + PcapPacket(0x98FF0102, 0, 0, {}); // 4: extended 18FF0102
+    const CaptureReadResult read = ReadCapture(bytes, CaptureFormat::Pcap);
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(Describe(read.frames, false),
+        (std::vector<std::string> {
+            "1700000000000000 std data 00000123 len 1 11", "1700000000000000 ext data 18FF0102 len 0" }));
+    ASSERT_EQ(read.issues.size(), 2u);
+    EXPECT_EQ(read.issues[0].where, 2u);
+    EXPECT_NE(read.issues[0].text.find("7FF"), std::string::npos) << read.issues[0].text;
+    EXPECT_EQ(read.issues[1].where, 3u);
+    EXPECT_NE(read.issues[1].text.find("CAN FD"), std::string::npos) << read.issues[1].text;
 }
 
 TEST(PcapIssues, OtherFilesAreRefusedWithAReason)

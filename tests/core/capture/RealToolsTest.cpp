@@ -64,7 +64,7 @@ protected:
     std::string Write(CaptureFormat format, const std::vector<CapturedFrame>& frames, const char* name)
     {
         const std::string path = dir.filePath(QString::fromUtf8(name)).toStdString();
-        EXPECT_EQ(ExportCapture(path, format, frames, "brelvo0"), "");
+        EXPECT_EQ(ExportCapture(path, format, frames, "brelvo0").error, "");
         return path;
     }
 
@@ -117,6 +117,89 @@ TEST_F(RealTools, Asc2LogReadsOurAsc)
     EXPECT_EQ(log.interfaces, std::vector<std::string> { "can0" });
 }
 
+TEST_F(RealTools, Log2AscCanFdLinesAreReadAsTheirClassicFrames)
+{
+    const QString log2asc = Tool("log2asc", "can-utils");
+    if (log2asc.isEmpty())
+        GTEST_SKIP() << "log2asc not installed";
+    const auto frames = SampleFrames();
+    const std::string log = Write(CaptureFormat::CandumpLog, frames, "ours.log");
+    // -f writes every frame as a CANFD line, as CAN FD channels log classic frames.
+    const ToolRun run = RunTool(log2asc,
+        { QStringLiteral("-f"), QStringLiteral("-I"), QString::fromStdString(log),
+            QStringLiteral("brelvo0") });
+    ASSERT_TRUE(run.finished && run.exitCode == 0) << run.err;
+    ASSERT_NE(run.out.find(" CANFD "), std::string::npos) << run.out;
+    const CaptureReadResult asc = ReadCapture(run.out, CaptureFormat::VectorAsc);
+    EXPECT_EQ(asc.skipped, 0u) << run.out;
+    EXPECT_EQ(Describe(Relative(asc.frames), true), Describe(Relative(frames), true)) << run.out;
+}
+
+// ASC that asc2log reads to the same frames, spaced the same, as Brelvo's reader.
+struct Asc2LogCase {
+    const char* name;
+    const char* text;
+};
+
+void PrintTo(const Asc2LogCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Asc2LogAgrees : public RealTools, public ::testing::WithParamInterface<Asc2LogCase> { };
+
+TEST_P(Asc2LogAgrees, OnFramesAndTimes)
+{
+    const QString asc2log = Tool("asc2log", "can-utils");
+    if (asc2log.isEmpty())
+        GTEST_SKIP() << "asc2log not installed";
+    const std::string path = dir.filePath(QStringLiteral("theirs.asc")).toStdString();
+    WriteAll(path, GetParam().text);
+    const ToolRun run = RunTool(asc2log, { QStringLiteral("-I"), QString::fromStdString(path) });
+    ASSERT_TRUE(run.finished && run.exitCode == 0) << run.err;
+    // asc2log writes error frames as lines the candump reader skips.
+    const CaptureReadResult theirs = ReadCapture(run.out, CaptureFormat::CandumpLog);
+    const CaptureReadResult ours = ReadCapture(GetParam().text, CaptureFormat::VectorAsc);
+    ASSERT_GE(ours.frames.size(), 3u);
+    EXPECT_EQ(Describe(Relative(ours.frames), true), Describe(Relative(theirs.frames), true)) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Asc2LogAgrees,
+    ::testing::Values(Asc2LogCase { "RelativeTimesWithErrorFramesAndEvents",
+                          "date Tue Nov 14 10:13:20.123 pm 2023\n"
+                          "base hex  timestamps relative\n"
+                          "Begin Triggerblock Tue Nov 14 10:13:20.123 pm 2023\n"
+                          "   0.100000 1  123             Rx   d 1 11\n"
+                          "   0.200000 1  ErrorFrame\n"
+                          "   0.300000 1  124             Rx   d 1 22\n"
+                          "   0.010000 Start of measurement\n"
+                          "   0.400000 1  125             Rx   d 1 33\n"
+                          "   0.000010 1  Statistic: D 0 R 0 XD 0 XR 0 E 0 O 0 B 0.00%\n"
+                          "   0.100000 1  126             Tx   d 0\n"
+                          "   0.250000 1  ErrorFrame\n"
+                          "   0.000001 1  127             Rx   r 2\n"
+                          "End TriggerBlock\n" },
+        Asc2LogCase { "CanFdLinesOfClassicAndFdFrames",
+            "date Tue Nov 14 10:13:20.123 pm 2023\n"
+            "base hex  timestamps absolute\n"
+            "   0.000000 CANFD   1 Rx        123                                   0 0 2  2 11 22   130000  "
+            "130        0 0 0 0 0 0\n"
+            "   0.000250 CANFD   1 Rx   12345678x                                  0 0 0  0   130000  130  "
+            "     10 0 0 0 0 0\n"
+            "   0.001000 CANFD   1 Rx        7FF                                   0 0 3  0   130000  130  "
+            "     10 0 0 0 0 0\n"
+            "   0.010000 CANFD   1 Tx   18FF0102x                                  0 0 8  8 11 22 33 44 55 "
+            "66 77 88   130000  130        0 0 0 0 0 0\n"
+            "   0.020000 CANFD   1 Rx        321                                   1 0 2  2 AA BB   130000  "
+            "130     3000 0 0 0 0 0\n"
+            "   0.060000 CANFD   2 Rx        1A0  EngineData                       0 0 3  3 01 02 03   "
+            "130000  130        0 0 0 0 0 0\n"
+            "   0.070000 CANFD   1 Rx        1A1                                   0 0 c  8 01 02 03 04 05 "
+            "06 07 08   130000  130        0 0 0 0 0 0\n"
+            "   0.080000 CANFD   1 Tx   1FFFFFFFx  Diag                            0 0 5  0   130000  130  "
+            "     10 0 0 0 0 0\n" }),
+    [](const ::testing::TestParamInfo<Asc2LogCase>& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------------------------------------
 // python-can (Debian's python3-can, so Debian's interpreter)
 
@@ -137,7 +220,7 @@ std::string PythonLine(const CapturedFrame& c, bool direction)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%lld %d %d %X %d ", static_cast<long long>(c.timeUs), c.frame.bExtended,
-        c.frame.bRemote, BusIdentifier(c.frame), c.frame.nLen);
+        c.frame.bRemote, IdentifierOf(c.frame), c.frame.nLen);
     std::string line = text;
     for (int i = 0; i < c.frame.nLen && !c.frame.bRemote; ++i) {
         std::snprintf(text, sizeof text, "%02X", c.frame.byData[i]);
@@ -193,6 +276,20 @@ INSTANTIATE_TEST_SUITE_P(Formats, PythonCanReads,
         PythonCase { CaptureFormat::VectorAsc, "ours.asc", "asc" },
         PythonCase { CaptureFormat::PythonCanCsv, "ours.csv", "csv" }),
     [](const ::testing::TestParamInfo<PythonCase>& info) { return std::string(info.param.kind); });
+
+TEST_F(RealTools, PythonCanReadsAWideStandardIdentifierAsWeWroteIt)
+{
+    if (!PythonCanAvailable())
+        GTEST_SKIP() << "python3-can not installed";
+    // A standard frame sent with identifier 00001230 is written as it was on the link.
+    const std::vector<CapturedFrame> frames = { MakeFrame(kBaseUs, 0x1230, false, false, false, { 0x5A }) };
+    const std::string path = Write(CaptureFormat::PythonCanCsv, frames, "wide.csv");
+    const ToolRun run = RunTool(kPython,
+        { QStringLiteral("-c"), QString::fromUtf8(kReadScript), QString::fromStdString(path),
+            QStringLiteral("csv"), QStringLiteral("0") });
+    ASSERT_TRUE(run.finished && run.exitCode == 0) << run.err;
+    EXPECT_EQ(Lines(run.out), std::vector<std::string> { PythonLine(frames[0], false) });
+}
 
 const char* kWriteScript = R"(
 import sys, can
@@ -256,6 +353,41 @@ INSTANTIATE_TEST_SUITE_P(Formats, PythonCanWrites,
         PythonCase { CaptureFormat::PythonCanCsv, "theirs.csv", "csv" }),
     [](const ::testing::TestParamInfo<PythonCase>& info) { return std::string(info.param.kind); });
 
+TEST_F(RealTools, PythonCanTimesBetweenMicrosecondsAreRoundedToTheNearest)
+{
+    if (!PythonCanAvailable())
+        GTEST_SKIP() << "python3-can not installed";
+    // Times with nanoseconds, as a bus hands them to python-can; it writes each float's shortest
+    // form, often with a seventh decimal. The float and its shortest form are each within 0.12 µs
+    // of the time, so 0.1, 0.2, 0.8 and 0.9 µs past a microsecond round the same from either.
+    const char* script = R"(
+import sys, can
+writer = can.Logger(sys.argv[1])
+for line in sys.stdin.read().split():
+    writer.on_message_received(can.Message(timestamp=int(line) / 10**9, arbitration_id=0x123, dlc=0))
+writer.stop()
+)";
+    std::string input;
+    std::vector<int64_t> expected;
+    constexpr int64_t kPastMicrosecondNs[] = { 100, 200, 800, 900 };
+    for (int64_t i = 0; i < 400; ++i) {
+        const int64_t ns = 1700000000123000000 + i * 1000 + kPastMicrosecondNs[i % 4];
+        input += std::to_string(ns) + "\n";
+        expected.push_back((ns + 500) / 1000);
+    }
+    const std::string path = dir.filePath(QStringLiteral("ns.csv")).toStdString();
+    const ToolRun run
+        = RunTool(kPython, { QStringLiteral("-c"), QString::fromUtf8(script), QString::fromStdString(path) },
+            QByteArray::fromStdString(input));
+    ASSERT_TRUE(run.finished && run.exitCode == 0) << run.err;
+    const CaptureReadResult read = ReadCaptureFile(path);
+    ASSERT_TRUE(read.ok()) << read.error;
+    std::vector<int64_t> times;
+    for (const CapturedFrame& c : read.frames)
+        times.push_back(c.timeUs);
+    EXPECT_EQ(times, expected);
+}
+
 // ---------------------------------------------------------------------------------------------
 // tshark
 
@@ -283,7 +415,7 @@ TEST_F(RealTools, TsharkDecodesOurPcap)
         }
         // can.id in decimal, the data bytes (a remote frame shows its length in zero bytes, as a
         // SocketCAN interface hands it out), the flags, the length, the time to the nanosecond.
-        std::snprintf(text, sizeof text, "%u\t%s\t%d\t%d\t%d\t%lld.%06lld000", BusIdentifier(c.frame),
+        std::snprintf(text, sizeof text, "%u\t%s\t%d\t%d\t%d\t%lld.%06lld000", IdentifierOf(c.frame),
             data.c_str(), c.frame.bExtended, c.frame.bRemote, c.frame.nLen,
             static_cast<long long>(c.timeUs / 1000000), static_cast<long long>(c.timeUs % 1000000));
         expected.push_back(text);

@@ -4,6 +4,7 @@
 
 #include <QTcpSocket>
 #include <QUdpSocket>
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -15,9 +16,9 @@ namespace {
 using Record = std::array<uint8_t, kRecordSize>;
 
 // The per-record counters, in a fixed order.
-std::array<uint64_t, 4> RecordCounters(const FramingDiagnostics& d)
+std::array<uint64_t, 5> RecordCounters(const FramingDiagnostics& d)
 {
-    return { d.reservedBits, d.lengthAbove8, d.paddingNotZero, d.standardIdAbove7FF };
+    return { d.reservedBits, d.lengthAbove8, d.paddingNotZero, d.standardIdAbove7FF, d.extendedIdAbove1FFFFFFF };
 }
 
 struct RecordCase {
@@ -26,17 +27,27 @@ struct RecordCase {
     int raises; // index into RecordCounters, -1: none
 };
 
+void PrintTo(const RecordCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class FramingRecord : public ::testing::TestWithParam<RecordCase> { };
 
 TEST_P(FramingRecord, RaisesExactlyItsCounter)
 {
+    const Record& record = GetParam().record;
     CConnection conn;
-    conn.DecodeReceived(GetParam().record.data(), kRecordSize);
-    std::array<uint64_t, 4> expected = {};
+    conn.DecodeReceived(record.data(), kRecordSize);
+    std::array<uint64_t, 5> expected = {};
     if (GetParam().raises >= 0)
         expected[size_t(GetParam().raises)] = 1;
     EXPECT_EQ(RecordCounters(conn.Diagnostics()), expected);
-    EXPECT_EQ(conn.RecvCount(), 1); // counted, never dropped: the frame is still shown
+    // Counted, never dropped or changed: the frame is shown with the identifier bytes it came with.
+    ASSERT_EQ(conn.RecvCount(), 1);
+    const CanFrame shown = conn.Rows().FrameAt(0);
+    EXPECT_EQ(shown.bExtended != 0, (record[0] & 0x80) != 0);
+    EXPECT_TRUE(std::equal(record.begin() + 1, record.begin() + 5, shown.byId));
 }
 
 const RecordCase kRecords[] = {
@@ -52,6 +63,10 @@ const RecordCase kRecords[] = {
     { "EmptyFrameWithData", { 0x00, 0, 0, 0x01, 0x00, 0x80, 0, 0, 0, 0, 0, 0, 0 }, 2 },
     { "StandardId800", { 0x08, 0, 0, 0x08, 0x00, 1, 2, 3, 4, 5, 6, 7, 8 }, 3 },
     { "StandardIdHighByte", { 0x08, 0x01, 0, 0x00, 0x00, 1, 2, 3, 4, 5, 6, 7, 8 }, 3 },
+    { "StandardIdTopBits", { 0x08, 0xE0, 0, 0x00, 0x00, 1, 2, 3, 4, 5, 6, 7, 8 }, 3 },
+    { "ExtendedId20000000", { 0x88, 0x20, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8 }, 4 },
+    { "ExtendedIdFFFFFFFF", { 0x88, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4, 5, 6, 7, 8 }, 4 },
+    { "ExtendedRemoteIdA0000100", { 0xC0, 0xA0, 0, 0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 0 }, 4 },
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, FramingRecord, ::testing::ValuesIn(kRecords),
@@ -86,7 +101,7 @@ TEST(FramingStream, UdpDatagramOfWrongLengthIsCountedDropped)
     EXPECT_EQ(d.recordsPerRead[0], 1u); // the dropped one completed none
     EXPECT_EQ(d.recordsPerRead[1], 1u);
     EXPECT_EQ(d.partialAtClose, 0u);
-    EXPECT_EQ(RecordCounters(d), (std::array<uint64_t, 4> {}));
+    EXPECT_EQ(RecordCounters(d), (std::array<uint64_t, 5> {}));
     EXPECT_EQ(conn->RecvCount(), 1);
 }
 
@@ -114,7 +129,7 @@ TEST(FramingStream, TcpLinkClosedInsideARecordLeavesAPartial)
         histogramReads += n;
     EXPECT_EQ(histogramReads, d.reads);
     EXPECT_EQ(conn->RecvCount(), 2);
-    EXPECT_EQ(RecordCounters(d), (std::array<uint64_t, 4> {}));
+    EXPECT_EQ(RecordCounters(d), (std::array<uint64_t, 5> {}));
 }
 
 } // namespace

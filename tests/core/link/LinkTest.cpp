@@ -1,5 +1,6 @@
 // The link over real sockets on 127.0.0.1: report sequences and command states of each mode, the
 // one-client rule, reconnection, and what reaches the peer.
+#include <QNetworkDatagram>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -400,18 +401,28 @@ TEST_F(LinkTest, UdpStartSendReceiveStop)
     EXPECT_EQ(reports->States(), (States {"就绪", "UDP已启动", "连接关闭"}));
 }
 
-TEST_F(LinkTest, UdpWithoutSendDataSendsAnEmptyDatagram)
+TEST_F(LinkTest, UdpWithoutSendDataSendsNothing)
 {
     QUdpSocket peer;
     ASSERT_TRUE(peer.bind(Loopback(), 0));
     Configure(kUdp, 0, peer.localPort());
     Initialise(QStringLiteral("1"), QString());
     conn->StartLink();
-    conn->SendOnce();
-    ASSERT_TRUE(WaitFor([&] { return peer.hasPendingDatagrams(); }, kWaitMs));
-    EXPECT_EQ(peer.pendingDatagramSize(), 0);
+    for (int i = 0; i < 5; ++i)
+        conn->SendOnce();  // what each tick of periodic sending does
     EXPECT_EQ(conn->SendCount(), 0);
     EXPECT_EQ(conn->Rows().Count(), 0);
+
+    // A send with data follows; on 127.0.0.1 datagrams arrive in order, so once it is there
+    // anything the empty sends had put on the link is there too.
+    conn->SetDataText(QStringLiteral("AA"));
+    conn->SendOnce();
+    ASSERT_TRUE(WaitFor([&] { return peer.hasPendingDatagrams(); }, kWaitMs));
+    std::vector<qsizetype> sizes;
+    for (int i = 0; i < 20 && peer.hasPendingDatagrams(); ++i)
+        sizes.push_back(peer.receiveDatagram().data().size());
+    EXPECT_EQ(sizes, std::vector<qsizetype> {kRecordSize}) << "only the send with data reached the peer";
+    EXPECT_EQ(conn->SendCount(), 1);
 }
 
 TEST_F(LinkTest, UnknownModeOnlyDisablesStart)

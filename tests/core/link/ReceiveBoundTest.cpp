@@ -2,7 +2,6 @@
 // gets its turn between them; every frame still arrives once and in order, over TCP and UDP.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QTcpSocket>
 #include <QUdpSocket>
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "UdpBuffer.h"
 #include "WaitFor.h"
 #include "channel/CConnection.h"
 
@@ -108,9 +108,8 @@ INSTANTIATE_TEST_SUITE_P(Links, ReceiveBound, ::testing::ValuesIn(kCases),
 TEST(UdpBurst, SingleRecordDatagramsSentWhileTheWindowIsBusyAllArrive)
 {
     constexpr int kDatagrams = 3000; // 150 ms of a window receiving 20,000 frames/s
-    QFile rmemMax(QStringLiteral("/proc/sys/net/core/rmem_max"));
-    if (!rmemMax.open(QIODevice::ReadOnly) || rmemMax.readAll().trimmed().toLongLong() < 2 * 1024 * 1024)
-        GTEST_SKIP() << "net.core.rmem_max is below 2 MiB: the kernel would not grant the buffer";
+    if (!KernelGrantsUdpBuffer())
+        GTEST_SKIP() << kUdpBufferSkipReason;
 
     CConnection conn;
     conn.SetName("Burst.show");

@@ -25,16 +25,17 @@ SendListRow Row(int i, int period, int count, bool enabled = true, const char* d
     SendListRow r;
     r.enabled = enabled;
     r.name = QStringLiteral("row %1").arg(i);
-    r.idText = QString::asprintf("%04x", 0x100 + i);  // an even count of digits: right-aligned
+    r.idText = QString::asprintf("%x", 0x100 + i);
     r.dataText = QString::fromUtf8(data);
-    r.periodMs = period;
-    r.count = count;
+    r.periodText = QString::number(period);
+    r.countText = QString::number(count);
     return r;
 }
 
 struct Arrival {
     char row;
     int64_t us;
+    QByteArray record;
 };
 
 void Collect(const QByteArray& bytes, std::vector<Arrival>& out, const QElapsedTimer& clock)
@@ -42,7 +43,7 @@ void Collect(const QByteArray& bytes, std::vector<Arrival>& out, const QElapsedT
     for (qsizetype at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) {
         const CanFrame f = DecodeRecord(reinterpret_cast<const uint8_t*>(bytes.constData()) + at);
         const uint32_t id = uint32_t(f.byId[0]) << 24 | f.byId[1] << 16 | f.byId[2] << 8 | f.byId[3];
-        out.push_back({char('a' + int(id - 0x100)), clock.nsecsElapsed() / 1000});
+        out.push_back({char('a' + int(id - 0x100)), clock.nsecsElapsed() / 1000, bytes.mid(at, kRecordSize)});
     }
 }
 
@@ -139,11 +140,9 @@ TEST_P(ListOnLink, PeerReceivesTheListInOrderAndCount)
     // Listed and counted as sent like every frame the window sends.
     EXPECT_EQ(conn.SendCount(), total);
     EXPECT_EQ(conn.Rows().Count(), total);
-    for (size_t i = 0; i < c.list.rows.size(); ++i) {
-        const int frames = counts[char('a' + i)];
-        const int perSend = int(SendListRowFrames(c.list.rows[i]).size());
-        EXPECT_EQ(runner.SentOf(i), uint64_t(perSend ? frames / perSend : 0)) << "row " << i;
-    }
+    for (size_t i = 0; i < c.list.rows.size(); ++i)
+        EXPECT_EQ(runner.SentOf(i), uint64_t(counts[char('a' + i)])) << "row " << i;
+    EXPECT_EQ(runner.FramesSent(), uint64_t(total));
     if (c.list.sequence)
         EXPECT_EQ(runningRows.back(), -1);
 
@@ -166,10 +165,12 @@ const ListCase kLists[] = {
     {"CyclicPeriodsCountsDisabledAndManualRows",
      List({Row(0, 10, 5), Row(1, 20, 3), Row(2, 5, 10, false), Row(3, 0, 0)}), "ab", true,
      {{'a', 5}, {'b', 3}}, 'a', 10},
-    {"CyclicRowOfTwoRecords", List({Row(0, 15, 3, true, "01 02 03 04 05 06 07 08 09")}), "aaaaaa", false,
-     {{'a', 6}}, 'a', 0},
+    {"CyclicBadRowIsNotSent", List({Row(0, 15, 3), Row(1, 5, 4, true, "01 02 03 04 05 06 07 08 09")}), "aaa",
+     false, {{'a', 3}}, 'a', 0},
     {"SequenceWithLoops", List({Row(0, 5, 2), Row(1, 5, 4, false), Row(2, 0, 3), Row(3, 10, 1)}, true, 2),
      "aacccdaacccd", false, {{'a', 4}, {'c', 6}, {'d', 2}}, 0, 0},
+    {"SequencePassesAManualRowBy", List({Row(0, 5, 1), Row(1, 0, 0), Row(2, 5, 1)}, true, 3), "acacac", false,
+     {{'a', 3}, {'c', 3}}, 0, 0},
     {"SequenceOnePassTimed", List({Row(0, 20, 6), Row(1, 1, 1)}, true, 1), "aaaaaab", false,
      {{'a', 6}, {'b', 1}}, 'a', 20},
 };
@@ -198,6 +199,37 @@ TEST(SendListLink, RowSentOnceByHandOnlyWhileTheLinkIsUp)
     ASSERT_TRUE(WaitFor([&] { return peer.arrivals.size() == 1; }, kWaitMs));
     EXPECT_EQ(runner.SentOf(0), 1u);
     EXPECT_EQ(conn.SendCount(), 1);
+}
+
+TEST(SendListLink, EachRowIsOneRecordOfItsLength)
+{
+    UdpPeer peer;
+    CConnection conn;
+    conn.Initialise(QStringLiteral("1"), QStringLiteral("01"));
+    CommuCtrlData& commu = conn.m_SaveData.m_CommuCtrlData;
+    commu.NetWorkMode = kUdp;
+    commu.RemoteIp[0] = 127;
+    commu.RemoteIp[3] = 1;
+    commu.RemotePort = peer.socket.localPort();
+    conn.StartLink();
+    ASSERT_EQ(conn.LinkUp(), 1);
+    SendListRunner runner(conn);
+    SendListRow empty = Row(0, 0, 0, true, "");
+    SendListRow remote = Row(1, 0, 0, true, "");
+    remote.remote = remote.extended = true;
+    remote.length = 5;
+    SendListRow full = Row(2, 0, 0, true, "1122334455667788");
+    const SendList list = List({empty, remote, full});
+    for (size_t row = 0; row < list.rows.size(); ++row)
+        EXPECT_TRUE(runner.SendRowOnce(list, row)) << "row " << row;
+    ASSERT_TRUE(WaitFor([&] { return peer.arrivals.size() >= 3; }, kWaitMs));
+    std::vector<QByteArray> records;
+    for (const Arrival& a : peer.arrivals)
+        records.push_back(a.record.toHex());
+    // Byte 0: bit 7 extended, bit 6 remote, bits 3-0 length; bytes 1-4 identifier; 5-12 data.
+    EXPECT_EQ(records, (std::vector<QByteArray> {"00000001000000000000000000", "c5000001010000000000000000",
+                                                 "08000001021122334455667788"}));
+    EXPECT_EQ(conn.SendCount(), 3);
 }
 
 TEST(SendListLink, ListKeepsRunningAcrossAReconnect)

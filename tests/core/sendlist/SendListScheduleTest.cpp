@@ -70,6 +70,9 @@ const ScheduleCase kCases[] = {
     {"SequenceUnlimitedRowHoldsTheSequence", {{true, 10, 1}, {true, 10, 0}, {true, 10, 1}}, Mode::Sequence, 0, 10,
      50, "abbbbb", -1},
     {"SequenceForever", {{true, 10, 1}, {true, 10, 1}}, Mode::Sequence, 0, 10, 50, "ababab", -1},
+    {"SequencePassesManualRowsBy", {{true, 10, 1}, {true, 0, 0}, {true, 10, 1}}, Mode::Sequence, 2, 10, 100,
+     "acac", 30},
+    {"SequenceOfManualRowsOnlyHasNothingToRun", {{true, 0, 0}, {true, 0, 0}}, Mode::Sequence, 0, 10, 50, "", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lists, ScheduleTable, ::testing::ValuesIn(kCases),

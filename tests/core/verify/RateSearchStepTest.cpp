@@ -42,8 +42,9 @@ TEST_P(RateSearchStep, PassesOnlyWithinThresholdAndLimits)
 
     QString reason;
     EXPECT_EQ(RateSearch::StepPasses(s, c.lossThresholdPercent, &reason), c.passes) << reason.toStdString();
-    if (!c.passes)
+    if (!c.passes) {
         EXPECT_TRUE(reason.startsWith(QLatin1String(c.reasonStart))) << reason.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RateSearchStep,

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 #include <map>
 
 #include "../sim/SimProcess.h"
@@ -19,9 +21,10 @@
 class Runner : public ::testing::Test {
 protected:
     // A project "bench" with one window per entry of `windows` (name without ".show" -> its send
-    // list, empty for none), each a TCP client of 127.0.0.1:port.
-    QString MakeProject(
-        uint16_t port, const std::map<QString, SendList>& windows = { { QStringLiteral("echo"), {} } })
+    // list, empty for none), each a TCP client of 127.0.0.1:port; `adjust` changes each record.
+    QString MakeProject(uint16_t port,
+        const std::map<QString, SendList>& windows = { { QStringLiteral("echo"), {} } },
+        const std::function<void(SaveData&)>& adjust = {})
     {
         const QString folder = dir.path();
         std::vector<TreeNodeData> nodes(1);
@@ -45,6 +48,8 @@ protected:
             c.RemoteIp[2] = 0;
             c.RemoteIp[3] = 1;
             c.RemotePort = port;
+            if (adjust)
+                adjust(record);
             EXPECT_TRUE(StoreSaveData(QString::fromStdString(node.m_strPath), record));
             if (!list.rows.empty()) {
                 QJsonObject window;
@@ -93,6 +98,27 @@ protected:
         err.clear();
         Start(args);
         return Finish();
+    }
+
+    // Starts the runner and reads its output until a line holds `text`; false when none did in time.
+    bool StartUntil(const QStringList& args, const QString& text)
+    {
+        out.clear();
+        err.clear();
+        Start(args);
+        return process.waitForStarted(kSimWaitMs)
+            && WaitFor(
+                [&] {
+                    out += QString::fromUtf8(process.readAllStandardOutput());
+                    return out.contains(text) || process.state() == QProcess::NotRunning;
+                },
+                kSimWaitMs)
+            && out.contains(text);
+    }
+
+    QJsonObject ReadJson(const QString& path)
+    {
+        return QJsonDocument::fromJson(ReadFile(path).toUtf8()).object();
     }
 
     QString ReadFile(const QString& path)

@@ -23,8 +23,8 @@ SendListRow Row(int i, int periodMs, int count, bool enabled = true, const char*
     r.name = QStringLiteral("row %1").arg(i);
     r.idText = QString::asprintf("%04x", 0x100 + i);
     r.dataText = QString::fromUtf8(data);
-    r.periodMs = periodMs;
-    r.count = count;
+    r.periodText = QString::number(periodMs);
+    r.countText = QString::number(count);
     return r;
 }
 
@@ -132,12 +132,10 @@ const ListCase kLists[] = {
     // Rows of one period go out top to bottom at each cycle, each until its count; the disabled
     // row never.
     { "CyclicCountsAndADisabledRow", List({ Row(0, 10, 3), Row(1, 10, 2), Row(2, 10, 5, false) }), "ababa" },
-    // Each row its count, top to bottom, twice; 16 data bytes go out as two records per send.
-    { "SequenceLoopedTwiceWithALongRow",
-        List({ Row(0, 5, 2), Row(1, 5, 3, false),
-                 Row(2, 5, 1, true, "00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f") },
-            true, 2),
-        "aaccaacc" },
+    // Each row its count, top to bottom, twice, passing the disabled row by.
+    { "SequenceLoopedTwiceWithADisabledRow",
+        List({ Row(0, 5, 2), Row(1, 5, 3, false), Row(2, 5, 1, true, "00 01 02 03 04 05 06 07") }, true, 2),
+        "aacaac" },
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, RunnerList, ::testing::ValuesIn(kLists),
@@ -193,6 +191,18 @@ const PlanCase kPlans[] = {
         {"action": "expect", "window": "list", "list_sent": 6},
         {"action": "stop"}]})",
         1, "list_sent: 5 frames list_sent, not 6" },
+    { "AtLeastItsCount", R"({"steps": [
+        {"action": "start"},
+        {"action": "start_list", "until_done": true},
+        {"action": "expect", "window": "list", "list_sent_min": 5},
+        {"action": "stop"}]})",
+        0, nullptr },
+    { "FewerThanTheMinimumFails", R"({"steps": [
+        {"action": "start"},
+        {"action": "start_list", "until_done": true},
+        {"action": "expect", "window": "list", "list_sent_min": 6},
+        {"action": "stop"}]})",
+        1, "list_sent_min: 5 frames list_sent, fewer than 6" },
     { "NamedWindowWithoutAList", R"({"steps": [
         {"action": "start"},
         {"action": "start_list", "windows": ["plain"]},

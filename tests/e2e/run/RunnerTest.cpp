@@ -71,6 +71,11 @@ struct DamagedCase {
     const char* reason;
 };
 
+void PrintTo(const DamagedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class RunnerDamagedPlan : public Runner, public ::testing::WithParamInterface<DamagedCase> { };
 
 TEST_P(RunnerDamagedPlan, ExitTwoWithTheReason)
@@ -98,6 +103,25 @@ const DamagedCase kDamaged[] = {
         "step 1: unknown key 'until' for start_list" },
     { "ListCountOnTest", R"({"steps": [{"action": "test", "window": "echo", "count": 5, "list_sent": 5}]})",
         "step 1: unknown key 'list_sent' for test" },
+    // A count cut to a whole number would judge another count than the one written.
+    { "ExpectedCountTooLarge",
+        R"({"steps": [{"action": "test", "window": "echo", "count": 5, "expect": {"lost": 1e20}}]})",
+        "step 1: 'expect' count 'lost' must be a whole number" },
+    { "FractionalListCount", R"({"steps": [{"action": "expect", "window": "echo", "list_sent_min": 0.5}]})",
+        "step 1: 'list_sent_min' must be a whole number" },
+    { "CountOnRateSearch", R"({"steps": [{"action": "rate_search", "window": "echo", "count": 100}]})",
+        "step 1: unknown key 'count' for rate_search" },
+    // A window the project does not open is found before anything starts.
+    { "UnknownTestWindow", R"({"steps": [{"action": "test", "window": "other", "count": 5}]})",
+        "step 1: window 'other' is not open (open: echo.show)" },
+    { "UnknownPeer",
+        R"({"steps": [{"action": "wait", "seconds": 0},
+            {"action": "test", "window": "echo", "peer": "other", "mode": "pair", "count": 5}]})",
+        "step 2: window 'other' is not open" },
+    { "UnknownInWindowList", R"({"steps": [{"action": "stop", "windows": ["echo", "other"]}]})",
+        "step 1: window 'other' is not open" },
+    { "UnknownExpectWindow", R"({"steps": [{"action": "expect", "window": "other", "received_min": 0}]})",
+        "step 1: window 'other' is not open" },
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, RunnerDamagedPlan, ::testing::ValuesIn(kDamaged),
@@ -113,6 +137,69 @@ TEST_F(Runner, BadArgumentsAndUnreadableProject)
     EXPECT_TRUE(err.contains(QStringLiteral("window 'other.show' is not in the project"))) << Transcript();
     EXPECT_EQ(Run({ QStringLiteral("--version") }), 0);
     EXPECT_TRUE(out.startsWith(QStringLiteral("brelvo-run "))) << Transcript();
+}
+
+class RunnerAutoSend : public Runner, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(RunnerAutoSend, PeriodicSendingOnlyWhenAsked)
+{
+    const bool autoSend = GetParam();
+    SimProcess sim(SimArgs({ "--listen", "0", "--bind", "127.0.0.1", "--echo", "--stats", "0" }));
+    const auto port = sim.WaitForPort();
+    ASSERT_TRUE(port);
+    const QString project = MakeProject(*port, { { QStringLiteral("echo"), {} } }, [](SaveData& r) {
+        r.m_FrameCtrlData.strFrameId = "123";
+        r.m_FrameCtrlData.strFrameData = "01 02 03";
+        r.m_FrameCtrlData.AutoSendTime = 50;
+    });
+    const QString json = dir.filePath(QStringLiteral("out.json"));
+    QStringList args
+        = { project, QStringLiteral("--seconds"), QStringLiteral("4"), QStringLiteral("--json"), json };
+    if (autoSend)
+        args << QStringLiteral("--auto-send");
+    EXPECT_EQ(Run(args), 0) << Transcript();
+    const QJsonObject window = ReadJson(json).value(QStringLiteral("windows")).toArray().at(0).toObject();
+    const double sent = window.value(QStringLiteral("sent")).toDouble(-1);
+    const double received = window.value(QStringLiteral("received")).toDouble(-1);
+    if (autoSend) {
+        // Sending starts with the first progress line after the link is up, every 50 ms from then.
+        EXPECT_GE(sent, 1) << Transcript();
+        EXPECT_GE(received, 1) << "the simulator echoes what is sent: " << Transcript();
+    } else {
+        EXPECT_EQ(sent, 0) << Transcript();
+        EXPECT_EQ(received, 0) << Transcript();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RunnerAutoSend, ::testing::Bool(),
+    [](const auto& info) { return std::string(info.param ? "AutoSend" : "Without"); });
+
+TEST_F(Runner, WindowOptionOpensOnlyTheNamedWindows)
+{
+    SimProcess sim(SimArgs({ "--listen", "0", "--bind", "127.0.0.1", "--echo", "--stats", "0" }));
+    const auto port = sim.WaitForPort();
+    ASSERT_TRUE(port);
+    const QString project
+        = MakeProject(*port, { { QStringLiteral("echo"), {} }, { QStringLiteral("other"), {} } });
+    const QString json = dir.filePath(QStringLiteral("out.json"));
+    EXPECT_EQ(Run({ project, QStringLiteral("--window"), QStringLiteral("echo"), QStringLiteral("--seconds"),
+                  QStringLiteral("1"), QStringLiteral("--json"), json }),
+        0)
+        << Transcript();
+    QStringList names;
+    for (const QJsonValue& w : ReadJson(json).value(QStringLiteral("windows")).toArray())
+        names << w.toObject().value(QStringLiteral("name")).toString();
+    EXPECT_EQ(names, QStringList { QStringLiteral("echo.show") });
+
+    // A plan may name only the windows that are open.
+    const QString plan
+        = Write(QStringLiteral("plan.json"), R"({"steps": [{"action": "start", "windows": ["other"]}]})");
+    EXPECT_EQ(Run({ project, QStringLiteral("--window"), QStringLiteral("echo.show"),
+                  QStringLiteral("--plan"), plan }),
+        2)
+        << Transcript();
+    EXPECT_TRUE(err.contains(QStringLiteral("step 1: window 'other' is not open (open: echo.show)")))
+        << Transcript();
 }
 
 TEST_F(Runner, TerminatedRunWritesItsReport)

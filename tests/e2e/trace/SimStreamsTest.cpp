@@ -1,9 +1,10 @@
 // Statistics of a window fed by several simulators at once, each generating one identifier at a
-// known rate: every frame counted under its identifier, mean periods and rates near what was
-// generated, and the time column and Δt of the list agreeing with them.
+// known rate: every frame counted under its identifier, mean periods near what was generated,
+// every rate window's rate the frames it held over its length, and the time column and Δt of the
+// list agreeing with them.
 #include <gtest/gtest.h>
 
-#include <QSignalSpy>
+#include <algorithm>
 
 #include "../sim/SimProcess.h"
 #include "WaitFor.h"
@@ -18,7 +19,7 @@ struct Generated {
     uint32_t value;
 };
 
-TEST(SimStreams, EachIdentifierHasTheCountPeriodAndRateItWasGeneratedWith)
+TEST(SimStreams, EachIdentifierHasItsCountPeriodAndRate)
 {
     // Three seconds of each stream, so a whole rate window lies inside all of them.
     const std::vector<Generated> streams = {
@@ -67,26 +68,50 @@ TEST(SimStreams, EachIdentifierHasTheCountPeriodAndRateItWasGeneratedWith)
         return at < 0 ? nullptr : &stats.At(at);
     };
 
+    // Each time a rate window closes: the link's clock and every stream's count and rate, read at
+    // once. A window's rate must be the frames counted in it over its length. (Against the
+    // generated rate a one-second window proves little on a loaded machine: a simulator that
+    // stalls sends its backlog in a rush, which moves frames from one window into the next.)
+    struct Mark {
+        int64_t us;
+        std::vector<uint64_t> counts;
+        std::vector<float> rates;
+    };
+    std::vector<Mark> marks;
+    QObject::connect(
+        &conn, &CConnection::statisticsAdvanced, &conn,
+        [&] {
+            Mark m { conn.Clock().NowUs(), {}, {} };
+            for (const Generated& g : streams) {
+                const IdStatistics::Entry* e = entryOf(g);
+                m.counts.push_back(e ? e->count : 0);
+                m.rates.push_back(e ? e->rate : 0);
+            }
+            marks.push_back(m);
+        },
+        Qt::DirectConnection);
+
     const uint32_t total = (100 + 50 + 20) * kSeconds;
-    // In the middle of the streams a rate window closes: each rate is near its stream's. (On a
-    // machine so slow that the window closed after the streams ended, the rates are not judged.)
-    QSignalSpy advanced(&conn, &CConnection::statisticsAdvanced);
-    ASSERT_TRUE(WaitFor([&] { return uint32_t(conn.RecvCount()) >= total / 2; }, kSimWaitMs));
-    const int seen = int(advanced.count());
-    ASSERT_TRUE(WaitFor([&] { return advanced.count() > seen; }, kSimWaitMs));
-    if (uint32_t(conn.RecvCount()) < total - 20) {
-        for (const Generated& g : streams) {
-            SCOPED_TRACE(g.id);
-            const IdStatistics::Entry* e = entryOf(g);
-            ASSERT_NE(e, nullptr);
-            EXPECT_GT(e->rate, g.rate * 0.5f);
-            EXPECT_LT(e->rate, g.rate * 1.5f);
+    ASSERT_TRUE(WaitFor([&] { return uint32_t(conn.RecvCount()) >= total; }, kSimWaitMs));
+    // Two more windows close after the last frame: every frame lies in a window that closed, and
+    // the last window holds none, so its rates must have fallen to 0.
+    const size_t marksAtEnd = marks.size();
+    ASSERT_TRUE(WaitFor([&] { return marks.size() > std::max<size_t>(marksAtEnd + 1, 2); }, kSimWaitMs));
+    for (size_t i = 0; i < streams.size(); ++i) {
+        SCOPED_TRACE(streams[i].id);
+        bool judged = false;
+        // The first window opened with the link, before any mark of ours.
+        for (size_t k = 1; k < marks.size(); ++k) {
+            const uint64_t frames = marks[k].counts[i] - marks[k - 1].counts[i];
+            const double seconds = double(marks[k].us - marks[k - 1].us) / 1e6;
+            // The marks are read a moment after the statistics read the clock; a loaded machine
+            // may take the process off the core in between, so allow 10 % of a one-second window.
+            EXPECT_NEAR(marks[k].rates[i], frames / seconds, 0.1 * frames / seconds + 1e-6) << "window " << k;
+            judged = judged || frames > 0;
         }
+        EXPECT_TRUE(judged) << "no window held a frame of the stream";
     }
 
-    ASSERT_TRUE(WaitFor([&] { return uint32_t(conn.RecvCount()) >= total; }, kSimWaitMs));
-    for (auto& sim : sims)
-        EXPECT_TRUE(sim->WaitForExit());
     EXPECT_EQ(uint32_t(conn.RecvCount()), total);
     EXPECT_EQ(stats.Size(), int(streams.size()));
 

@@ -2,6 +2,7 @@
 // injected, over TCP and UDP, in echo, pair and receive mode, and nothing else is reported with it.
 // In receive mode a second simulator generates the numbered frames and the faulty one forwards
 // them to the connection under test.
+#include "UdpBuffer.h"
 #include "VerifyFixture.h"
 
 namespace {
@@ -80,6 +81,10 @@ class InjectedFaults : public ::testing::TestWithParam<FaultCase> { };
 TEST_P(InjectedFaults, ReportedExactlyAsInjected)
 {
     const FaultCase& c = GetParam();
+    // Every frame is counted exactly: over UDP that needs a receive buffer that holds what 5000
+    // frames/s pile up while a loaded machine does not schedule the receiver.
+    if (c.transport == Transport::Udp && !KernelGrantsUdpBuffer())
+        GTEST_SKIP() << kUdpBufferSkipReason;
     SimBench bench;
     ASSERT_TRUE(bench.Open(c.transport, c.mode, FaultArgs(c.fault)));
 

@@ -171,8 +171,8 @@ TEST_F(SidecarAppTest, SendListSurvivesSaveCloseAndReopen)
     a.idText = QStringLiteral("18FF0102");
     a.extended = true;
     a.dataText = QStringLiteral("01 02 03");
-    a.periodMs = 20;
-    a.count = 3;
+    a.periodText = QStringLiteral("20");
+    a.countText = QStringLiteral("3");
     SendListRow b = a;
     b.enabled = false;
     b.idText = QStringLiteral("12G");  // kept as typed, shown red

@@ -94,7 +94,7 @@ TEST_F(BatchCaptureTest, EveryWindowCapturesIntoItsOwnFile)
         int sent = 0;
         for (const CapturedFrame& f : read.frames) {
             sent += f.frame.bSend;
-            EXPECT_EQ(BusIdentifier(f.frame), 0x123u);
+            EXPECT_EQ(IdentifierOf(f.frame), 0x123u);
         }
         EXPECT_EQ(sent, i + 1);
     }

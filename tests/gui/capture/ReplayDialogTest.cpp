@@ -7,6 +7,7 @@
 #include <QProgressBar>
 
 #include "CaptureWindowFixture.h"
+#include "FifoWatch.h"
 #include "channel/CanCodec.h"
 #include "channel/ReplayDialog.h"
 
@@ -135,6 +136,21 @@ TEST_F(ReplayDialogTest, LinkDownRefusesTheStartAndFileOfAnotherFormatIsRefused)
     csv.write("time,direction,type,format,id,length,data\n1.000000,Rx,data,standard,0x123,1,11\n");
     csv.close();
     EXPECT_FALSE(dialog->LoadFile(csv.fileName()));
+    EXPECT_FALSE(dialog->StartButton()->isEnabled());
+}
+
+TEST_F(ReplayDialogTest, FifoChosenIsRefusedAtOnce)
+{
+    // Opening a FIFO for reading would wait for a writer, with the window's thread in the wait.
+    const QString fifo = Path(QStringLiteral("pipe.log"));
+    FifoWatch watch(fifo);
+    ASSERT_TRUE(watch.Made());
+    MessageBox::setNextPath(fifo);
+    QTest::mouseClick(dialog->BrowseButton(), Qt::LeftButton);
+    EXPECT_FALSE(watch.HadToRelease()) << "the dialog waited for a writer on the FIFO";
+    EXPECT_TRUE(dialog->StatusLine()->text().contains(QStringLiteral("不是普通文件")))
+        << dialog->StatusLine()->text().toStdString();
+    EXPECT_TRUE(dialog->Trace().frames.empty());
     EXPECT_FALSE(dialog->StartButton()->isEnabled());
 }
 

@@ -210,6 +210,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, CaptureFailure,
             true, "记录已停止：" }),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
+TEST_F(CaptureWindow, FrameWithoutRoomInTheFormatIsLeftOutAndCounted)
+{
+    // A standard frame with identifier 00001230 has no place in candump's three digits: it is left
+    // out and counted on the status line, never written as 230. CSV keeps it as it is.
+    const QString unfit = QStringLiteral("1 帧未写入：标识符超出此格式的范围");
+    ASSERT_TRUE(Capture()->StartCapture(Path(QStringLiteral("wide.log")), CaptureFormat::CandumpLog));
+    Exchange();
+    const int received = dlg->Connection().RecvCount();
+    peer.SendTo(dlg->Connection().BoundPort(), Record13(false, false, 0x1230, { 0x5A }));
+    ASSERT_TRUE(WaitFor([&] { return dlg->Connection().RecvCount() == received + 1; }));
+    EXPECT_TRUE(WaitFor([&] { return Capture()->StatusLine()->text().contains(unfit); }))
+        << Capture()->StatusLine()->text().toStdString();
+    Capture()->StopCapture();
+    EXPECT_TRUE(Capture()->StatusLine()->text().contains(QStringLiteral("共 3 帧")))
+        << Capture()->StatusLine()->text().toStdString();
+    EXPECT_TRUE(Capture()->StatusLine()->text().contains(unfit));
+    const CaptureReadResult captured = ReadCaptureFile(Path(QStringLiteral("wide.log")).toStdString());
+    EXPECT_EQ(Texts(captured, true), ExchangeTexts());
+
+    for (const auto& [file, filter, written, texts] :
+        { std::tuple { "wide-list.log", -1, "已导出 3 帧", ExchangeTexts() },
+            std::tuple {
+                "wide-list.csv", 3, "已导出 4 帧", ExchangeTexts() << QStringLiteral("R 1230 1 5A") } }) {
+        SCOPED_TRACE(file);
+        MessageBox::setNextPath(Path(QString::fromLatin1(file)));
+        if (filter >= 0)
+            MessageBox::setNextFilter(
+                QString::fromUtf8(FormatInfo(kAllCaptureFormats[size_t(filter)]).label));
+        QTest::mouseClick(Capture()->ExportButton(), Qt::LeftButton);
+        const QString status = Capture()->StatusLine()->text();
+        EXPECT_TRUE(status.contains(QString::fromUtf8(written))) << status.toStdString();
+        EXPECT_EQ(status.contains(unfit), filter < 0) << status.toStdString();
+        const CaptureReadResult read = ReadCaptureFile(Path(QString::fromLatin1(file)).toStdString());
+        EXPECT_EQ(Texts(read, true), texts);
+    }
+}
+
 TEST_F(CaptureWindow, ExportWritesWhatTheListHolds)
 {
     Exchange();

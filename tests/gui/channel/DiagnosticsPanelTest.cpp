@@ -57,10 +57,12 @@ uint64_t& Field(FramingDiagnostics& d, Panel::Counter counter)
     case Panel::kPaddingNotZero:
         return d.paddingNotZero;
     case Panel::kStandardIdAbove7FF:
+        return d.standardIdAbove7FF;
+    case Panel::kExtendedIdAbove1FFFFFFF:
     case Panel::kCounterCount:
         break;
     }
-    return d.standardIdAbove7FF;
+    return d.extendedIdAbove1FFFFFFF;
 }
 
 // Counters not named are 0; perRead: bucket and reads.
@@ -92,6 +94,12 @@ const DiagnosticsCase kCases[] = {
     { "PartialRecordWhenThePeerCloses", Link::Tcp, { kClean + kClean.left(5) }, true,
         Expect(
             { { Panel::kBytes, 18 }, { Panel::kPartialAtClose, 1 }, { Panel::kPartialBytesAtClose, 5 } }) },
+    { "ExtendedIdAbove1FFFFFFFOverUdp", Link::Udp,
+        { Record13(true, false, 0x20000000, { 1 }) + Record13(true, false, 0x1FFFFFFF, { 2 })
+            + Record13(true, true, 0xFFFFFFFF, {}) },
+        false,
+        Expect({ { Panel::kBytes, 39 }, { Panel::kReads, 1 }, { Panel::kExtendedIdAbove1FFFFFFF, 2 } },
+            { { 2, 1 } }) },
     { "DatagramOf14BytesDropped", Link::Udp, { kClean + QByteArray(1, '\x01') }, false,
         Expect(
             { { Panel::kBytes, 14 }, { Panel::kReads, 1 }, { Panel::kDatagramsDropped, 1 } }, { { 0, 1 } }) },

@@ -118,15 +118,13 @@ TEST_F(SendListPane, BadCellsAreRedWithTheirReasonAndEditorsFilterKeys)
 {
     QTest::mouseClick(panel->AddButton(), Qt::LeftButton);
     const QModelIndex id = model->index(0, SendListModel::kId);
-    EXPECT_TRUE(model->data(id, Qt::ToolTipRole).toString().contains(QStringLiteral("00000001")))
-        << "a good cell previews what it sends";
+    EXPECT_TRUE(model->data(id, Qt::ToolTipRole).toString().contains(QStringLiteral("00000100")))
+        << "a good cell tells what the row sends";
     Edit(0, SendListModel::kId, QStringLiteral("12X"));
     EXPECT_EQ(model->data(id, Qt::BackgroundRole).value<QColor>(), QColor(255, 200, 200));
     EXPECT_TRUE(model->data(id, Qt::ToolTipRole).toString().contains(QStringLiteral("X")));
     EXPECT_FALSE(panel->SendRow(0));
     EXPECT_TRUE(panel->StateLabel()->text().contains(QStringLiteral("帧ID"))) << panel->StateLabel()->text().toStdString();
-    EXPECT_FALSE(model->setData(model->index(0, SendListModel::kPeriod), QStringLiteral("100001")))
-        << "a period the window would refuse is not taken";
 
     // In place, the data cell takes what the window's data edit takes from the keyboard.
     const QModelIndex data = model->index(0, SendListModel::kData);
@@ -140,6 +138,102 @@ TEST_F(SendListPane, BadCellsAreRedWithTheirReasonAndEditorsFilterKeys)
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();  // the delegate commits on the next turn of the event loop
     EXPECT_EQ(model->List().rows[0].dataText, QStringLiteral("12 3."));
+}
+
+// A cell typed in place keeps what was typed; one that cannot be sent turns red with its reason.
+struct CellCase {
+    std::string name;
+    bool extended;
+    int column;
+    const char* text;
+    bool red;
+};
+
+void PrintTo(const CellCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SendListCells : public SendListPane, public ::testing::WithParamInterface<CellCase> {};
+
+TEST_P(SendListCells, KeepTheTextTypedAndAreRedWhenBad)
+{
+    const CellCase& c = GetParam();
+    QTest::mouseClick(panel->AddButton(), Qt::LeftButton);
+    if (c.extended)
+        Edit(0, SendListModel::kFrameType, 1);
+    const QModelIndex cell = model->index(0, c.column);
+    panel->Table()->setCurrentIndex(cell);
+    panel->Table()->edit(cell);
+    auto* editor = panel->Table()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->clear();
+    QTest::keyClicks(editor, QString::fromUtf8(c.text));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the delegate commits on the next turn of the event loop
+    EXPECT_EQ(model->data(cell).toString(), QString::fromUtf8(c.text)) << "nothing is cut or dropped";
+    const QString reason = model->data(cell, Qt::ToolTipRole).toString();
+    EXPECT_EQ(model->data(cell, Qt::BackgroundRole).value<QColor>() == QColor(255, 200, 200), c.red) << reason.toStdString();
+    if (c.red) {
+        EXPECT_FALSE(reason.isEmpty());
+        EXPECT_FALSE(panel->SendRow(0));
+        EXPECT_TRUE(panel->StateLabel()->text().contains(reason)) << panel->StateLabel()->text().toStdString();
+    }
+}
+
+const CellCase kCells[] = {
+    {"IdIsAHexNumber", false, SendListModel::kId, "123", false},
+    {"IdNineDigits", true, SendListModel::kId, "123456789", true},
+    {"IdStandardAbove7FF", false, SendListModel::kId, "800", true},
+    {"IdExtended800", true, SendListModel::kId, "800", false},
+    {"IdExtendedAbove1FFFFFFF", true, SendListModel::kId, "20000000", true},
+    {"IdEmpty", false, SendListModel::kId, "", true},
+    {"DataNineBytes", false, SendListModel::kData, "01 02 03 04 05 06 07 08 09", true},
+    {"DataOddDigits", false, SendListModel::kData, "01 2", true},
+    {"DataEmptyIsLengthZero", false, SendListModel::kData, "", false},
+    {"PeriodFraction", false, SendListModel::kPeriod, "0.5", true},
+    {"PeriodTooLarge", false, SendListModel::kPeriod, "100001", true},
+    {"CountFraction", false, SendListModel::kCount, "1.5", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, SendListCells, ::testing::ValuesIn(kCells),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(SendListPane, ARedRowIsNotSentAndTheLineSaysWhy)
+{
+    QTest::mouseClick(panel->AddButton(), Qt::LeftButton);
+    QTest::mouseClick(panel->AddButton(), Qt::LeftButton);
+    for (int row : {0, 1}) {
+        Edit(row, SendListModel::kPeriod, 5);
+        Edit(row, SendListModel::kCount, 3);
+    }
+    Edit(1, SendListModel::kId, QStringLiteral("800"));  // a standard identifier stops at 7FF
+    StartLink();
+    ASSERT_TRUE(panel->StartList());
+    EXPECT_TRUE(panel->StateLabel()->text().contains(QStringLiteral("第 2 行"))) << panel->StateLabel()->text().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return !panel->Runner()->IsRunning(); }));
+    ASSERT_TRUE(WaitFor([&] { return ReceivedIds().size() >= 3; }));
+    WaitFor([] { return false; }, 50);  // anything sent late would be here by now
+    EXPECT_EQ(ReceivedIds(), (std::vector<uint32_t> {0x100, 0x100, 0x100}));
+    EXPECT_EQ(model->data(model->index(1, SendListModel::kSent)).toULongLong(), 0u);
+}
+
+TEST_F(SendListPane, EmptyAndRemoteRowsSendOneRecordOfTheirLength)
+{
+    QTest::mouseClick(panel->AddButton(), Qt::LeftButton);
+    QTest::mouseClick(panel->AddButton(), Qt::LeftButton);
+    Edit(0, SendListModel::kData, QString());
+    Edit(1, SendListModel::kFrameFormat, 1);
+    EXPECT_FALSE(model->flags(model->index(1, SendListModel::kData)) & Qt::ItemIsEditable) << "a remote frame has no data";
+    Edit(1, SendListModel::kLength, 3);
+    EXPECT_EQ(model->data(model->index(0, SendListModel::kLength)).toInt(), 0);
+    StartLink();
+    EXPECT_TRUE(panel->SendRow(0));
+    EXPECT_TRUE(panel->SendRow(1));
+    ASSERT_TRUE(WaitFor([&] { return peer.Datagrams().size() >= 2; }));
+    // Byte 0: bit 6 remote, bits 3-0 length; bytes 1-4 identifier; 5-12 data.
+    EXPECT_EQ(peer.Datagrams()[0].toHex(), QByteArray("00000001000000000000000000"));
+    EXPECT_EQ(peer.Datagrams()[1].toHex(), QByteArray("43000001000000000000000000"));
 }
 
 TEST_F(SendListPane, DoubleClickAndSpaceSendARowOnce)
@@ -233,6 +327,8 @@ TEST_F(SendListPane, CsvExportAndImportWithBadLines)
     QTest::mouseClick(panel->AddButton(), Qt::LeftButton);
     QTest::mouseClick(panel->AddButton(), Qt::LeftButton);
     Edit(1, SendListModel::kName, QStringLiteral("名字, with comma"));
+    Edit(1, SendListModel::kFrameFormat, 1);
+    Edit(1, SendListModel::kLength, 8);
     const SendList before = model->List();
     const QString path = dir.filePath(QStringLiteral("list"));
     MessageBox::setNextPath(path);
@@ -241,22 +337,102 @@ TEST_F(SendListPane, CsvExportAndImportWithBadLines)
 
     QTest::mouseClick(panel->DeleteButton(), Qt::LeftButton);
     MessageBox::setNextPath(path + QStringLiteral(".csv"));
+    MessageBox::setNextAnswer(SendListPanel::kReplaceRows);
     QTest::mouseClick(panel->ImportButton(), Qt::LeftButton);
-    EXPECT_EQ(model->List(), before);
-    EXPECT_TRUE(MessageBox::shownTexts().isEmpty());
+    SendList expected = before;
+    expected.rows[1].dataText.clear();  // a remote frame carries no data, so none is written
+    EXPECT_EQ(model->List(), expected);
+    EXPECT_EQ(MessageBox::shownTexts().size(), 1) << "the question, and no error";
 
     QFile bad(dir.filePath(QStringLiteral("bad.csv")));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-    bad.write("enabled,name,type,format,id,data,period_ms,count\n"
-              "1,ok,data,standard,1,01,10,0\n"
-              "1,bad,data,standard,1,01,ten,0\n"
-              "1,ok2,remote,extended,2,02,0,1\n");
+    bad.write("enabled,name,type,format,id,length,data,period_ms,count\n"
+              "1,ok,standard,data,1,1,01,10,0\n"
+              "1,bad,standard,data,1,1,01,ten,0\n"
+              "1,ok2,extended,remote,2,2,,0,1\n");
     bad.close();
     MessageBox::setNextPath(bad.fileName());
+    MessageBox::setNextAnswer(SendListPanel::kReplaceRows);
     QTest::mouseClick(panel->ImportButton(), Qt::LeftButton);
     ASSERT_EQ(model->rowCount(), 2);
     EXPECT_EQ(model->List().rows[1].name, QStringLiteral("ok2"));
     EXPECT_TRUE(MessageBox::lastText().contains(QStringLiteral("第 3 行"))) << MessageBox::lastText().toStdString();
+}
+
+struct ImportCase {
+    std::string name;
+    QMessageBox::StandardButton answer;
+    std::vector<const char*> names;  // the list's rows afterwards
+};
+
+void PrintTo(const ImportCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SendListImport : public SendListPane, public ::testing::WithParamInterface<ImportCase> {};
+
+TEST_P(SendListImport, AsksBeforeTheRowsOfTheListGo)
+{
+    const ImportCase& c = GetParam();
+    QFile csv(dir.filePath(QStringLiteral("two.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("enabled,name,type,format,id,length,data,period_ms,count\n"
+              "1,new1,standard,data,1,1,01,10,0\n"
+              "1,new2,standard,data,2,1,02,10,0\n");
+    csv.close();
+    QTest::mouseClick(panel->AddButton(), Qt::LeftButton);
+    Edit(0, SendListModel::kName, QStringLiteral("old"));
+    modified->clear();
+    MessageBox::clearRecorded();
+
+    MessageBox::setNextPath(csv.fileName());
+    MessageBox::setNextAnswer(c.answer);
+    QTest::mouseClick(panel->ImportButton(), Qt::LeftButton);
+    ASSERT_EQ(MessageBox::shownTexts().size(), 1);
+    EXPECT_EQ(MessageBox::lastButtonTexts(), (QStringList {QStringLiteral("替换"), QStringLiteral("追加"), QStringLiteral("取消")}));
+    std::vector<std::string> names;
+    for (const SendListRow& r : model->List().rows)
+        names.push_back(r.name.toStdString());
+    EXPECT_EQ(names, std::vector<std::string>(c.names.begin(), c.names.end()));
+    EXPECT_EQ(modified->isEmpty(), c.answer == QMessageBox::Cancel);
+}
+
+const ImportCase kImports[] = {
+    {"Replace", SendListPanel::kReplaceRows, {"new1", "new2"}},
+    {"Append", SendListPanel::kAppendRows, {"old", "new1", "new2"}},
+    {"Cancel", QMessageBox::Cancel, {"old"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, SendListImport, ::testing::ValuesIn(kImports),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(SendListPane, ImportWithoutAGoodRowKeepsTheList)
+{
+    QTest::mouseClick(panel->AddButton(), Qt::LeftButton);
+    const SendList before = model->List();
+    QFile csv(dir.filePath(QStringLiteral("bad.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("enabled,name,type,format,id,length,data,period_ms,count\n1,bad,standard,data,800,1,01,10,0\n");
+    csv.close();
+    MessageBox::setNextPath(csv.fileName());
+    QTest::mouseClick(panel->ImportButton(), Qt::LeftButton);
+    EXPECT_EQ(model->List(), before);
+    ASSERT_EQ(MessageBox::shownTexts().size(), 1) << "no question, only the error";
+    EXPECT_TRUE(MessageBox::lastText().contains(QStringLiteral("第 2 行"))) << MessageBox::lastText().toStdString();
+}
+
+TEST_F(SendListPane, ImportIntoAnEmptyListAsksNothing)
+{
+    QFile csv(dir.filePath(QStringLiteral("one.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("enabled,name,type,format,id,length,data,period_ms,count\n1,new1,standard,data,1,1,01,10,0\n");
+    csv.close();
+    MessageBox::setNextPath(csv.fileName());
+    QTest::mouseClick(panel->ImportButton(), Qt::LeftButton);
+    EXPECT_TRUE(MessageBox::shownTexts().isEmpty());
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->List().rows[0].name, QStringLiteral("new1"));
 }
 
 TEST_F(SendListPane, ListGoesIntoTheWindowsSidecarObject)

@@ -185,7 +185,7 @@ TEST_F(BatchCommandsTest, StartAndStopEveryWindowsSendList)
     SendListRow row;
     row.idText = QStringLiteral("0456");
     row.dataText = QStringLiteral("01 02");
-    row.periodMs = 10;
+    row.periodText = QStringLiteral("10");
     list.rows = {row};
     windows[0]->SendList()->Model()->SetList(list);
     windows[1]->SendList()->Model()->SetList(list);  // window 3's list is empty

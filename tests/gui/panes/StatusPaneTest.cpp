@@ -176,6 +176,17 @@ INSTANTIATE_TEST_SUITE_P(
                  }),
                  (1u << 1) | (1u << StatusTableModel::kState)}));
 
+TEST_F(StatusPaneTest, CountsBeyond32BitsShowWhole)
+{
+    // A link at 20,000 frames/s passes 2^31 frames in 30 hours and 2^32 in 60.
+    ConnectionStatus s = Report(&ownerA, "a.show");
+    s.nRecvCount = 4'294'967'301LL;  // 2^32 + 5
+    s.nSendCount = 2'147'483'648LL;  // 2^31
+    pane->UpdateConnection(s);
+    EXPECT_EQ(model->CellText(0, StatusTableModel::kRecvCount), QStringLiteral("4294967301"));
+    EXPECT_EQ(model->CellText(0, StatusTableModel::kSendCount), QStringLiteral("2147483648"));
+}
+
 TEST_F(StatusPaneTest, ResetCountersZeroesBothCounterColumnsUntilTheNextReport)
 {
     pane->UpdateConnection(Report(&ownerA, "a.show", 7, 0));

@@ -17,8 +17,9 @@ constexpr std::string_view kGb18030Replacement = "\x84\x31\xA4\x37";  // U+FFFD
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 // iconv from one encoding to another. A sequence the source encoding does not allow is replaced
-// by `replacement` (already in the target encoding) and skipped one byte at a time; a sequence cut
-// off at the end is replaced once.
+// by `replacement` (already in the target encoding) and skipped one byte at a time. So is a
+// sequence cut off at the end: its lead byte is replaced and what follows it is read again, since
+// those bytes may be characters of their own ("\xB2" before "12" leaves "12").
 std::string IconvConvert(const char* to, const char* from, std::string_view in, std::string_view replacement)
 {
     iconv_t cd = iconv_open(to, from);
@@ -37,13 +38,10 @@ std::string IconvConvert(const char* to, const char* from, std::string_view in, 
         out.append(chunk, sizeof chunk - dstLeft);
         if (result != static_cast<std::size_t>(-1) || error == E2BIG)
             continue;  // done, or the chunk was full
+        // EILSEQ: not a sequence of the encoding; EINVAL: the input ends inside one.
         out.append(replacement);
-        if (error == EILSEQ) {
-            ++src;
-            --srcLeft;
-        } else {
-            srcLeft = 0;  // EINVAL: the input ends inside a sequence
-        }
+        ++src;
+        --srcLeft;
     }
     iconv_close(cd);
     return out;

@@ -1,0 +1,42 @@
+#pragma once
+// The judgements of a plan's steps that need no link: the windows a plan names, a test's exact
+// counts and an expect step's window counters. Counters are 64 bits from the connection to the
+// report, so a long run at a high rate never wraps a count or a check.
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <map>
+
+#include "verify/LinkTestTypes.h"
+#include "verify/RateSearch.h"
+#include "verify/TestPlan.h"
+
+class HeadlessProject;
+struct HeadlessWindow;
+
+struct WindowCounts {
+    uint64_t received = 0;
+    uint64_t sent = 0;
+    uint64_t listSent = 0; // frames its send list sent since the list started
+};
+
+WindowCounts CountsOf(const HeadlessWindow& window);
+
+// Why the plan cannot run on the project's open windows: the first step naming a window that is
+// not open ("step 3: window 'B' is not open (open: A.show)"); empty when every name is found.
+QString PlanWindowProblem(const TestPlan& plan, HeadlessProject& project);
+
+// One line per count of a test step's "expect" that differs from what the test counted.
+QStringList JudgeTestCounts(const std::map<QString, uint64_t>& expect, const LinkTestCounts& counts);
+
+// Why a finished rate search fails its plan step: it ended early, not even its start rate passed
+// (so it found no rate that meets its limits), or its highest passing rate is below minRate (a
+// negative minRate: none). Empty when it passes.
+QStringList JudgeRateSearch(const RateSearchResult& result, double minRate);
+
+// One line per minimum or exact count of an expect step the window's counters do not meet.
+QStringList JudgeWindowCounts(const PlanStep& step, const WindowCounts& counts);
+
+// The counters as an expect step reports them: "received", "sent", "list_sent".
+QJsonObject WindowCountsToJson(const WindowCounts& counts);
