@@ -2,9 +2,14 @@
 // echoes every frame 2 ms late and drops every 500th; the test window shows the figures, the
 // verdict against its limits and both plots (latency histogram, frames per second).
 //
-//   bench_gui_linktest_screenshot out.png   (runs on the offscreen platform unless told otherwise)
+//   bench_gui_linktest_screenshot out.png [--en] [--search] [--default-size]
+//
+// --en: the English interface. --search: a rate search (2 % loss allowed per step) instead of
+// one test. --default-size: the window at the size it opens with, instead of the README's.
+// Runs on the offscreen platform unless told otherwise.
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QProcess>
@@ -15,6 +20,7 @@
 #include <cstdio>
 
 #include "WaitFor.h"
+#include "app/InterfaceLanguage.h"
 #include "channel/CBrelvoDlg.h"
 #include "channel/CEditHexId.h"
 #include "linktest/LinkTestDialog.h"
@@ -38,10 +44,15 @@ int main(int argc, char** argv)
     QTemporaryDir home; // the program's settings stay out of the user's profile
     qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
     QApplication qapp(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s out.png\n", argv[0]);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: %s out.png [--en] [--search] [--default-size]\n", argv[0]);
         return 2;
     }
+    const bool search = args.contains(QStringLiteral("--search"));
+    InterfaceLanguage::Instance().Apply(args.contains(QStringLiteral("--en"))
+            ? InterfaceLanguage::Id::English
+            : InterfaceLanguage::Id::Chinese);
 
     const uint16_t simPort = FreeTcpPort();
     QProcess sim;
@@ -78,9 +89,19 @@ int main(int argc, char** argv)
     test->LengthBox()->setValue(8);
     test->MaxLossEdit()->setText(QStringLiteral("0.5"));
     test->MaxP99Edit()->setText(QStringLiteral("50"));
-    test->resize(1180, 860);
+    if (search) {
+        test->MaxLossEdit()->clear();
+        test->MaxP99Edit()->clear();
+        test->SearchBox()->setChecked(true);
+        test->StartRateEdit()->setText(QStringLiteral("500"));
+        test->FactorEdit()->setText(QStringLiteral("2"));
+        test->ThresholdEdit()->setText(QStringLiteral("2"));
+        test->StepSecondsEdit()->setText(QStringLiteral("1"));
+    }
+    if (!args.contains(QStringLiteral("--default-size")))
+        test->resize(1180, 860);
     test->StartButton()->click();
-    const bool finished = WaitFor([&] { return test->HasResult() && !test->IsRunning(); }, 60000);
+    const bool finished = WaitFor([&] { return test->HasResult() && !test->IsRunning(); }, 120000);
     WaitFor([] { return false; }, 200); // let the plots paint
     const QPixmap picture = test->grab();
     sim.terminate();

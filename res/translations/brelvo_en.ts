@@ -1682,8 +1682,20 @@ Replace it?</translation>
         <translation>Max latency p99 (ms):</translation>
     </message>
     <message>
-        <source>速率搜索（逐步提高速率，找出无丢失的最高速率）</source>
-        <translation>Rate search (raise the rate step by step to find the highest lossless rate)</translation>
+        <source>速率搜索（逐步提高速率，找出通过的最高速率）</source>
+        <translation>Rate search (raise the rate step by step to find the highest rate that passes)</translation>
+    </message>
+    <message>
+        <source>最高速率（帧/秒）：</source>
+        <translation>Highest rate (frames/s):</translation>
+    </message>
+    <message>
+        <source>%1 kbit/s 满载时 %2 帧/秒</source>
+        <translation>%2 frames/s at full load of %1 kbit/s</translation>
+    </message>
+    <message>
+        <source>每一步也按上面的最大丢失率和最大延迟 p99 判定。</source>
+        <translation>Each step is also judged by the max loss and max latency p99 above.</translation>
     </message>
     <message>
         <source>起始速率（帧/秒）：</source>
@@ -1858,6 +1870,14 @@ Replace it?</translation>
         <translation>The start rate must be a number above 0 and at most %1 (frames/s).</translation>
     </message>
     <message>
+        <source>最高速率必须是大于 0、不超过 %1 的数（帧/秒）。</source>
+        <translation>The highest rate must be a number above 0 and at most %1 (frames/s).</translation>
+    </message>
+    <message>
+        <source>最高速率 %1 帧/秒 低于起始速率 %2 帧/秒。</source>
+        <translation>The highest rate of %1 frames/s is below the start rate of %2 frames/s.</translation>
+    </message>
+    <message>
         <source>每步倍数必须大于 1（不超过 100）。</source>
         <translation>The step factor must be above 1 (at most 100).</translation>
     </message>
@@ -1942,8 +1962,24 @@ Replace it?</translation>
         <translation>Step %1: %2 frames/s</translation>
     </message>
     <message>
-        <source>丢失 %1 % 超过 %2 %</source>
-        <translation>lost %1 %, above %2 %</translation>
+        <source>丢失 %1 % 超过阈值 %2 %</source>
+        <translation>lost %1 %, above the threshold of %2 %</translation>
+    </message>
+    <message>
+        <source>丢失 %1 % 超过最大丢失率 %2 %</source>
+        <translation>lost %1 %, above the max loss of %2 %</translation>
+    </message>
+    <message>
+        <source>没有测到延迟</source>
+        <translation>no latency measured</translation>
+    </message>
+    <message>
+        <source>延迟 p99 %1 ms 超过 %2 ms</source>
+        <translation>latency p99 %1 ms, above %2 ms</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
     </message>
     <message>
         <source>只发出 %1 帧/秒</source>
@@ -1958,12 +1994,36 @@ Replace it?</translation>
         <translation>Highest lossless rate: %1 frames/s</translation>
     </message>
     <message>
+        <source>无丢失、延迟 p99 不超过 %1 ms 的最高速率：%2 帧/秒</source>
+        <translation>Highest rate without loss and with latency p99 at most %1 ms: %2 frames/s</translation>
+    </message>
+    <message>
+        <source>丢失不超过 %1 % 的最高速率：%2 帧/秒</source>
+        <translation>Highest rate with at most %1 % lost: %2 frames/s</translation>
+    </message>
+    <message>
+        <source>丢失不超过 %1 %、延迟 p99 不超过 %2 ms 的最高速率：%3 帧/秒</source>
+        <translation>Highest rate with at most %1 % lost and latency p99 at most %2 ms: %3 frames/s</translation>
+    </message>
+    <message>
+        <source>%1 帧/秒 未通过：%2</source>
+        <translation>%1 frames/s failed: %2</translation>
+    </message>
+    <message>
+        <source>每一步都通过，未找到极限（最高速率 %1 帧/秒，最多 %2 步）。</source>
+        <translation>Every step passed; no limit found (highest rate %1 frames/s, at most %2 steps).</translation>
+    </message>
+    <message>
         <source>起始速率 %1 帧/秒 就未通过</source>
         <translation>Already the start rate of %1 frames/s failed</translation>
     </message>
     <message>
         <source>速率搜索：%1，最高无丢失 %2 帧/秒</source>
         <translation>Rate search: %1, highest lossless %2 frames/s</translation>
+    </message>
+    <message>
+        <source>速率搜索：%1，通过的最高速率 %2 帧/秒</source>
+        <translation>Rate search: %1, highest passing rate %2 frames/s</translation>
     </message>
     <message>
         <source>测试结束。</source>

@@ -129,6 +129,8 @@ public:
     // --- state ----------------------------------------------------------------------------
     const CommandStates& Commands() const { return m_commands; }
     const ConnectionStatus& Status() const { return m_status; }
+    // The remote address of the record in dotted form (a TcpServer's: its client's, once one came).
+    QString RemoteIpText() const;
     const FrameRowStore& Rows() const { return m_rows; }
     uint8_t LinkUp() const { return m_byLinkUp; }
     uint16_t AutoSendFlag() const { return m_wAutoSend; }
@@ -268,5 +270,4 @@ private:
     void NoteStreamEnd(const CMySocket& socket);
     void FlushRows();
     void RestartClock();
-    QString RemoteIpText() const;
 };

@@ -22,6 +22,13 @@ constexpr int FrameBits(bool extended, bool remote, int dataLength)
     return g + 8 * n + 13 + (g + 8 * n - 1) / 4;
 }
 
+// Frames of one kind a bus at bitRate bits per second carries at full load, each frame as long
+// as FrameBits counts it; 0 without a rate.
+constexpr double FramesPerSecond(int bitRate, bool extended, bool remote, int dataLength)
+{
+    return bitRate > 0 ? double(bitRate) / FrameBits(extended, remote, dataLength) : 0.0;
+}
+
 // Percentage of the bus's capacity that `bits` used in `elapsedUs` microseconds at `bitRate`
 // bits per second; 0 when nothing can be said (no time, no rate).
 double Percent(uint64_t bits, int64_t elapsedUs, int bitRate);

@@ -3,7 +3,46 @@
 #include <QJsonArray>
 #include <QSaveFile>
 
+#include "channel/CConnection.h"
+
+#ifndef BRELVO_VERSION
+#error "BRELVO_VERSION is set by the build"
+#endif
+
 namespace {
+
+QString LinkModeName(uint8_t mode)
+{
+    switch (mode) {
+    case kTcpServer:
+        return QStringLiteral("TcpServer");
+    case kTcpClient:
+        return QStringLiteral("TcpClient");
+    case kUdp:
+        return QStringLiteral("UDP");
+    default:
+        return QString::number(mode);
+    }
+}
+
+QJsonObject WindowToJson(const LinkTestWindowInfo& w)
+{
+    QJsonObject o;
+    o[QStringLiteral("name")] = w.name;
+    o[QStringLiteral("link_mode")] = w.linkMode;
+    o[QStringLiteral("local_port")] = w.localPort;
+    o[QStringLiteral("bound_port")] = w.boundPort;
+    o[QStringLiteral("remote_ip")] = w.remoteIp;
+    o[QStringLiteral("remote_port")] = w.remotePort;
+    o[QStringLiteral("can_bit_rate")] = w.canBitRate;
+    return o;
+}
+
+// Local time with its offset, so the moment is the same wherever the file is read.
+QString TimeText(const QDateTime& t)
+{
+    return t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODateWithMs);
+}
 
 QJsonObject ParamsToJson(const LinkTestParams& p)
 {
@@ -30,6 +69,30 @@ QString Verdict(const LinkTestSnapshot& s)
 }
 
 } // namespace
+
+LinkTestWindowInfo DescribeWindow(const CConnection& connection)
+{
+    const CommuCtrlData& commu = connection.m_SaveData.m_CommuCtrlData;
+    LinkTestWindowInfo w;
+    w.name = QString::fromStdString(connection.Name());
+    w.linkMode = LinkModeName(commu.NetWorkMode);
+    w.localPort = commu.LocalPort;
+    w.boundPort = connection.BoundPort();
+    w.remoteIp = connection.RemoteIpText();
+    w.remotePort = commu.RemotePort;
+    w.canBitRate = connection.BusBitRate();
+    return w;
+}
+
+void AddOrigin(QJsonObject& report, const LinkTestOrigin& origin)
+{
+    report[QStringLiteral("brelvo_version")] = QStringLiteral(BRELVO_VERSION);
+    report[QStringLiteral("started_at")] = TimeText(origin.started);
+    report[QStringLiteral("finished_at")] = TimeText(origin.finished);
+    report[QStringLiteral("window")] = WindowToJson(origin.window);
+    if (origin.receivingWindow)
+        report[QStringLiteral("receiving_window")] = WindowToJson(*origin.receivingWindow);
+}
 
 QJsonObject LinkTestToJson(const LinkTestSnapshot& s)
 {

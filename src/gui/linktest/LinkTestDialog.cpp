@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -16,6 +17,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "app/MessageBox.h"
@@ -23,8 +25,8 @@
 #include "channel/CEditHexId.h"
 #include "channel/HexEditRule.h"
 #include "linktest/LinkTestPlots.h"
+#include "trace/BusLoad.h"
 #include "verify/LinkTest.h"
-#include "verify/LinkTestReport.h"
 
 namespace {
 
@@ -156,18 +158,26 @@ void LinkTestDialog::BuildControls()
     form->setColumnStretch(3, 1);
 
     // The rate search: its own values, used instead of the rate and amount above.
-    m_searchBox = new QGroupBox(tr("速率搜索（逐步提高速率，找出无丢失的最高速率）"), this);
+    m_searchBox = new QGroupBox(tr("速率搜索（逐步提高速率，找出通过的最高速率）"), this);
     m_searchBox->setCheckable(true);
     m_searchBox->setChecked(false);
     m_startRate = edit(QStringLiteral("1000"), 9);
+    m_maxRate = edit(QString(), 9);
+    m_maxRateNote = new QLabel(this);
     m_factor = edit(QStringLiteral("1.5"), 6);
     m_threshold = edit(QStringLiteral("0"), 6);
     m_stepSeconds = edit(QStringLiteral("2"), 6);
+    m_searchLimitsNote = new QLabel(tr("每一步也按上面的最大丢失率和最大延迟 p99 判定。"), this);
+    auto* maxRate = new QHBoxLayout;
+    maxRate->addWidget(m_maxRate);
+    maxRate->addWidget(m_maxRateNote, 1);
     auto* search = new QFormLayout(m_searchBox);
     search->addRow(tr("起始速率（帧/秒）："), m_startRate);
+    search->addRow(tr("最高速率（帧/秒）："), maxRate);
     search->addRow(tr("每步倍数："), m_factor);
     search->addRow(tr("丢失阈值（%）："), m_threshold);
     search->addRow(tr("每步时长（秒）："), m_stepSeconds);
+    search->addRow(m_searchLimitsNote);
 
     m_start = new QPushButton(tr("开始"), this);
     m_stop = new QPushButton(tr("停止"), this);
@@ -228,15 +238,17 @@ void LinkTestDialog::BuildControls()
     right->addLayout(figures);
     right->addWidget(m_verdict);
     right->addWidget(m_stepLine);
-    right->addWidget(m_steps);
     right->addStretch(1);
     auto* top = new QHBoxLayout;
     top->addLayout(left);
     top->addSpacing(12);
     top->addLayout(right, 1);
 
+    // The steps take the dialog's whole width, so every column and the reason a step failed
+    // show without scrolling.
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addWidget(m_steps);
     layout->addWidget(m_plots, 1);
     layout->addWidget(m_status);
     layout->addLayout(buttons);
@@ -249,6 +261,29 @@ void LinkTestDialog::BuildControls()
     connect(m_fastest, &QCheckBox::toggled, this, &LinkTestDialog::UpdateControls);
     connect(m_searchBox, &QGroupBox::toggled, this, &LinkTestDialog::UpdateControls);
     connect(m_length, &QSpinBox::valueChanged, this, &LinkTestDialog::UpdateControls);
+    connect(m_frameType, &QComboBox::currentIndexChanged, this, &LinkTestDialog::UpdateControls);
+    // An emptied highest rate goes back to the bus's, once the user is done with the field.
+    connect(m_maxRate, &QLineEdit::editingFinished, this, &LinkTestDialog::FollowBusCapacity);
+}
+
+double LinkTestDialog::BusCapacity() const
+{
+    return BusLoad::FramesPerSecond(
+        m_connection.BusBitRate(), m_frameType->currentIndex() == 1, false, m_length->value());
+}
+
+void LinkTestDialog::FollowBusCapacity()
+{
+    const int bitRate = m_connection.BusBitRate();
+    // Whole frames only: a step at the rounded-up rate would ask for more than the bus carries.
+    const QString capacity = FrameRate(std::floor(BusCapacity()));
+    m_maxRateNote->setText(tr("%1 kbit/s 满载时 %2 帧/秒").arg(bitRate / 1000.0, 0, 'g', 6).arg(capacity));
+    // A rate of the user's own stays; one this dialog filled in follows the bus.
+    const QString shown = m_maxRate->text().trimmed();
+    const bool following = shown.isEmpty() || shown == m_maxRateDefault;
+    m_maxRateDefault = capacity;
+    if (following)
+        m_maxRate->setText(capacity);
 }
 
 QString LinkTestDialog::LengthNoteText(int length)
@@ -285,6 +320,7 @@ void LinkTestDialog::UpdateControls()
     m_stop->setEnabled(running);
     m_save->setEnabled(!running && m_haveResult);
     m_lengthNote->setText(LengthNoteText(m_length->value()));
+    FollowBusCapacity();
     // The steps belong to a rate search; a single test leaves the room to the figures and plots.
     m_stepLine->setVisible(search);
     m_steps->setVisible(search);
@@ -387,6 +423,12 @@ bool LinkTestDialog::ReadSetup(Setup& setup, QString* reason)
         if (!ReadNumber(m_startRate, value) || value <= 0 || value > kMaxRate)
             return fail(tr("起始速率必须是大于 0、不超过 %1 的数（帧/秒）。").arg(kMaxRate, 0, 'f', 0));
         s.startRate = value;
+        if (!ReadNumber(m_maxRate, value) || value <= 0 || value > kMaxRate)
+            return fail(tr("最高速率必须是大于 0、不超过 %1 的数（帧/秒）。").arg(kMaxRate, 0, 'f', 0));
+        if (value < s.startRate)
+            return fail(tr("最高速率 %1 帧/秒 低于起始速率 %2 帧/秒。")
+                            .arg(FrameRate(value), FrameRate(s.startRate)));
+        s.maxRate = value;
         if (!ReadNumber(m_factor, value) || value <= 1 || value > 100)
             return fail(tr("每步倍数必须大于 1（不超过 100）。"));
         s.factor = value;
@@ -397,7 +439,6 @@ bool LinkTestDialog::ReadSetup(Setup& setup, QString* reason)
             return fail(tr("每步时长必须是大于 0 的秒数。"));
         p.count = 0;
         p.durationMs = std::max(1, int(std::lround(value * 1000)));
-        s.maxRate = kMaxRate;
         s.step = p;
     }
     const QString invalid = LinkTest::ValidateParams(p);
@@ -411,6 +452,7 @@ bool LinkTestDialog::StartTest()
     if (IsRunning())
         return false;
     RefreshPeers();
+    FollowBusCapacity(); // the window's bit rate may have changed since the dialog opened
     Setup setup;
     QString reason;
     if (!ReadSetup(setup, &reason)) {
@@ -466,6 +508,11 @@ bool LinkTestDialog::StartTest()
         m_receiver = nullptr;
         return false;
     }
+    m_origin = LinkTestOrigin {};
+    m_origin.started = QDateTime::currentDateTime();
+    m_origin.window = DescribeWindow(m_connection);
+    if (setup.test.mode == LinkTestMode::Pair)
+        m_origin.receivingWindow = DescribeWindow(*setup.receiver);
     m_verdict->clear();
     m_verdict->setStyleSheet(QString());
     m_status->setText(tr("测试进行中…"));
@@ -499,6 +546,27 @@ void LinkTestDialog::OnLinkStateChanged()
         m_search->Stop();
     else if (m_test)
         m_test->Stop(kLinkDown);
+}
+
+bool LinkTestDialog::event(QEvent* e)
+{
+    const bool handled = QDialog::event(e);
+    if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::Resize)
+        KeepContentsWhole();
+    return handled;
+}
+
+void LinkTestDialog::KeepContentsWhole()
+{
+    // A wrapped text (the length note, the verdict) needs more lines the narrower the dialog is,
+    // and the verdict grows when a test ends. The window's minimum height follows what the
+    // contents need at the present width, so no text is squeezed into less than its lines.
+    QLayout* l = layout();
+    if (!l || !l->hasHeightForWidth())
+        return;
+    const int need = l->totalHeightForWidth(width());
+    if (need > 0 && need != minimumHeight())
+        setMinimumHeight(need);
 }
 
 void LinkTestDialog::reject()
@@ -597,25 +665,44 @@ void LinkTestDialog::OnStepFinished(const RateSearchStep& step)
     QObject::disconnect(m_progressLink);
     ShowFigures(step.result);
     const LinkTestSnapshot& s = step.result;
-    QString result = tr("通过");
-    if (!step.passed) {
-        if (s.stoppedEarly)
-            result = EndReason(s.endReason);
-        else if (s.LossPercent() > m_lastSearchParams.lossThresholdPercent)
-            result = tr("丢失 %1 % 超过 %2 %")
-                         .arg(Percent(s.LossPercent()))
-                         .arg(m_lastSearchParams.lossThresholdPercent);
-        else
-            result = tr("只发出 %1 帧/秒").arg(FrameRate(s.SentRate()));
-    }
     const int row = m_steps->rowCount();
     m_steps->insertRow(row);
     const QStringList cells = { FrameRate(step.rate), QString::number(s.counts.sent),
         QString::number(s.counts.lost), Percent(s.LossPercent()),
-        s.latencySamples > 0 ? Milliseconds(s.latencyP99Us) : QStringLiteral("-"), result };
+        s.latencySamples > 0 ? Milliseconds(s.latencyP99Us) : QStringLiteral("-"), StepResultText(step) };
     for (int c = 0; c < cells.size(); ++c)
         m_steps->setItem(row, c, new QTableWidgetItem(cells[c]));
     m_steps->scrollToBottom();
+}
+
+QString LinkTestDialog::StepResultText(const RateSearchStep& step) const
+{
+    if (step.passed)
+        return tr("通过");
+    const LinkTestSnapshot& s = step.result;
+    if (s.stoppedEarly)
+        return EndReason(s.endReason);
+    // Every reason the step failed for, in the order the search judges them.
+    QStringList reasons;
+    if (s.LossPercent() > m_lastSearchParams.lossThresholdPercent)
+        reasons << tr("丢失 %1 % 超过阈值 %2 %")
+                       .arg(Percent(s.LossPercent()))
+                       .arg(m_lastSearchParams.lossThresholdPercent);
+    for (const QString& f : s.failures) {
+        if (f.startsWith(QLatin1String("max_loss_percent")))
+            reasons << tr("丢失 %1 % 超过最大丢失率 %2 %")
+                           .arg(Percent(s.LossPercent()))
+                           .arg(s.params.limits.maxLossPercent);
+        else if (s.latencySamples == 0)
+            reasons << tr("没有测到延迟");
+        else
+            reasons << tr("延迟 p99 %1 ms 超过 %2 ms")
+                           .arg(Milliseconds(s.latencyP99Us))
+                           .arg(s.params.limits.maxLatencyP99Ms);
+    }
+    if (reasons.isEmpty())
+        reasons << tr("只发出 %1 帧/秒").arg(FrameRate(s.SentRate()));
+    return reasons.join(tr("；"));
 }
 
 void LinkTestDialog::OnSearchFinished(const RateSearchResult& r)
@@ -625,17 +712,47 @@ void LinkTestDialog::OnSearchFinished(const RateSearchResult& r)
     m_wasSearch = true;
     m_haveResult = true;
     m_stepLine->clear();
+    const RateSearchParams& p = m_lastSearchParams;
     const bool passed = r.highestLosslessRate > 0 && !r.stoppedEarly;
+    // A step passed with at most this much loss: the threshold, or the loss limit if lower.
+    const LinkTestLimits& limits = p.step.limits;
+    const double allowedLoss = limits.maxLossPercent >= 0
+        ? std::min(p.lossThresholdPercent, limits.maxLossPercent)
+        : p.lossThresholdPercent;
+    const bool latencyLimit = limits.maxLatencyP99Ms >= 0;
     QStringList lines;
     if (r.stoppedEarly)
         lines << tr("速率搜索未完成：已停止");
-    if (r.highestLosslessRate > 0)
-        lines << tr("无丢失的最高速率：%1 帧/秒").arg(FrameRate(r.highestLosslessRate));
+    const QString highest = FrameRate(r.highestLosslessRate);
+    if (r.highestLosslessRate <= 0)
+        lines << tr("起始速率 %1 帧/秒 就未通过").arg(FrameRate(p.startRate));
+    else if (allowedLoss == 0 && !latencyLimit)
+        lines << tr("无丢失的最高速率：%1 帧/秒").arg(highest);
+    else if (allowedLoss == 0)
+        lines << tr("无丢失、延迟 p99 不超过 %1 ms 的最高速率：%2 帧/秒")
+                     .arg(limits.maxLatencyP99Ms)
+                     .arg(highest);
+    else if (!latencyLimit)
+        lines << tr("丢失不超过 %1 % 的最高速率：%2 帧/秒").arg(allowedLoss).arg(highest);
     else
-        lines << tr("起始速率 %1 帧/秒 就未通过").arg(FrameRate(m_lastSearchParams.startRate));
+        lines << tr("丢失不超过 %1 %、延迟 p99 不超过 %2 ms 的最高速率：%3 帧/秒")
+                     .arg(allowedLoss)
+                     .arg(limits.maxLatencyP99Ms)
+                     .arg(highest);
+    // Why the search ended: the step that failed, or the highest rate reached.
+    if (!r.stoppedEarly && !r.steps.empty()) {
+        const RateSearchStep& last = r.steps.back();
+        if (!last.passed)
+            lines << tr("%1 帧/秒 未通过：%2").arg(FrameRate(last.rate), StepResultText(last));
+        else
+            lines << tr("每一步都通过，未找到极限（最高速率 %1 帧/秒，最多 %2 步）。")
+                         .arg(FrameRate(p.maxRate))
+                         .arg(p.maxSteps);
+    }
     const QString verdict = passed ? tr("通过") : tr("未通过");
-    const QString summary
-        = tr("速率搜索：%1，最高无丢失 %2 帧/秒").arg(verdict).arg(FrameRate(r.highestLosslessRate));
+    const QString summary = allowedLoss == 0 && !latencyLimit
+        ? tr("速率搜索：%1，最高无丢失 %2 帧/秒").arg(verdict, highest)
+        : tr("速率搜索：%1，通过的最高速率 %2 帧/秒").arg(verdict, highest);
     if (m_search)
         m_search.release()->deleteLater();
     Finish(verdict, passed, lines, summary);
@@ -647,6 +764,7 @@ void LinkTestDialog::Finish(
     if (m_receiver && m_receiver.data() != &m_connection)
         QObject::disconnect(m_receiver.data(), nullptr, this, nullptr);
     m_receiver = nullptr;
+    m_origin.finished = QDateTime::currentDateTime();
     QStringList text { verdict };
     text << lines;
     m_verdict->setText(text.join(QLatin1Char('\n')));
@@ -671,6 +789,7 @@ QString LinkTestDialog::SaveResults(const QString& jsonPath) const
         json = LinkTestToJson(m_lastTest);
         rows.push_back(m_lastTest);
     }
+    AddOrigin(json, m_origin);
     const QFileInfo info(jsonPath);
     const QString csvPath = info.dir().filePath(info.completeBaseName() + QStringLiteral(".csv"));
     QString error;

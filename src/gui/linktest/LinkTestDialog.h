@@ -1,7 +1,8 @@
 #pragma once
 // "测试…" of a connection window: sends numbered frames on the window's link and checks what
 // comes back (回环), what arrives on another open window (成对), or only checks what an outside
-// generator sends (接收); or raises the rate step by step to find the highest lossless rate.
+// generator sends (接收); or raises the rate step by step, up to what the CAN bus carries, to find
+// the highest rate whose step stays within the loss threshold and the limits.
 // While it runs the figures and both plots follow the engine's progress; at the end it gives a
 // verdict against the limits set, a one-line summary for the status pane, and "保存结果" writes
 // JSON and CSV. The dialog is not modal: the windows keep working while a test runs. Closing it,
@@ -12,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "verify/LinkTestReport.h"
 #include "verify/LinkTestTypes.h"
 #include "verify/RateSearch.h"
 
@@ -94,6 +96,11 @@ public:
     QLineEdit* MaxP99Edit() const { return m_maxP99; }
     QGroupBox* SearchBox() const { return m_searchBox; }
     QLineEdit* StartRateEdit() const { return m_startRate; }
+    // The highest rate a search tries; it follows what the window's CAN bit rate carries for the
+    // frame set until the user enters a rate of their own (emptied, it follows again).
+    QLineEdit* MaxRateEdit() const { return m_maxRate; }
+    QLabel* MaxRateNote() const { return m_maxRateNote; }
+    QLabel* SearchLimitsNote() const { return m_searchLimitsNote; }
     QLineEdit* FactorEdit() const { return m_factor; }
     QLineEdit* ThresholdEdit() const { return m_threshold; }
     QLineEdit* StepSecondsEdit() const { return m_stepSeconds; }
@@ -109,6 +116,8 @@ public:
 
     // How many data bytes carry what, for the note beside the length.
     static QString LengthNoteText(int length);
+    // Frames/s of the frame set in the controls that the window's CAN bus carries at full load.
+    double BusCapacity() const;
 
 Q_SIGNALS:
     // A test or search ended; summary is what the status pane shows for this window.
@@ -116,6 +125,9 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     void reject() override; // closing the dialog ends a test
+
+protected:
+    bool event(QEvent* e) override;
 
 private:
     struct Setup {
@@ -127,6 +139,9 @@ private:
     bool ReadSetup(Setup& setup, QString* reason);
     void BuildControls();
     void UpdateControls();
+    void FollowBusCapacity();
+    void KeepContentsWhole();
+    QString StepResultText(const RateSearchStep& step) const;
     void ShowFigures(const LinkTestSnapshot& s);
     void OnTestFinished(const LinkTestSnapshot& s);
     void OnStepStarted(double rate);
@@ -149,6 +164,7 @@ private:
     LinkTestSnapshot m_lastTest;
     RateSearchResult m_lastSearch;
     RateSearchParams m_lastSearchParams;
+    LinkTestOrigin m_origin; // of the test under way, or the last one
     QString m_summary;
 
     QComboBox* m_mode = nullptr;
@@ -165,6 +181,10 @@ private:
     QLineEdit* m_maxP99 = nullptr;
     QGroupBox* m_searchBox = nullptr;
     QLineEdit* m_startRate = nullptr;
+    QLineEdit* m_maxRate = nullptr;
+    QLabel* m_maxRateNote = nullptr;
+    QString m_maxRateDefault; // the bus's rate as last filled in
+    QLabel* m_searchLimitsNote = nullptr;
     QLineEdit* m_factor = nullptr;
     QLineEdit* m_threshold = nullptr;
     QLineEdit* m_stepSeconds = nullptr;

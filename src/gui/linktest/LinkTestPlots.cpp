@@ -79,7 +79,9 @@ LinkTestPlots::LinkTestPlots(QWidget* parent)
     latency->legend()->hide();
     m_latencyAxis = new QBarCategoryAxis(latency);
     m_latencyAxis->setTitleText(tr("延迟（毫秒，柱的起点）"));
-    m_latencyAxis->setLabelsAngle(-45);
+    // Upright labels need only a line's height of each bar's width, so ten of them fit a narrow
+    // plot whole (the chart elides a label that is wider than its bar).
+    m_latencyAxis->setLabelsAngle(-90);
     m_countAxis = new QValueAxis(latency);
     m_countAxis->setTitleText(tr("帧数"));
     m_countAxis->setLabelFormat(QStringLiteral("%d"));

@@ -199,7 +199,8 @@ void CMainFrame::CreatePanes()
     m_wndOutput = new COutputBar(this);
     addDockWidget(Qt::BottomDockWidgetArea, m_wndOutput);
     resizeDocks({m_wndWorkSpace}, {200}, Qt::Horizontal);
-    resizeDocks({m_wndOutput}, {170}, Qt::Vertical);
+    // The status pane opens tall enough for its default rows (its list asks for them).
+    resizeDocks({m_wndOutput}, {m_wndOutput->sizeHint().height()}, Qt::Vertical);
 }
 
 void CMainFrame::CreateMenus()

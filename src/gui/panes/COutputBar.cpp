@@ -2,16 +2,37 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
 
+#include "app/InterfaceLanguage.h"
 #include "panes/StatusTableModel.h"
 
 namespace {
-// Column widths in pixels at 96 dots per inch; the state column takes what is left.
-constexpr int kColumnWidths[StatusTableModel::kColumnCount] = {80, 160, 160, 160, 160, 160, 160, 120, 100, 220, 160};
+
+// The widest value each column holds (the state column takes what is left). A name is as long as
+// the user makes it: a typical one, not the longest.
+const char* const kWidestValues[StatusTableModel::kState] = {"0000", "converter_can10.show", "65535",
+    "255.255.255.255", "65535", "2147483647", "2147483647", "1000000", "100.0 %", ""};
+
+// Asks for room for the pane's default number of rows, so the pane opens showing them; the user
+// can still make it smaller.
+class StatusListView : public QTableView {
+public:
+    using QTableView::QTableView;
+    QSize sizeHint() const override
+    {
+        const int height = horizontalHeader()->sizeHint().height()
+            + COutputBar::kDefaultRows * verticalHeader()->defaultSectionSize()
+            + horizontalScrollBar()->sizeHint().height() + 2 * frameWidth();
+        return {QTableView::sizeHint().width(), height};
+    }
+};
+
 } // namespace
 
 COutputBar::COutputBar(QWidget* parent) : QDockWidget(tr("输出"), parent)
@@ -22,7 +43,7 @@ COutputBar::COutputBar(QWidget* parent) : QDockWidget(tr("输出"), parent)
     m_tabs->setDocumentMode(true);
 
     m_model = new StatusTableModel(this);
-    m_list = new QTableView(m_tabs);
+    m_list = new StatusListView(m_tabs);
     m_list->setObjectName(QStringLiteral("StatusList"));
     m_list->setModel(m_model);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -36,9 +57,9 @@ COutputBar::COutputBar(QWidget* parent) : QDockWidget(tr("输出"), parent)
     m_list->horizontalHeader()->setHighlightSections(false);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    for (int c = 0; c < StatusTableModel::kColumnCount; ++c)
-        m_list->setColumnWidth(c, Scaled(kColumnWidths[c]));
+    FitColumns();
     m_list->viewport()->installEventFilter(this);
+    connect(&InterfaceLanguage::Instance(), &InterfaceLanguage::changed, this, &COutputBar::FitColumns);
 
     m_tabs->addTab(m_list, tr("运行"));
     m_tabs->setCurrentIndex(0);
@@ -73,6 +94,7 @@ void COutputBar::SetConnectionToolTip(const void* owner, const QString& text)
 void COutputBar::SetTestSummary(const void* owner, const QString& text)
 {
     m_model->SetTestSummary(owner, text);
+    FitColumns();
 }
 
 int COutputBar::Scaled(int px) const
@@ -85,8 +107,30 @@ int COutputBar::StateColumnWidthFor(int listWidth) const
 {
     int others = 0;
     for (int c = 0; c < StatusTableModel::kState; ++c)
-        others += Scaled(kColumnWidths[c]);
+        others += m_list->columnWidth(c);
     return std::max(Scaled(kMinStateColumnWidth), listWidth - others);
+}
+
+void COutputBar::FitColumns()
+{
+    const QHeaderView* header = m_list->horizontalHeader();
+    const QFontMetrics cells = m_list->fontMetrics();
+    // What a cell needs besides its text: the style's margin on either side, the grid line, and
+    // a digit's width of room, since text is laid out in fractions of a pixel and elided when it
+    // overruns by one.
+    const int margin = 2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1) + 1
+        + cells.horizontalAdvance(QLatin1Char('0'));
+    for (int c = 0; c < StatusTableModel::kState; ++c) {
+        int width = std::max(header->sectionSizeHint(c),
+                             cells.horizontalAdvance(QString::fromLatin1(kWidestValues[c])) + margin);
+        if (c == StatusTableModel::kTest) {
+            for (int row = 0; row < m_model->rowCount(); ++row)
+                width = std::max(width, cells.horizontalAdvance(m_model->CellText(row, c)) + margin);
+            width = std::min(width, Scaled(kMaxTestColumnWidth));
+        }
+        m_list->setColumnWidth(c, width);
+    }
+    FitStateColumn();
 }
 
 void COutputBar::FitStateColumn()

@@ -20,6 +20,10 @@ class COutputBar : public QDockWidget {
 public:
     static constexpr int kRepaintIntervalMs = 30;
     static constexpr int kMinStateColumnWidth = 160;
+    // Rows the pane has room for when it opens (a horizontal scroll bar included).
+    static constexpr int kDefaultRows = 8;
+    // The widest the last-test column grows to fit its summaries; longer ones are elided.
+    static constexpr int kMaxTestColumnWidth = 420;
 
     explicit COutputBar(QWidget* parent = nullptr);
 
@@ -42,13 +46,16 @@ public:
     QTabWidget* Tabs() const { return m_tabs; }
 
     // Width of the state column for a list whose visible width is listWidth: what the other
-    // columns leave, but never less than a readable minimum (both scaled for the screen).
+    // columns leave, but never less than a readable minimum (scaled for the screen).
     int StateColumnWidthFor(int listWidth) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Every column but the state column as wide as its heading or the widest value it can hold,
+    // whichever is wider, in the present font and language; then the state column.
+    void FitColumns();
     void FitStateColumn();
     int Scaled(int px) const;
 

@@ -43,6 +43,34 @@ INSTANTIATE_TEST_SUITE_P(HandComputed, FrameBitsTest,
         BitsCase { "LengthFifteenIsEight", false, false, 15, 135 }),
     [](const ::testing::TestParamInfo<BitsCase>& info) { return std::string(info.param.name); });
 
+struct CapacityCase {
+    const char* name;
+    int bitRate;
+    bool extended;
+    int length;
+    double framesPerSecond;
+};
+
+class BusCapacityTest : public ::testing::TestWithParam<CapacityCase> { };
+
+// The bit rate divided by the frame lengths worked out above.
+TEST_P(BusCapacityTest, FramesPerSecondAtFullLoad)
+{
+    const CapacityCase& c = GetParam();
+    EXPECT_NEAR(BusLoad::FramesPerSecond(c.bitRate, c.extended, false, c.length), c.framesPerSecond, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(HandComputed, BusCapacityTest,
+    ::testing::Values(
+        // 500,000 / 135
+        CapacityCase { "StandardEightBytesAt500k", 500000, false, 8, 3703.70 },
+        // 1,000,000 / 160
+        CapacityCase { "ExtendedEightBytesAt1M", 1000000, true, 8, 6250.0 },
+        // 125,000 / 55
+        CapacityCase { "StandardEmptyAt125k", 125000, false, 0, 2272.73 },
+        CapacityCase { "NoBitRate", 0, false, 8, 0.0 }),
+    [](const ::testing::TestParamInfo<CapacityCase>& info) { return std::string(info.param.name); });
+
 TEST(BusLoad, PercentOfTheBitRate)
 {
     // 1000 eight-byte standard frames in one second at 500 kbit/s: 135,000 of 500,000 bits.

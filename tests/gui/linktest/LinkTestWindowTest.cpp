@@ -4,48 +4,19 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QCheckBox>
-#include <QComboBox>
-#include <QFile>
-#include <QGroupBox>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QLabel>
-#include <QLineEdit>
+#include <QDateTime>
+#include <QJsonArray>
 #include <QLineSeries>
-#include <QPushButton>
-#include <QSignalSpy>
-#include <QSpinBox>
+#include <QRegularExpression>
 #include <QTableWidget>
-#include <QTemporaryDir>
-#include <QTest>
 #include <functional>
-#include <gtest/gtest.h>
-#include <memory>
 
 #include "../../e2e/sim/SimProcess.h"
-#include "LoopbackPeers.h"
-#include "WaitFor.h"
-#include "app/MessageBox.h"
-#include "channel/CBrelvoDlg.h"
+#include "LinkTestWindowFixture.h"
 #include "channel/CEditHexId.h"
-#include "linktest/LinkTestDialog.h"
 #include "linktest/LinkTestPlots.h"
 
 namespace {
-
-constexpr int kRunTimeoutMs = 30000;
-constexpr int kAutoSendPeriodMs = 50;
-
-void Click(QPushButton* button)
-{
-    ASSERT_TRUE(button->isEnabled()) << button->text().toStdString();
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-std::string S(const QString& s)
-{
-    return s.toStdString();
-}
 
 double SumOf(const QLineSeries* line)
 {
@@ -64,91 +35,6 @@ double SumOf(const QBarSeries* bars)
     }
     return sum;
 }
-
-// A connection window as a TCP client of an echo peer, its link started and its periodic
-// sending on, and its test window open.
-class LinkTestWindow : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        MessageBox::setTestMode(true);
-        MessageBox::clearRecorded();
-        ASSERT_TRUE(dir.isValid());
-    }
-    void TearDown() override
-    {
-        dlg.reset();
-        MessageBox::setTestMode(false);
-    }
-
-    void Open(RecordEchoPeer& peer, bool startLink = true) { Open(peer.Port(), startLink); }
-
-    void Open(uint16_t peerPort, bool startLink = true)
-    {
-        dlg = std::make_unique<CBrelvoDlg>();
-        SaveData& r = dlg->Record();
-        r.m_CommuCtrlData.NetWorkMode = kTcpClient;
-        r.m_CommuCtrlData.LocalPort = 0;
-        const uint8_t ip[4] = { 127, 0, 0, 1 };
-        std::copy(ip, ip + 4, r.m_CommuCtrlData.RemoteIp);
-        r.m_CommuCtrlData.RemotePort = peerPort;
-        r.m_CommuCtrlData.AutoConnect = 0;
-        r.m_FrameCtrlData.strFrameId = "0123";
-        r.m_FrameCtrlData.strFrameData = "11 22";
-        r.m_FrameCtrlData.AutoSendTime = kAutoSendPeriodMs;
-        dlg->SetName("bench.show");
-        dlg->Initialise();
-        dlg->resize(900, 600);
-        dlg->show();
-        if (startLink) {
-            Click(dlg->StartButton());
-            ASSERT_TRUE(WaitFor([&] { return dlg->SendButton()->isEnabled(); }));
-            Click(dlg->AutoSendButton());
-            ASSERT_EQ(dlg->Connection().AutoSendFlag(), CConnection::kOn);
-            ASSERT_TRUE(WaitFor([&] { return SentByWindow() >= 2; }));
-        }
-        summaries = std::make_unique<QSignalSpy>(dlg.get(), &CBrelvoDlg::linkTestFinished);
-        Click(dlg->LinkTestButton());
-        test = dlg->LinkTestWindow();
-        ASSERT_NE(test, nullptr);
-        ASSERT_TRUE(test->isVisible());
-    }
-
-    // The test's parameters as a user types them.
-    void Set(const QString& rate, const QString& count, int length = 8)
-    {
-        test->RateEdit()->setText(rate);
-        test->AmountCombo()->setCurrentIndex(LinkTestDialog::kByCount);
-        test->AmountEdit()->setText(count);
-        test->LengthBox()->setValue(length);
-    }
-
-    void RunToEnd()
-    {
-        Click(test->StartButton());
-        ASSERT_TRUE(test->IsRunning()) << S(test->StatusLine()->text());
-        ASSERT_TRUE(WaitFor([&] { return !test->IsRunning(); }, kRunTimeoutMs));
-        ASSERT_TRUE(test->HasResult());
-    }
-
-    QString Figure(LinkTestDialog::Figure f) const { return test->FigureLabel(f)->text(); }
-    QStringList VerdictLines() const { return test->VerdictLabel()->text().split(QLatin1Char('\n')); }
-    int32_t SentByWindow() const { return dlg->Connection().Status().nSendCount; }
-
-    // Periodic sending runs again: the flag is back on and frames keep going out.
-    void ExpectPeriodicSendingResumed()
-    {
-        EXPECT_EQ(dlg->Connection().AutoSendFlag(), CConnection::kOn);
-        const int32_t before = SentByWindow();
-        EXPECT_TRUE(WaitFor([&] { return SentByWindow() >= before + 2; }, 5000))
-            << "no periodic frames after the test";
-    }
-
-    QTemporaryDir dir;
-    std::unique_ptr<CBrelvoDlg> dlg;
-    LinkTestDialog* test = nullptr;
-    std::unique_ptr<QSignalSpy> summaries;
-};
 
 TEST_F(LinkTestWindow, EchoTestRunsToItsEndWithItsFiguresPlotsAndVerdict)
 {
@@ -300,6 +186,19 @@ INSTANTIATE_TEST_SUITE_P(Inputs, BadInput,
                 t->FactorEdit()->setText(QStringLiteral("1"));
             },
             "每步倍数" },
+        BadInputCase { "SearchMaxRateBelowStartRate",
+            [](LinkTestDialog* t) {
+                t->SearchBox()->setChecked(true);
+                t->StartRateEdit()->setText(QStringLiteral("2000"));
+                t->MaxRateEdit()->setText(QStringLiteral("1500"));
+            },
+            "最高速率 1500 帧/秒 低于起始速率 2000 帧/秒" },
+        BadInputCase { "SearchMaxRateNotANumber",
+            [](LinkTestDialog* t) {
+                t->SearchBox()->setChecked(true);
+                t->MaxRateEdit()->setText(QStringLiteral("all"));
+            },
+            "最高速率必须" },
         BadInputCase { "SearchInReceiveMode",
             [](LinkTestDialog* t) {
                 t->ModeCombo()->setCurrentIndex(LinkTestDialog::kReceive);
@@ -391,7 +290,10 @@ TEST_F(LinkTestWindow, SavedResultsHoldTheFiguresShown)
     RecordEchoPeer peer(20);
     Open(peer);
     Set(QStringLiteral("2000"), QStringLiteral("400"), 3);
+    // Whole seconds: the saved times carry milliseconds, the bounds are taken a little wider.
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     RunToEnd();
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
     EXPECT_TRUE(test->SaveButton()->isEnabled());
 
     const QString json = dir.filePath(QStringLiteral("result.json"));
@@ -410,6 +312,33 @@ TEST_F(LinkTestWindow, SavedResultsHoldTheFiguresShown)
     EXPECT_EQ(o.value(QLatin1String("parameters")).toObject().value(QLatin1String("length")).toDouble(), 3);
     EXPECT_EQ(o.value(QLatin1String("latency")).toObject().value(QLatin1String("p99_us")).toDouble(),
         double(test->LastTest().latencyP99Us));
+
+    // What makes the file traceable: the program, when, and the window with its link.
+    EXPECT_EQ(o.value(QLatin1String("brelvo_version")).toString(), QStringLiteral(BRELVO_VERSION));
+    const QString startedText = o.value(QLatin1String("started_at")).toString();
+    const QString finishedText = o.value(QLatin1String("finished_at")).toString();
+    const QDateTime started = QDateTime::fromString(startedText, Qt::ISODateWithMs);
+    const QDateTime finished = QDateTime::fromString(finishedText, Qt::ISODateWithMs);
+    ASSERT_TRUE(started.isValid()) << S(startedText);
+    ASSERT_TRUE(finished.isValid()) << S(finishedText);
+    // The offset from UTC is written ("Z" for none), so the moment reads the same in any zone.
+    const QRegularExpression withOffset(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(Z|[+-]\\d\\d:\\d\\d)$"));
+    EXPECT_TRUE(withOffset.match(startedText).hasMatch()) << S(startedText);
+    EXPECT_TRUE(withOffset.match(finishedText).hasMatch()) << S(finishedText);
+    EXPECT_LE(before, started);
+    EXPECT_LE(started, finished);
+    EXPECT_LE(finished, after);
+    const QJsonObject window = o.value(QLatin1String("window")).toObject();
+    EXPECT_EQ(window.value(QLatin1String("name")).toString(), QStringLiteral("bench.show"));
+    EXPECT_EQ(window.value(QLatin1String("link_mode")).toString(), QStringLiteral("TcpClient"));
+    EXPECT_EQ(window.value(QLatin1String("remote_ip")).toString(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(window.value(QLatin1String("remote_port")).toInt(), peer.Port());
+    EXPECT_EQ(window.value(QLatin1String("local_port")).toInt(), 0);
+    ASSERT_NE(peer.ClientPort(), 0);
+    EXPECT_EQ(window.value(QLatin1String("bound_port")).toInt(), peer.ClientPort());
+    EXPECT_EQ(window.value(QLatin1String("can_bit_rate")).toInt(), 500000);
+    EXPECT_FALSE(o.contains(QLatin1String("receiving_window")));
 
     QFile cf(dir.filePath(QStringLiteral("result.csv")));
     ASSERT_TRUE(cf.open(QIODevice::ReadOnly));
@@ -451,11 +380,191 @@ TEST_F(LinkTestWindow, RateSearchShowsEachStepAndTheHighestLosslessRate)
     EXPECT_EQ(test->StepTable()->item(1, 0)->text(), QStringLiteral("1000"));
     EXPECT_TRUE(test->StepTable()->item(1, 5)->text().startsWith(QStringLiteral("丢失 ")))
         << S(test->StepTable()->item(1, 5)->text());
-    EXPECT_EQ(VerdictLines(),
-        (QStringList { QStringLiteral("通过"), QStringLiteral("无丢失的最高速率：500 帧/秒") }));
+    const QStringList lines = VerdictLines();
+    ASSERT_EQ(lines.size(), 3) << S(test->VerdictLabel()->text());
+    EXPECT_EQ(lines[0], QStringLiteral("通过"));
+    EXPECT_EQ(lines[1], QStringLiteral("无丢失的最高速率：500 帧/秒"));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("1000 帧/秒 未通过：丢失 "))) << S(lines[2]);
     ASSERT_EQ(summaries->count(), 1);
     EXPECT_EQ(summaries->at(0).at(0).toString(), QStringLiteral("速率搜索：通过，最高无丢失 500 帧/秒"));
     ExpectPeriodicSendingResumed();
+}
+
+// The verdict of a search names what a passing step was allowed: no loss only when none was.
+struct SearchVerdictCase {
+    const char* name;
+    const char* threshold;
+    const char* maxLoss;
+    const char* maxP99;
+    const char* highestLine;
+    const char* summary;
+};
+
+void PrintTo(const SearchVerdictCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SearchVerdict : public LinkTestWindow, public ::testing::WithParamInterface<SearchVerdictCase> { };
+
+TEST_P(SearchVerdict, NamesTheLossAndLatencyAStepWasAllowed)
+{
+    const SearchVerdictCase& c = GetParam();
+    // The first step (250 frames) comes back whole, from the 300th frame on every second one is
+    // lost: the second step fails whatever the threshold.
+    RecordEchoPeer peer(2, 300);
+    Open(peer);
+    test->MaxLossEdit()->setText(QString::fromUtf8(c.maxLoss));
+    test->MaxP99Edit()->setText(QString::fromUtf8(c.maxP99));
+    RunSearch(QStringLiteral("500"), QStringLiteral("2"), QString::fromUtf8(c.threshold));
+
+    EXPECT_EQ(test->LastSearch().highestLosslessRate, 500);
+    const QStringList lines = VerdictLines();
+    ASSERT_EQ(lines.size(), 3) << S(test->VerdictLabel()->text());
+    EXPECT_EQ(lines[0], QStringLiteral("通过"));
+    EXPECT_EQ(lines[1], QString::fromUtf8(c.highestLine));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("1000 帧/秒 未通过：丢失 "))) << S(lines[2]);
+    EXPECT_EQ(test->Summary(), QString::fromUtf8(c.summary));
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, SearchVerdict,
+    ::testing::Values(SearchVerdictCase { "NoLossAllowed", "0", "", "", "无丢失的最高速率：500 帧/秒",
+                          "速率搜索：通过，最高无丢失 500 帧/秒" },
+        SearchVerdictCase { "ThresholdAllowsLoss", "2", "", "", "丢失不超过 2 % 的最高速率：500 帧/秒",
+            "速率搜索：通过，通过的最高速率 500 帧/秒" },
+        SearchVerdictCase { "LossLimitBelowThreshold", "2", "1", "", "丢失不超过 1 % 的最高速率：500 帧/秒",
+            "速率搜索：通过，通过的最高速率 500 帧/秒" },
+        SearchVerdictCase { "ZeroLossLimitWinsOverThreshold", "2", "0", "", "无丢失的最高速率：500 帧/秒",
+            "速率搜索：通过，最高无丢失 500 帧/秒" },
+        SearchVerdictCase { "LatencyLimitNamedToo", "0", "", "60000",
+            "无丢失、延迟 p99 不超过 60000 ms 的最高速率：500 帧/秒",
+            "速率搜索：通过，通过的最高速率 500 帧/秒" },
+        SearchVerdictCase { "LossAndLatency", "2", "", "60000",
+            "丢失不超过 2 %、延迟 p99 不超过 60000 ms 的最高速率：500 帧/秒",
+            "速率搜索：通过，通过的最高速率 500 帧/秒" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The limits above the search are not only shown: a step that passes over one fails.
+struct StepLimitCase {
+    const char* name;
+    uint64_t dropEvery;
+    const char* threshold;
+    const char* maxLoss;
+    const char* maxP99;
+    const char* reason; // what the step's result cell and the verdict say
+};
+
+void PrintTo(const StepLimitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SearchStepLimit : public LinkTestWindow, public ::testing::WithParamInterface<StepLimitCase> { };
+
+TEST_P(SearchStepLimit, FailsTheStepAndSaysWhy)
+{
+    const StepLimitCase& c = GetParam();
+    RecordEchoPeer peer(c.dropEvery);
+    Open(peer);
+    EXPECT_TRUE(test->SearchLimitsNote()->text().contains(QStringLiteral("最大丢失率和最大延迟 p99")))
+        << S(test->SearchLimitsNote()->text());
+    test->MaxLossEdit()->setText(QString::fromUtf8(c.maxLoss));
+    test->MaxP99Edit()->setText(QString::fromUtf8(c.maxP99));
+    RunSearch(QStringLiteral("500"), QStringLiteral("2"), QString::fromUtf8(c.threshold));
+
+    ASSERT_EQ(test->StepTable()->rowCount(), 1);
+    const QString cell = test->StepTable()->item(0, 5)->text();
+    EXPECT_TRUE(cell.contains(QString::fromUtf8(c.reason))) << S(cell);
+    EXPECT_EQ(test->LastSearch().highestLosslessRate, 0);
+    EXPECT_EQ(VerdictLines(),
+        (QStringList { QStringLiteral("未通过"), QStringLiteral("起始速率 500 帧/秒 就未通过"),
+            QStringLiteral("500 帧/秒 未通过：") + cell }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, SearchStepLimit,
+    ::testing::Values(StepLimitCase { "LatencyAboveItsLimit", 0, "0", "", "0", "超过 0 ms" },
+        StepLimitCase { "LossWithinThresholdButAboveItsLimit", 100, "2", "0.5", "", "超过最大丢失率 0.5 %" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The highest rate of a search is what the window's CAN bus carries for the frame chosen:
+// bit rate / frame bits, with the frame bits of the bus load (worst-case stuffing).
+struct CapacityCase {
+    const char* name;
+    int bitRate;
+    bool extended;
+    int length;
+    const char* maxRate;
+    const char* note;
+};
+
+void PrintTo(const CapacityCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SearchCeiling : public LinkTestWindow, public ::testing::WithParamInterface<CapacityCase> { };
+
+TEST_P(SearchCeiling, DefaultsToTheFramesTheBusCarries)
+{
+    const CapacityCase& c = GetParam();
+    RecordEchoPeer peer;
+    Open(peer, false);
+    dlg->Connection().SetBusBitRate(c.bitRate);
+    test->FrameTypeCombo()->setCurrentIndex(c.extended ? 1 : 0);
+    test->LengthBox()->setValue(c.length == 8 ? 7 : 8); // a change of length refreshes the ceiling
+    test->LengthBox()->setValue(c.length);
+    EXPECT_EQ(test->MaxRateEdit()->text(), QString::fromUtf8(c.maxRate));
+    EXPECT_EQ(test->MaxRateNote()->text(), QString::fromUtf8(c.note));
+}
+
+INSTANTIATE_TEST_SUITE_P(BitRates, SearchCeiling,
+    ::testing::Values(
+        // 500,000 / 135 = 3703.7
+        CapacityCase { "Standard8BytesAt500k", 500000, false, 8, "3703", "500 kbit/s 满载时 3703 帧/秒" },
+        // 1,000,000 / 160 = 6250
+        CapacityCase { "Extended8BytesAt1M", 1000000, true, 8, "6250", "1000 kbit/s 满载时 6250 帧/秒" },
+        // 125,000 / 65 = 1923.1
+        CapacityCase { "Standard1ByteAt125k", 125000, false, 1, "1923", "125 kbit/s 满载时 1923 帧/秒" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LinkTestWindow, AMaxRateOfTheUsersOwnStaysUntilItIsEmptied)
+{
+    RecordEchoPeer peer;
+    Open(peer, false);
+    test->SearchBox()->setChecked(true);
+    QTest::keyClicks(test->MaxRateEdit(), QStringLiteral("0")); // 3703 -> 37030
+    EXPECT_EQ(test->MaxRateEdit()->text(), QStringLiteral("37030"));
+    test->LengthBox()->setValue(4);
+    EXPECT_EQ(test->MaxRateEdit()->text(), QStringLiteral("37030"));
+    test->MaxRateEdit()->selectAll();
+    QTest::keyClick(test->MaxRateEdit(), Qt::Key_Delete);
+    EXPECT_EQ(test->MaxRateEdit()->text(), QString()); // not refilled while the user edits
+    QTest::keyClick(test->MaxRateEdit(), Qt::Key_Return);
+    // 500,000 / (34 + 32 + 13 + floor(65 / 4)) = 500,000 / 95
+    EXPECT_EQ(test->MaxRateEdit()->text(), QStringLiteral("5263"));
+}
+
+TEST_F(LinkTestWindow, RateSearchEndsAtWhatTheBusCarries)
+{
+    RecordEchoPeer peer;
+    Open(peer);
+    // 125,000 / 160 = 781 extended 8-byte frames a second: 500 passes, 1000 is never tried.
+    dlg->Connection().SetBusBitRate(125000);
+    test->FrameTypeCombo()->setCurrentIndex(1);
+    ASSERT_EQ(test->MaxRateEdit()->text(), QStringLiteral("781"));
+    RunSearch(QStringLiteral("500"), QStringLiteral("2"), QStringLiteral("0"));
+
+    ASSERT_EQ(test->StepTable()->rowCount(), 1);
+    EXPECT_EQ(test->StepTable()->item(0, 0)->text(), QStringLiteral("500"));
+    EXPECT_EQ(VerdictLines(),
+        (QStringList { QStringLiteral("通过"), QStringLiteral("无丢失的最高速率：500 帧/秒"),
+            QStringLiteral("每一步都通过，未找到极限（最高速率 781 帧/秒，最多 40 步）。") }));
+    const QJsonObject o = SavedJson();
+    EXPECT_EQ(o.value(QLatin1String("max_rate")).toDouble(), 781);
+    EXPECT_EQ(o.value(QLatin1String("highest_lossless_rate")).toDouble(), 500);
+    EXPECT_EQ(o.value(QLatin1String("steps")).toArray().size(), 1);
+    EXPECT_EQ(
+        o.value(QLatin1String("window")).toObject().value(QLatin1String("can_bit_rate")).toInt(), 125000);
 }
 
 TEST_F(LinkTestWindow, ReceiveModeChecksWhatAGeneratorSends)

@@ -29,6 +29,11 @@ public:
     uint16_t Port() const { return m_server.serverPort(); }
     uint64_t Records() const { return m_records; }
     int Clients() const { return int(m_clients.size()); }
+    // The port the first client connected from, as this end sees it; 0 before one came.
+    uint16_t ClientPort() const
+    {
+        return m_clients.isEmpty() || !m_clients.first() ? 0 : m_clients.first()->peerPort();
+    }
     // Ends every connection, as a converter that is switched off.
     void Disconnect()
     {

@@ -2,12 +2,16 @@
 // through a bridge on 127.0.0.1 (two CAN ports wired together), and the verdict reaches the
 // first window's row in the status pane.
 #include <QComboBox>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <utility>
 
 #include "../app/AppFixture.h"
 #include "../channel/ChannelTestSupport.h"
@@ -74,6 +78,23 @@ TEST_F(PairTestInApp, SecondWindowReceivesAndTheVerdictReachesTheStatusPane)
     EXPECT_TRUE(test->Summary().startsWith(QStringLiteral("测试：通过，丢失 0")))
         << test->Summary().toStdString();
     EXPECT_TRUE(model->CellText(receiverRow, StatusTableModel::kTest).isEmpty());
+
+    // The saved result names both windows and their links.
+    const QString path = dir.filePath(QStringLiteral("pair.json"));
+    ASSERT_EQ(test->SaveResults(path), QString());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject sending = o.value(QLatin1String("window")).toObject();
+    const QJsonObject receiving = o.value(QLatin1String("receiving_window")).toObject();
+    EXPECT_EQ(sending.value(QLatin1String("name")).toString(), QStringLiteral("proj_1.show"));
+    EXPECT_EQ(receiving.value(QLatin1String("name")).toString(), QStringLiteral("proj_2.show"));
+    for (const auto& [window, port] :
+        { std::pair { sending, sendPort }, std::pair { receiving, receivePort } }) {
+        EXPECT_EQ(window.value(QLatin1String("link_mode")).toString(), QStringLiteral("TcpServer"));
+        EXPECT_EQ(window.value(QLatin1String("local_port")).toInt(), port);
+        EXPECT_EQ(window.value(QLatin1String("bound_port")).toInt(), port);
+    }
 }
 
 } // namespace

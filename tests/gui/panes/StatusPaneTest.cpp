@@ -1,6 +1,7 @@
 // The connection status pane: row numbering, cell updates, removals, counter resets, the state
 // column's width and the batching of repaints.
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -239,25 +240,40 @@ TEST_F(StatusPaneTest, ManyReportsKeepTheDataCurrentButRepaintOnce)
 }
 
 struct WidthCase {
-    int listWidth;
-    int expected;
+    const char* name;
+    int paneWidth;
+    bool fillsTheView;  // wide enough for every column: the state column takes the rest
 };
 
 // Readable names for the cases in test listings.
-void PrintTo(const WidthCase& c, std::ostream* os) { *os << std::to_string(c.listWidth); }
+void PrintTo(const WidthCase& c, std::ostream* os) { *os << c.name; }
 
 class StateColumnWidthTest : public StatusPaneTest, public ::testing::WithParamInterface<WidthCase> {};
 
 TEST_P(StateColumnWidthTest, StateColumnTakesWhatTheOtherColumnsLeave)
 {
     if (pane->logicalDpiX() != 96)
-        GTEST_SKIP() << "the widths are given at 96 dots per inch";
-    EXPECT_EQ(pane->StateColumnWidthFor(GetParam().listWidth), GetParam().expected);
+        GTEST_SKIP() << "the minimum width is given at 96 dots per inch";
+    pane->resize(GetParam().paneWidth, 200);
+    pane->show();
+    QTableView* list = pane->List();
+    ASSERT_TRUE(WaitFor([&] { return list->viewport()->width() > GetParam().paneWidth / 2; }));
+    const int viewWidth = list->viewport()->width();
+    ASSERT_TRUE(WaitFor([&] {
+        return list->columnWidth(StatusTableModel::kState) == pane->StateColumnWidthFor(viewWidth);
+    }));
+    if (GetParam().fillsTheView) {
+        EXPECT_EQ(list->horizontalHeader()->length(), viewWidth);
+        EXPECT_GT(list->columnWidth(StatusTableModel::kState), COutputBar::kMinStateColumnWidth);
+    } else {
+        EXPECT_EQ(list->columnWidth(StatusTableModel::kState), COutputBar::kMinStateColumnWidth);
+        EXPECT_GT(list->horizontalHeader()->length(), viewWidth);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, StateColumnWidthTest,
-                         ::testing::Values(WidthCase{1400, 160}, WidthCase{1720, 240},
-                                           WidthCase{1100, 160}, WidthCase{300, 160}));
+                         ::testing::Values(WidthCase{"Wide", 2400, true}, WidthCase{"Narrow", 500, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StatusPaneTest, ResizingThePaneRefitsTheStateColumn)
 {
