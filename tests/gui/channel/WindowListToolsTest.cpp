@@ -195,7 +195,7 @@ TEST_F(WindowListTools, CtrlCCopiesTheSelectedRowsWithAHeader)
         + Record13(false, true, 0x10, { 1, 2 }) + Record13(false, false, 0x7FF, { 0x33 }));
     QTableView* list = dlg->FrameList();
     list->setFocus();
-    for (int row : { 3, 2, 0, 5 }) // row 5 holds no frame
+    for (int row : { 3, 2, 0, 5 }) // there is no row 5: four frames, four rows
         list->selectionModel()->select(
             Model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     // The times are the link clock's; the copy holds them as the list shows them.
@@ -227,7 +227,7 @@ TEST_F(WindowListTools, SelectingARowShowsItsRecordAndFields)
                        "帧ID：18FF0102（十进制 419365122）\n"
                        "数据：41 42    字符：AB"));
     dlg->FrameList()->setCurrentIndex(Model()->index(7, 0));
-    EXPECT_TRUE(Panel()->DetailsText().isEmpty()) << "an empty row has no details";
+    EXPECT_TRUE(Panel()->DetailsText().isEmpty()) << "no row there, no details";
 }
 
 TEST_F(WindowListTools, NumberColumnFitsSevenDigits)
