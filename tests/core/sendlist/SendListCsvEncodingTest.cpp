@@ -15,7 +15,7 @@ TEST(SendListCsvEncoding, GbkFileReadsAsGb18030)
         row.name = QString::fromUtf8(sample.utf8.data(), qsizetype(sample.utf8.size()));
         row.idText = QStringLiteral("123");
         row.dataText = QStringLiteral("01 02");
-        row.periodMs = 10;
+        row.periodText = QStringLiteral("10");
         rows.push_back(row);
     }
     // The same file with every name in the bytes Chinese Windows stores.
