@@ -3,6 +3,9 @@
 // verdict against its limits and both plots (latency histogram, frames per second).
 //
 //   bench_gui_linktest_screenshot out.png   (runs on the offscreen platform unless told otherwise)
+//       [--lang zh|en]          the interface language the test runs in (zh when not given)
+//       [--switch zh|en]        the language switched to once the test has finished
+//       [--status-pane pane.png] also a picture of the status pane with the window's row
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -15,9 +18,11 @@
 #include <cstdio>
 
 #include "WaitFor.h"
+#include "app/InterfaceLanguage.h"
 #include "channel/CBrelvoDlg.h"
 #include "channel/CEditHexId.h"
 #include "linktest/LinkTestDialog.h"
+#include "panes/COutputBar.h"
 #include "persist/SaveData.h"
 
 namespace {
@@ -38,10 +43,32 @@ int main(int argc, char** argv)
     QTemporaryDir home; // the program's settings stay out of the user's profile
     qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
     QApplication qapp(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s out.png\n", argv[0]);
+    QString language = QStringLiteral("zh");
+    QString switchTo;
+    QString panePath;
+    bool usage = argc < 2 || argc % 2 != 0;
+    for (int i = 2; !usage && i + 1 < argc; i += 2) {
+        const QByteArray option(argv[i]);
+        if (option == "--lang")
+            language = QString::fromLocal8Bit(argv[i + 1]);
+        else if (option == "--switch")
+            switchTo = QString::fromLocal8Bit(argv[i + 1]);
+        else if (option == "--status-pane")
+            panePath = QString::fromLocal8Bit(argv[i + 1]);
+        else
+            usage = true;
+    }
+    InterfaceLanguage::Id startLanguage = InterfaceLanguage::Id::Chinese;
+    InterfaceLanguage::Id endLanguage = InterfaceLanguage::Id::Chinese;
+    usage = usage || !InterfaceLanguage::FromCode(language, &startLanguage);
+    endLanguage = startLanguage;
+    usage = usage || (!switchTo.isEmpty() && !InterfaceLanguage::FromCode(switchTo, &endLanguage));
+    if (usage) {
+        std::fprintf(stderr, "usage: %s out.png [--lang zh|en] [--switch zh|en] [--status-pane pane.png]\n",
+            argv[0]);
         return 2;
     }
+    InterfaceLanguage::Instance().Apply(startLanguage);
 
     const uint16_t simPort = FreeTcpPort();
     QProcess sim;
@@ -59,6 +86,13 @@ int main(int argc, char** argv)
     r.m_CommuCtrlData.RemoteIp[3] = 1;
     r.m_CommuCtrlData.RemotePort = simPort;
     window.SetName("converter_can1.show");
+    // The status pane follows the window as the main frame's does.
+    COutputBar pane;
+    QObject::connect(&window.Connection(), &CConnection::statusReported, &pane,
+        [&pane](const ConnectionStatus& status) { pane.UpdateConnection(status); });
+    QObject::connect(&window, &CBrelvoDlg::linkTestFinished, &pane, [&pane, &window](const LinkTestSummary& s) {
+        pane.SetTestSummary(window.Connection().Status().pOwner, s);
+    });
     window.Initialise();
     window.show();
     // The simulator may take a moment to listen: the window's client retries until it connects.
@@ -81,8 +115,13 @@ int main(int argc, char** argv)
     test->resize(1180, 860);
     test->StartButton()->click();
     const bool finished = WaitFor([&] { return test->HasResult() && !test->IsRunning(); }, 60000);
+    InterfaceLanguage::Instance().Apply(endLanguage);
     WaitFor([] { return false; }, 200); // let the plots paint
     const QPixmap picture = test->grab();
+    pane.resize(1180, 140);
+    pane.show();
+    WaitFor([] { return false; }, 200);
+    const QPixmap panePicture = pane.grab();
     sim.terminate();
     if (!sim.waitForFinished(3000))
         sim.kill();
@@ -91,8 +130,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the test did not finish\n");
         return 1;
     }
-    const bool saved = picture.save(QString::fromLocal8Bit(argv[1]));
+    bool saved = picture.save(QString::fromLocal8Bit(argv[1]));
     std::printf(
         "%s %s (%dx%d)\n", saved ? "wrote" : "cannot write", argv[1], picture.width(), picture.height());
+    if (!panePath.isEmpty()) {
+        const bool paneSaved = panePicture.save(panePath);
+        std::printf("%s %s\n", paneSaved ? "wrote" : "cannot write", qPrintable(panePath));
+        saved = saved && paneSaved;
+    }
     return saved ? 0 : 1;
 }

@@ -132,6 +132,8 @@ protected:
     }
 
     QString Figure(LinkTestDialog::Figure f) const { return test->FigureLabel(f)->text(); }
+    // The status pane's line of the i-th finished test, as it reads now.
+    QString SummaryText(int i) const { return summaries->at(i).at(0).value<LinkTestSummary>().Text(); }
     QStringList VerdictLines() const { return test->VerdictLabel()->text().split(QLatin1Char('\n')); }
     int32_t SentByWindow() const { return dlg->Connection().Status().nSendCount; }
 
@@ -181,9 +183,9 @@ TEST_F(LinkTestWindow, EchoTestRunsToItsEndWithItsFiguresPlotsAndVerdict)
 
     // The status pane's line, and the window's periodic sending is back.
     ASSERT_EQ(summaries->count(), 1);
-    EXPECT_TRUE(summaries->at(0).at(0).toString().startsWith(QStringLiteral("测试：通过，丢失 0，p99 ")))
-        << S(summaries->at(0).at(0).toString());
-    EXPECT_EQ(test->Summary(), summaries->at(0).at(0).toString());
+    EXPECT_TRUE(SummaryText(0).startsWith(QStringLiteral("测试：通过，丢失 0，p99 ")))
+        << S(SummaryText(0));
+    EXPECT_EQ(test->Summary(), SummaryText(0));
     ExpectPeriodicSendingResumed();
 }
 
@@ -217,7 +219,7 @@ TEST_P(FailingLimit, VerdictIsFailNamingTheLimit)
     EXPECT_EQ(lines[0], QStringLiteral("未通过"));
     EXPECT_TRUE(lines[1].contains(QString::fromUtf8(c.failedLimit))) << S(lines[1]);
     ASSERT_EQ(summaries->count(), 1);
-    EXPECT_TRUE(summaries->at(0).at(0).toString().startsWith(QStringLiteral("测试：未通过")));
+    EXPECT_TRUE(SummaryText(0).startsWith(QStringLiteral("测试：未通过")));
     if (c.dropEvery > 0) {
         EXPECT_EQ(Figure(LinkTestDialog::kLost),
             QStringLiteral("%1（%2 %）").arg(400 / c.dropEvery).arg(100.0 / double(c.dropEvery)));
@@ -454,7 +456,7 @@ TEST_F(LinkTestWindow, RateSearchShowsEachStepAndTheHighestLosslessRate)
     EXPECT_EQ(VerdictLines(),
         (QStringList { QStringLiteral("通过"), QStringLiteral("无丢失的最高速率：500 帧/秒") }));
     ASSERT_EQ(summaries->count(), 1);
-    EXPECT_EQ(summaries->at(0).at(0).toString(), QStringLiteral("速率搜索：通过，最高无丢失 500 帧/秒"));
+    EXPECT_EQ(SummaryText(0), QStringLiteral("速率搜索：通过，最高无丢失 500 帧/秒"));
     ExpectPeriodicSendingResumed();
 }
 
