@@ -118,7 +118,7 @@ int main(int argc, char** argv)
     InterfaceLanguage::Instance().Apply(endLanguage);
     WaitFor([] { return false; }, 200); // let the plots paint
     const QPixmap picture = test->grab();
-    pane.resize(1180, 140);
+    pane.resize(1900, 140); // wide enough for every column, the last test and state included
     pane.show();
     WaitFor([] { return false; }, 200);
     const QPixmap panePicture = pane.grab();
