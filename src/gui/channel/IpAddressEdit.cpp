@@ -126,33 +126,29 @@ bool IpAddressEdit::eventFilter(QObject* watched, QEvent* event)
     const int index = IndexOf(watched);
     if (index >= 0 && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        // Tab goes from field to field; from the last one (Shift+Tab: the first) on to the next
-        // control. The fields sit behind the widget's focus proxy, so the window's focus chain
-        // would take Tab past all of them.
-        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier && index < 3) {
-            m_advancedTo = -1;
-            MoveTo(index + 1);
-            return true;
-        }
-        if (key->key() == Qt::Key_Backtab && index > 0) {
-            m_advancedTo = -1;
-            MoveTo(index - 1);
-            return true;
-        }
         // An address pasted into a field goes into all of them; the field alone would refuse it.
         if (key->matches(QKeySequence::Paste) && PasteAddress(index, QGuiApplication::clipboard()->text()))
             return true;
-        if (key->key() == Qt::Key_Period) {
-            const bool justAdvanced = m_advancedTo == index;
+        // A full stop or Tab ends the octet. Right after a third digit moved on, the octet has
+        // ended already: the key must not move past the field just reached. Otherwise a full stop
+        // moves to the next field, and Tab goes on as the window's focus chain takes it (field to
+        // field, then on to the next control).
+        const bool justAdvanced = m_advancedTo == index;
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier && justAdvanced) {
             m_advancedTo = -1;
-            // No full stops inside a field; one after a full octet already moved on.
+            return true;
+        }
+        if (key->key() == Qt::Key_Period) {
+            m_advancedTo = -1;
             if (!justAdvanced && index < 3)
                 MoveTo(index + 1);
-            return true;
+            return true;  // no full stops inside a field
         }
         if (!key->text().isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)
             m_advancedTo = -1;
     }
+    if (index >= 0 && event->type() == QEvent::FocusOut && index == m_advancedTo)
+        m_advancedTo = -1;  // left before a key was typed in it
     if (index >= 0 && event->type() == QEvent::ContextMenu) {
         // The field's own menu, with its Paste taking a whole address too.
         QLineEdit* field = m_fields[size_t(index)];

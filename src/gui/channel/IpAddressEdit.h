@@ -1,7 +1,7 @@
 #pragma once
 // An IPv4 address entered as four octet fields (0-255) separated by dots. Typing a full stop or a
 // third digit moves to the next field, so "127.0.0.1" typed from the first field fills all four;
-// Tab and Shift+Tab move between the fields too. A whole address pasted (Ctrl+V, the context
+// Tab moves on too, also right after a third digit ("127", Tab, "0" ...). A whole address pasted (Ctrl+V, the context
 // menu) or dropped into any field fills all four; part of one ("7.8") fills the fields from there
 // on. An empty field reads as 0.
 #include <QWidget>
@@ -41,6 +41,6 @@ private:
 
     std::array<QLineEdit*, 4> m_fields{};
     // The field the third digit of the one before moved to, while nothing was typed in it: a full
-    // stop typed there is the one that ends the previous octet, not a move past this one.
+    // stop or Tab typed there is the one that ends the previous octet, not a move past this one.
     int m_advancedTo = -1;
 };

@@ -312,6 +312,8 @@ INSTANTIATE_TEST_SUITE_P(
         AddressEntryCase{"typed_with_three_digits_each", 0, true, nullptr, {"192.168.100.200"}, {192, 168, 100, 200}},
         AddressEntryCase{"tab_between_octets", 0, true, nullptr, {"10", "\t", "20", "\t", "30", "\t", "40"},
                          {10, 20, 30, 40}},
+        AddressEntryCase{"tab_after_three_digits", 0, true, nullptr, {"127", "\t", "0", "\t", "0", "\t", "1"},
+                         {127, 0, 0, 1}},
         AddressEntryCase{"shift_tab_back", 3, true, nullptr, {"4", "\b", "3"}, {192, 168, 3, 4}},
         AddressEntryCase{"whole_address_pasted_into_the_first", 0, true, "10.20.30.40", {"^V"}, {10, 20, 30, 40}},
         AddressEntryCase{"whole_address_pasted_into_the_third", 2, false, " 10.20.30.40\n", {"^V"}, {10, 20, 30, 40}},

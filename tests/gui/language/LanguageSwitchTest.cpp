@@ -118,6 +118,9 @@ TEST_F(LanguageTest, FrameTypeCombosShowTheirWholeWordsAfterASwitch)
     ASSERT_EQ(app->OpenWindows().size(), 1);
     CBrelvoDlg* dlg = app->OpenWindows()[0];
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app->MainFrame()));
+    // Laid out in Chinese, as a window the user has looked at is.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
     Choose("LanguageEnglish");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::processEvents();
