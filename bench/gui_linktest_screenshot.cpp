@@ -2,11 +2,13 @@
 // echoes every frame 2 ms late and drops every 500th; the test window shows the figures, the
 // verdict against its limits and both plots (latency histogram, frames per second).
 //
-//   bench_gui_linktest_screenshot out.png [--en] [--search] [--default-size]
+//   bench_gui_linktest_screenshot out.png [--en] [--search] [--default-size] [--switch zh|en]
+//                                 [--status-pane pane.png]
 //
 // --en: the English interface. --search: a rate search (2 % loss allowed per step) instead of
 // one test. --default-size: the window at the size it opens with, instead of the README's.
-// Runs on the offscreen platform unless told otherwise.
+// --switch: the language switched to once the test has finished. --status-pane: also a picture of
+// the status pane with the window's row. Runs on the offscreen platform unless told otherwise.
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -24,6 +26,7 @@
 #include "channel/CBrelvoDlg.h"
 #include "channel/CEditHexId.h"
 #include "linktest/LinkTestDialog.h"
+#include "panes/COutputBar.h"
 #include "persist/SaveData.h"
 
 namespace {
@@ -45,14 +48,24 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
     QApplication qapp(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() < 2) {
-        std::fprintf(stderr, "usage: %s out.png [--en] [--search] [--default-size]\n", argv[0]);
+    const auto valueOf = [&args](const char* option) {
+        const qsizetype i = args.indexOf(QLatin1String(option));
+        return i > 0 && i + 1 < args.size() ? args[i + 1] : QString();
+    };
+    InterfaceLanguage::Id startLanguage = args.contains(QStringLiteral("--en"))
+        ? InterfaceLanguage::Id::English
+        : InterfaceLanguage::Id::Chinese;
+    InterfaceLanguage::Id endLanguage = startLanguage;
+    const QString switchTo = valueOf("--switch");
+    const QString panePath = valueOf("--status-pane");
+    if (args.size() < 2 || (!switchTo.isEmpty() && !InterfaceLanguage::FromCode(switchTo, &endLanguage))) {
+        std::fprintf(stderr,
+            "usage: %s out.png [--en] [--search] [--default-size] [--switch zh|en] [--status-pane pane.png]\n",
+            argv[0]);
         return 2;
     }
     const bool search = args.contains(QStringLiteral("--search"));
-    InterfaceLanguage::Instance().Apply(args.contains(QStringLiteral("--en"))
-            ? InterfaceLanguage::Id::English
-            : InterfaceLanguage::Id::Chinese);
+    InterfaceLanguage::Instance().Apply(startLanguage);
 
     const uint16_t simPort = FreeTcpPort();
     QProcess sim;
@@ -70,6 +83,13 @@ int main(int argc, char** argv)
     r.m_CommuCtrlData.RemoteIp[3] = 1;
     r.m_CommuCtrlData.RemotePort = simPort;
     window.SetName("converter_can1.show");
+    // The status pane follows the window as the main frame's does.
+    COutputBar pane;
+    QObject::connect(&window.Connection(), &CConnection::statusReported, &pane,
+        [&pane](const ConnectionStatus& status) { pane.UpdateConnection(status); });
+    QObject::connect(&window, &CBrelvoDlg::linkTestFinished, &pane, [&pane, &window](const LinkTestSummary& s) {
+        pane.SetTestSummary(window.Connection().Status().pOwner, s);
+    });
     window.Initialise();
     window.show();
     // The simulator may take a moment to listen: the window's client retries until it connects.
@@ -102,8 +122,13 @@ int main(int argc, char** argv)
         test->resize(1180, 860);
     test->StartButton()->click();
     const bool finished = WaitFor([&] { return test->HasResult() && !test->IsRunning(); }, 120000);
+    InterfaceLanguage::Instance().Apply(endLanguage);
     WaitFor([] { return false; }, 200); // let the plots paint
     const QPixmap picture = test->grab();
+    pane.resize(1900, 140); // wide enough for every column, the last test and state included
+    pane.show();
+    WaitFor([] { return false; }, 200);
+    const QPixmap panePicture = pane.grab();
     sim.terminate();
     if (!sim.waitForFinished(3000))
         sim.kill();
@@ -112,8 +137,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the test did not finish\n");
         return 1;
     }
-    const bool saved = picture.save(QString::fromLocal8Bit(argv[1]));
+    bool saved = picture.save(QString::fromLocal8Bit(argv[1]));
     std::printf(
         "%s %s (%dx%d)\n", saved ? "wrote" : "cannot write", argv[1], picture.width(), picture.height());
+    if (!panePath.isEmpty()) {
+        const bool paneSaved = panePicture.save(panePath);
+        std::printf("%s %s\n", paneSaved ? "wrote" : "cannot write", qPrintable(panePath));
+        saved = saved && paneSaved;
+    }
     return saved ? 0 : 1;
 }

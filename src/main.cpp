@@ -4,20 +4,25 @@
 
 #include "app/CBrelvoApp.h"
 #include "app/CommandLine.h"
+#include "app/InterfaceLanguage.h"
 #include "panes/CMainFrame.h"
 #include "panes/Resources.h"
+#include "run/TerminationSignals.h"
 
 #ifndef BRELVO_VERSION
 #error "BRELVO_VERSION is set by the build"
 #endif
 
-int main(int argc, char** argv)
+namespace {
+
+// --help, --version, a bad argument and a missing display: what is printed needs no window, and
+// is said in the language of the run (--lang, else the user's stored choice), Qt's own words of
+// the help included. A core application carries the translations for that.
+int PrintAndEnd(int argc, char** argv, const QStringList& args, const CommandLineRequest& first)
 {
-    // The command line is read before QApplication exists, so --help, --version and a bad
-    // argument need no display.
-    QStringList args;
-    for (int i = 0; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+    QCoreApplication core(argc, argv);
+    EnsureResources(); // the English texts live in the GUI library's resources
+    InterfaceLanguage::Instance().Apply(InterfaceLanguage::StartLanguage(first.language));
     const CommandLineRequest request = CommandLine::Parse(args);
     switch (request.action) {
     case CommandLineRequest::Action::Help:
@@ -28,11 +33,27 @@ int main(int argc, char** argv)
         return 0;
     case CommandLineRequest::Action::Error:
         std::fprintf(stderr, "brelvo: %s\n%s\n", request.error.toLocal8Bit().constData(),
-                     request.usageLine.toLocal8Bit().constData());
+            request.usageLine.toLocal8Bit().constData());
         return CommandLine::kExitBadArguments;
     case CommandLineRequest::Action::Run:
         break;
     }
+    std::fprintf(stderr, "brelvo: %s\n", CommandLine::NoDisplayText().toLocal8Bit().constData());
+    return CommandLine::kExitBadArguments;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The command line is read before QApplication exists, so --help, --version, a bad argument
+    // and a missing display end the program without one.
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const CommandLineRequest request = CommandLine::Parse(args);
+    if (request.action != CommandLineRequest::Action::Run || !CommandLine::HasDisplay(request))
+        return PrintAndEnd(argc, argv, args, request);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brelvo"));
@@ -46,13 +67,23 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     CBrelvoApp brelvo;
+    // SIGTERM, SIGINT and SIGHUP end the program as Exit does, without its questions: nobody may
+    // be there to answer. Installed first, so a signal during start-up is not lost.
+    TerminationSignals termination;
+    termination.Install();
+    bool ending = false;
+    QObject::connect(&termination, &TerminationSignals::received, &brelvo, [&brelvo, &ending] {
+        ending = true;
+        brelvo.EndWithoutQuestions();
+    });
     brelvo.SetStartProject(request.projectPath);
     brelvo.SetInterfaceLanguage(request.language);
     if (!brelvo.InitInstance())
         return CommandLine::kExitFailed;
     QObject::connect(brelvo.MainFrame(), &CMainFrame::closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    const int result = QApplication::exec();
+    // A signal that came while start-up asked a question has ended it already.
+    const int result = ending ? 0 : QApplication::exec();
     brelvo.ExitInstance();
     return result;
 }

@@ -1069,6 +1069,10 @@ Replace it?</translation>
         <source>“%1”不是可读的 Brelvo 项目文件</source>
         <translation>"%1" is not a readable Brelvo project file</translation>
     </message>
+    <message>
+        <source>找不到图形显示（DISPLAY 或 WAYLAND_DISPLAY），无法打开窗口；不用屏幕运行请用 brelvo-run</source>
+        <translation>no display found (DISPLAY or WAYLAND_DISPLAY), so no window can open; to run without a screen use brelvo-run</translation>
+    </message>
 </context>
 <context>
     <name>DocumentFile</name>
@@ -1950,14 +1954,6 @@ Replace it?</translation>
         <translation>Test not completed: %1</translation>
     </message>
     <message>
-        <source>，p99 %1 ms</source>
-        <translation>, p99 %1 ms</translation>
-    </message>
-    <message>
-        <source>测试：%1，丢失 %2%3</source>
-        <translation>Test: %1, lost %2%3</translation>
-    </message>
-    <message>
         <source>第 %1 步：%2 帧/秒</source>
         <translation>Step %1: %2 frames/s</translation>
     </message>
@@ -2018,14 +2014,6 @@ Replace it?</translation>
         <translation>Already the start rate of %1 frames/s failed</translation>
     </message>
     <message>
-        <source>速率搜索：%1，最高无丢失 %2 帧/秒</source>
-        <translation>Rate search: %1, highest lossless %2 frames/s</translation>
-    </message>
-    <message>
-        <source>速率搜索：%1，通过的最高速率 %2 帧/秒</source>
-        <translation>Rate search: %1, highest passing rate %2 frames/s</translation>
-    </message>
-    <message>
         <source>测试结束。</source>
         <translation>Test finished.</translation>
     </message>
@@ -2083,6 +2071,33 @@ Replace it?</translation>
     <message>
         <source>帧/秒</source>
         <translation>frames/s</translation>
+    </message>
+</context>
+<context>
+    <name>LinkTestSummary</name>
+    <message>
+        <source>通过</source>
+        <translation>Passed</translation>
+    </message>
+    <message>
+        <source>未通过</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>，p99 %1 ms</source>
+        <translation>, p99 %1 ms</translation>
+    </message>
+    <message>
+        <source>测试：%1，丢失 %2%3</source>
+        <translation>Test: %1, lost %2%3</translation>
+    </message>
+    <message>
+        <source>速率搜索：%1，最高无丢失 %2 帧/秒</source>
+        <translation>Rate search: %1, highest lossless %2 frames/s</translation>
+    </message>
+    <message>
+        <source>速率搜索：%1，通过的最高速率 %2 帧/秒</source>
+        <translation>Rate search: %1, highest passing rate %2 frames/s</translation>
     </message>
 </context>
 <context>
@@ -2270,6 +2285,26 @@ Press "Cancel" not to open this project.</translation>
     <message>
         <source>回放已停止：已发送 %1 帧</source>
         <translation>Replay stopped: %1 frames sent</translation>
+    </message>
+    <message>
+        <source>选择、输入或粘贴文件路径，按回车读取</source>
+        <translation>Choose, type or paste the file's path; Enter reads it</translation>
+    </message>
+    <message>
+        <source>接收的帧</source>
+        <translation>Frames received</translation>
+    </message>
+    <message>
+        <source>发送的帧</source>
+        <translation>Frames sent</translation>
+    </message>
+    <message>
+        <source>接收和发送的帧</source>
+        <translation>Frames received and sent</translation>
+    </message>
+    <message>
+        <source>方向：</source>
+        <translation>Direction:</translation>
     </message>
 </context>
 <context>

@@ -24,10 +24,8 @@ ReplaySchedule::ReplaySchedule(const CaptureReadResult& trace, const ReplayOptio
             chosen[i] = true;
     }
     for (const CapturedFrame& captured : trace.frames) {
-        if (captured.iface < chosen.size() && chosen[captured.iface]) {
-            m_frames.push_back(captured.frame);
-            m_timesUs.push_back(captured.timeUs);
-        }
+        if (captured.iface < chosen.size() && chosen[captured.iface])
+            Add(captured, options);
     }
     Plan(options);
 }
@@ -36,11 +34,17 @@ ReplaySchedule::ReplaySchedule(std::vector<CapturedFrame> frames, const ReplayOp
 {
     m_frames.reserve(frames.size());
     m_timesUs.reserve(frames.size());
-    for (const CapturedFrame& captured : frames) {
-        m_frames.push_back(captured.frame);
-        m_timesUs.push_back(captured.timeUs);
-    }
+    for (const CapturedFrame& captured : frames)
+        Add(captured, options);
     Plan(options);
+}
+
+void ReplaySchedule::Add(const CapturedFrame& captured, const ReplayOptions& options)
+{
+    if (!(captured.frame.bSend ? options.sent : options.received))
+        return;
+    m_frames.push_back(captured.frame);
+    m_timesUs.push_back(captured.timeUs);
 }
 
 void ReplaySchedule::Plan(const ReplayOptions& options)

@@ -18,6 +18,10 @@ struct ReplayOptions {
     double speed = 1; // kMinSpeed to kMaxSpeed (clamped), or kAsFastAsPossible
     bool loop = false;
     std::vector<std::string> interfaces; // frames of these interfaces only; empty: every frame
+    // Which recorded directions go out. A capture of a link holds what it received and what it
+    // sent; sending both again would send the echoed frames twice.
+    bool received = true;
+    bool sent = true;
 };
 
 class ReplaySchedule {
@@ -27,7 +31,7 @@ public:
     static constexpr int64_t kMinLoopGapUs = 1000;
 
     ReplaySchedule() = default;
-    // The frames of the trace that the options select, in file order.
+    // The frames of the trace that the options select (interfaces and directions), in file order.
     ReplaySchedule(const CaptureReadResult& trace, const ReplayOptions& options);
     ReplaySchedule(std::vector<CapturedFrame> frames, const ReplayOptions& options);
 
@@ -48,6 +52,7 @@ public:
 
 private:
     void Plan(const ReplayOptions& options);
+    void Add(const CapturedFrame& captured, const ReplayOptions& options);
 
     std::vector<CanFrame> m_frames;
     std::vector<int64_t> m_timesUs; // as recorded

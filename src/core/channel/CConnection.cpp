@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kTimerMinimumMs = 10;   // periodic sending never runs faster than this
+constexpr int kTimerMinimumMs = 10;   // a period of 0 runs at this (the system timer minimum)
 constexpr size_t kReadChunk = 65536;  // one read of a TCP stream, or the largest UDP datagram
 
 // The row number wraps like the 32-bit value it is instead of overflowing.
@@ -60,7 +60,7 @@ CConnection::CConnection(QObject* parent)
     connect(&m_resumeReadTimer, &QTimer::timeout, this, &CConnection::ResumeStreamRead);
     InitSaveData(m_SaveData);
     m_status.pOwner = this;
-    connect(&m_autoSendTimer, &QTimer::timeout, this, &CConnection::OnAutoSendTick);
+    connect(&m_autoSendTimer, &DeadlineTimer::timeout, this, &CConnection::OnAutoSendTick);
     m_reconnectTimer.setSingleShot(true);
     connect(&m_reconnectTimer, &QTimer::timeout, this, &CConnection::OnReconnectTick);
     m_connectRetryTimer.setSingleShot(true);
@@ -74,7 +74,7 @@ CConnection::CConnection(QObject* parent)
 
 CConnection::~CConnection()
 {
-    m_autoSendTimer.stop();
+    m_autoSendTimer.Cancel();
     m_reconnectTimer.stop();
     m_connectRetryTimer.stop();
     m_resumeReadTimer.stop();
@@ -245,6 +245,9 @@ void CConnection::StartLink()
     case kUdp:
         SetState(QT_TRANSLATE_NOOP("CConnection", "就绪"));
         m_status.nLocalPort = commu.LocalPort;
+        // A UDP link has no connection; its remote end is where it sends to.
+        m_status.strRemoteIp = RemoteIpText().toStdString();
+        m_status.nRemotePort = commu.RemotePort;
         ReportStatus();
         m_pClient->Close();
         if (m_pSocket->CreateUdp(commu.LocalPort)) {
@@ -305,7 +308,7 @@ void CConnection::StopLink()
         cmd.stop = false;
     }
     if (m_wAutoSend != 0) {
-        m_autoSendTimer.stop();
+        m_autoSendTimer.Cancel();
         m_wAutoSend = 0;
         cmd.autoSendLabel = QStringLiteral(QT_TRANSLATE_NOOP("CConnection", "自动发送"));
     }
@@ -423,7 +426,9 @@ void CConnection::StartAutoSend()
     cmd.autoSendLabel = QStringLiteral(QT_TRANSLATE_NOOP("CConnection", "停止自动发送"));
     cmd.sendOnce = false;
     SetCommands(cmd);
-    m_autoSendTimer.start(std::max(m_nPeriod, kTimerMinimumMs));
+    m_autoSendIntervalMs = m_nPeriod > 0 ? m_nPeriod : kTimerMinimumMs;
+    m_nextAutoSendUs = MonotonicNowUs() + int64_t(m_autoSendIntervalMs) * 1000;
+    m_autoSendTimer.ArmAt(m_nextAutoSendUs);
 }
 
 void CConnection::StopAutoSend()
@@ -431,7 +436,7 @@ void CConnection::StopAutoSend()
     if (m_wAutoSend != kOn)
         return;
     m_wAutoSend = 0;
-    m_autoSendTimer.stop();
+    m_autoSendTimer.Cancel();
     CommandStates cmd = m_commands;
     cmd.autoSendLabel = QStringLiteral(QT_TRANSLATE_NOOP("CConnection", "自动发送"));
     cmd.sendOnce = true;
@@ -448,9 +453,26 @@ void CConnection::ToggleAutoSend()
 
 void CConnection::OnAutoSendTick()
 {
+    // The next deadline follows the last one, not the time of this tick, so the rate does not
+    // drift by the time each send takes; deadlines missed while the program was busy are dropped
+    // rather than sent in a burst.
+    const int64_t step = int64_t(m_autoSendIntervalMs) * 1000;
+    const int64_t now = MonotonicNowUs();
+    m_nextAutoSendUs += step;
+    if (m_nextAutoSendUs <= now)
+        m_nextAutoSendUs += ((now - m_nextAutoSendUs) / step + 1) * step;
+    m_autoSendTimer.ArmAt(m_nextAutoSendUs);
     if (m_byLinkUp == 0)
         return;
     SendOnce();
+}
+
+int CConnection::AutoSendRemainingMs() const
+{
+    if (!m_autoSendTimer.IsArmed())
+        return -1;
+    const int64_t leftUs = m_nextAutoSendUs - MonotonicNowUs();
+    return leftUs <= 0 ? 0 : int((leftUs + 999) / 1000);
 }
 
 void CConnection::ClearFrameList()
@@ -795,7 +817,7 @@ void CConnection::OnSocketClose(CMySocket* socket, int errorCode)
     CommandStates cmd = m_commands;
     if (m_wAutoSend != 0) {
         // m_wAutoSend stays on, so a reconnect resumes periodic sending.
-        m_autoSendTimer.stop();
+        m_autoSendTimer.Cancel();
         cmd.autoSendLabel = QStringLiteral(QT_TRANSLATE_NOOP("CConnection", "自动发送"));
     }
     cmd.start = true;

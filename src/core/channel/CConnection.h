@@ -16,6 +16,7 @@
 #include "channel/FrameRowStore.h"
 #include "channel/FramingDiagnostics.h"
 #include "persist/SaveData.h"
+#include "sendlist/DeadlineTimer.h"
 #include "trace/LinkEventLog.h"
 #include "trace/BusLoad.h"
 #include "trace/IdStatistics.h"
@@ -160,10 +161,11 @@ public:
     // Framing of everything received since the connection was made (or cleared).
     const FramingDiagnostics& Diagnostics() const { return m_diagnostics; }
     void ClearDiagnostics() { m_diagnostics = FramingDiagnostics {}; }
-    // Interval periodic sending runs at: the period, raised to the 10 ms timer minimum.
-    int AutoSendIntervalMs() const { return m_autoSendTimer.interval(); }
+    // Interval periodic sending runs at (the last one started): the period, or the 10 ms timer
+    // minimum for a period of 0.
+    int AutoSendIntervalMs() const { return m_autoSendIntervalMs; }
     // Time left until the next periodic send, -1 while periodic sending is off.
-    int AutoSendRemainingMs() const { return m_autoSendTimer.remainingTime(); }
+    int AutoSendRemainingMs() const;
 
     // Delays of the reconnect (timer 2) and of the retry after a failed connect; tests shorten them.
     void SetReconnectDelays(int reconnectMs, int retryMs);
@@ -224,7 +226,11 @@ private:
     std::vector<CanFrame> m_sendFrames; // the frames of m_bySendBuf, in order
     std::string m_stateBeforeFull; // the state the link returns to once sends fit again
     std::unique_ptr<ILogger> m_pLogger;
-    QTimer m_autoSendTimer;   // timer 1
+    // Timer 1, on deadlines of the monotonic clock to the microsecond: periods of a few
+    // milliseconds keep their rate, which a timer of whole milliseconds from now would not.
+    DeadlineTimer m_autoSendTimer;
+    int m_autoSendIntervalMs = 0;
+    int64_t m_nextAutoSendUs = 0; // the deadline armed
     QTimer m_reconnectTimer;  // timer 2
     QTimer m_connectRetryTimer;  // restart after a failed connect
     int m_reconnectDelayMs = 5000;

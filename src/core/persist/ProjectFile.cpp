@@ -54,6 +54,21 @@ bool LoadProjectFile(const QString& path, std::vector<TreeNodeData>& nodes)
     return text && LoadProjectText(*text, nodes);
 }
 
+bool IsProjectFile(const QString& path)
+{
+    const auto text = ReadDocumentFile(path);
+    if (!text)
+        return false;
+    bool hasList = false;
+    Daziv::JsonReader reader;
+    std::vector<TreeNodeData> nodes;
+    const bool read = reader.Load(*text, [&](Daziv::Archive& archive) {
+        hasList = archive.HasObject("TreeNodeDataList");
+        PersistNodeList(archive, nodes);
+    });
+    return read && hasList;
+}
+
 bool SaveProjectFile(const QString& path, const std::vector<TreeNodeData>& nodes)
 {
     return WriteDocumentFile(path, ProjectToText(nodes, DocumentFileEncoding(path)));

@@ -12,6 +12,10 @@
 // Appends the file's nodes to the list, in file order. False, with the list untouched, when the
 // file is missing, too large or not a readable document.
 bool LoadProjectFile(const QString& path, std::vector<TreeNodeData>& nodes);
+// Whether the file is a project file: a readable document that holds the node list, empty or
+// not. Loading reads a document without the list as a project of no nodes, as the format's
+// missing keys read as defaults, so a file named by the user is asked this first.
+bool IsProjectFile(const QString& path);
 // Writes the whole file atomically; returns whether it was written. The texts keep the encoding
 // the file had (a project made on Chinese Windows stays GB18030); a new file is UTF-8.
 bool SaveProjectFile(const QString& path, const std::vector<TreeNodeData>& nodes);

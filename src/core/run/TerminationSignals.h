@@ -1,6 +1,7 @@
 #pragma once
-// SIGINT and SIGTERM turned into a Qt signal, so a headless program stops from its event loop
-// (logs flushed, reports written) instead of inside a signal handler.
+// SIGINT, SIGTERM and SIGHUP turned into a Qt signal, so a program stops from its event loop
+// (logs flushed, reports written, lock files removed) instead of inside a signal handler or by
+// the default action, which ends the process on the spot. A closed terminal sends SIGHUP.
 #include <QObject>
 
 class QSocketNotifier;
@@ -13,7 +14,7 @@ public:
     bool Install();
 
 Q_SIGNALS:
-    void received(); // once per SIGINT or SIGTERM
+    void received(); // once per SIGINT, SIGTERM or SIGHUP
 
 private:
     QSocketNotifier* m_notifier = nullptr;

@@ -5,6 +5,7 @@
 // judged) or cannot send at its rate. The result is the highest rate that passed, so the true
 // limit lies below that rate times the factor.
 #include <QObject>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,13 @@ struct RateSearchParams {
     double lossThresholdPercent = 0; // a step passes with at most this much loss
     double maxRate = 1'000'000; // no step runs above it; at most startRate
     int maxSteps = 40;
+
+    // A step passes with at most this much loss: the threshold, or the step's loss limit if lower.
+    double AllowedLossPercent() const
+    {
+        return step.limits.maxLossPercent >= 0 ? std::min(lossThresholdPercent, step.limits.maxLossPercent)
+                                               : lossThresholdPercent;
+    }
 };
 
 struct RateSearchStep {

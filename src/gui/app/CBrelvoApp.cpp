@@ -468,6 +468,17 @@ void CBrelvoApp::OnCommitDataRequest(QSessionManager& manager)
     m_sessionSettled = true;
 }
 
+void CBrelvoApp::EndWithoutQuestions()
+{
+    // As after the session's questions: the main frame's close asks nothing more.
+    m_sessionSettled = true;
+    if (m_pMainFrame)
+        m_pMainFrame->close();
+    else
+        WriteRememberedProject();
+    QCoreApplication::quit();
+}
+
 void CBrelvoApp::OnAppAbout()
 {
     if (m_pAboutDlg)

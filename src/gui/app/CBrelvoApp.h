@@ -97,6 +97,11 @@ public:
     // cancelled question or a failed save asks the session manager to cancel the shutdown.
     void OnCommitDataRequest(QSessionManager& manager);
 
+    // The system asks the program to end (SIGTERM, SIGINT, SIGHUP): it ends as Exit does, but
+    // asks nothing, since nobody may be there to answer. Changes not saved are dropped; the
+    // project path is remembered, and ExitInstance then removes the project's lock.
+    void EndWithoutQuestions();
+
     // The main frame: tree pane (Tree(): AddWindowNode, ExpandTree; LoadProjectTree,
     // TakeSelectedWindow), status pane (OutputBar(): RemoveAllRows, ResetCounters) and every
     // command's action (Action(id)).

@@ -107,7 +107,7 @@ void CChildFrame::ConnectStatus()
         pane->SetConnectionToolTip(owner, tr("连接事件：\n") + connection->Events().Recent(kToolTipEvents));
     });
     m_testConnection = connect(dlg, &CBrelvoDlg::linkTestFinished, pane,
-                               [pane, owner](const QString& summary) { pane->SetTestSummary(owner, summary); });
+                               [pane, owner](const LinkTestSummary& summary) { pane->SetTestSummary(owner, summary); });
 }
 
 QString CChildFrame::SavePromptText(const QString& title)

@@ -1,7 +1,7 @@
 #include "app/InterfaceLanguage.h"
 
 #include <QAbstractItemModel>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QSettings>
 
 #include "app/TextRetranslator.h"
@@ -75,10 +75,10 @@ void InterfaceLanguage::Apply(Id id)
     // Installing the translator again makes Qt post LanguageChange to every window; the filter
     // sees each widget and action get it, and re-translates their texts.
     QCoreApplication::removeTranslator(m_retranslator);
-    qApp->installEventFilter(m_retranslator);
+    QCoreApplication::instance()->installEventFilter(m_retranslator);
     QCoreApplication::installTranslator(m_retranslator);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
-    qApp->removeEventFilter(m_retranslator);
+    QCoreApplication::instance()->removeEventFilter(m_retranslator);
     Q_EMIT changed();
 }
 

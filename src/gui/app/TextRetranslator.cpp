@@ -11,8 +11,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 // Qt's own classes start with 'Q'; Brelvo's never do. Qt's widgets re-translate their own texts.
@@ -38,6 +41,28 @@ QString DerivedFromText(const QString& text)
             s.remove(i, 1); // "&&" keeps the second
     }
     return s.trimmed();
+}
+// A combo box keeps the size its first items asked for, so the longer words of another language
+// would be cut ("Standa"). Its own measure cannot be renewed without building its popup, so the
+// items are measured here the way the box measures them, and it is given at least that width.
+void FitToItems(QComboBox* combo)
+{
+    if (combo->sizeAdjustPolicy() == QComboBox::AdjustToMinimumContentsLengthWithIcon)
+        return; // sized by a number of characters, not by its items
+    const QFontMetrics metrics = combo->fontMetrics();
+    int textWidth = 0;
+    for (int i = 0; i < combo->count(); ++i) {
+        const int icon = combo->itemIcon(i).isNull() ? 0 : combo->iconSize().width() + 4;
+        textWidth = std::max(textWidth, metrics.boundingRect(combo->itemText(i)).width() + icon);
+    }
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    option.frame = combo->hasFrame();
+    option.iconSize = combo->iconSize();
+    option.currentText = combo->currentText();
+    const QSize contents(textWidth, std::max(metrics.height(), 14) + 2);
+    combo->setMinimumWidth(combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, combo).width());
 }
 } // namespace
 
@@ -196,11 +221,16 @@ void TextRetranslator::Retranslate(QObject* object) const
         }
     }
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        bool changed = false;
         for (int i = 0; i < combo->count(); ++i) {
             const QByteArray key = "item" + QByteArray::number(i);
-            update(
-                w, key.constData(), combo->itemText(i), [&](const QString& t) { combo->setItemText(i, t); });
+            update(w, key.constData(), combo->itemText(i), [&](const QString& t) {
+                combo->setItemText(i, t);
+                changed = true;
+            });
         }
+        if (changed)
+            FitToItems(combo);
     }
     if (auto* list = qobject_cast<QListWidget*>(w)) {
         for (int i = 0; i < list->count(); ++i) {

@@ -116,6 +116,7 @@ void CBrelvoDlg::BuildControls()
     middle->addWidget(m_comboFrameFormat, 1, 1);
     middle->addWidget(new QLabel(tr("周   期："), this), 2, 0);
     middle->addWidget(m_editPeriod, 2, 1);
+    middle->addWidget(new QLabel(QStringLiteral("ms"), this), 2, 2);
     middle->addWidget(m_btnClearData, 3, 0, 1, 2);
     middle->addWidget(m_btnSend, 4, 0, 1, 2);
     middle->addWidget(m_btnAutoSend, 5, 0, 1, 2);

@@ -92,7 +92,7 @@ public:
 Q_SIGNALS:
     void documentModified();  // a setting changed; the document must be saved
     void closeRequested();    // "退出": close this window's frame
-    void linkTestFinished(const QString& summary);  // a link test ended: its line for the status pane
+    void linkTestFinished(const LinkTestSummary& summary);  // a link test ended: for the status pane
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -20,6 +20,9 @@ bool Rejects(const QKeyEvent* event, bool passEnter)
         return false;  // backspace is accepted; Delete types no character at all
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
         return true;
+    // Select all types no character: it only selects, so the text can be typed over.
+    if (event->matches(QKeySequence::SelectAll))
+        return false;
     // Ctrl with a letter types a control character (Ctrl+V is 0x16), whatever text the platform
     // attaches to the event.
     if ((event->modifiers() & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)

@@ -12,9 +12,10 @@ namespace HexKeyFilter {
 bool IsAccepted(QChar c);
 
 // Whether a key press must be swallowed by an edit whose filter is on. Keys that type nothing
-// (arrows, Home, Delete, ...) always pass. Control characters are swallowed, including Enter, Tab
-// and the clipboard shortcuts Ctrl+C/V/X; a single-line edit lets Enter through (passEnter) so
-// that it still presses the window's send button without typing anything.
+// (arrows, Home, Delete, ...) always pass, and so does Ctrl+A (select all). Control characters are
+// swallowed, including Enter, Tab and the clipboard shortcuts Ctrl+C/V/X; a single-line edit lets
+// Enter through (passEnter) so that it still presses the window's send button without typing
+// anything.
 bool Rejects(const QKeyEvent* event, bool passEnter);
 
 } // namespace HexKeyFilter

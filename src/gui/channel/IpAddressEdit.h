@@ -1,6 +1,9 @@
 #pragma once
 // An IPv4 address entered as four octet fields (0-255) separated by dots. Typing a full stop or a
-// third digit moves to the next field; an empty field reads as 0.
+// third digit moves to the next field, so "127.0.0.1" typed from the first field fills all four;
+// Tab moves on too, also right after a third digit ("127", Tab, "0" ...). A whole address pasted (Ctrl+V, the context
+// menu) or dropped into any field fills all four; part of one ("7.8") fills the fields from there
+// on. An empty field reads as 0.
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -27,5 +30,17 @@ protected:
 
 private:
     int FieldValue(int index) const;
+    int IndexOf(const QObject* field) const;  // -1: not a field
+    void MoveTo(int index);
+    void OnEdited(int index, const QString& text);
+    // A pasted or dropped text that is an address (whole or in part) is spread over the fields;
+    // false for any other text, which the field takes (or refuses) by itself.
+    bool PasteAddress(int index, const QString& text);
+    // Puts the dotted parts of text into the fields from index on; four parts fill all four.
+    void Spread(int index, const QString& text);
+
     std::array<QLineEdit*, 4> m_fields{};
+    // The field the third digit of the one before moved to, while nothing was typed in it: a full
+    // stop or Tab typed there is the one that ends the previous octet, not a move past this one.
+    int m_advancedTo = -1;
 };

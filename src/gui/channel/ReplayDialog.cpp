@@ -35,7 +35,12 @@ ReplayDialog::ReplayDialog(CConnection& connection, QWidget* parent)
     connect(m_player, &ReplayPlayer::finished, this, &ReplayDialog::OnFinished);
 
     m_file = new QLineEdit(this);
-    m_file->setReadOnly(true);
+    m_file->setPlaceholderText(tr("选择、输入或粘贴文件路径，按回车读取"));
+    // A path typed or pasted is read when it is confirmed (Enter, or leaving the field).
+    connect(m_file, &QLineEdit::editingFinished, this, [this] {
+        if (m_file->isModified() && !m_file->text().trimmed().isEmpty())
+            LoadFile(m_file->text().trimmed());
+    });
     m_browse = new QPushButton(tr("浏览…"), this);
     m_browse->setAutoDefault(false);
     connect(m_browse, &QPushButton::clicked, this, &ReplayDialog::OnBrowse);
@@ -60,6 +65,11 @@ ReplayDialog::ReplayDialog(CConnection& connection, QWidget* parent)
     m_interface = new QComboBox(this);
     m_interface->addItem(tr("全部接口"));
     m_interface->setEnabled(false);
+    // A capture of this program's own link holds the frames it sent and those that came back:
+    // by default only what was received goes out again.
+    m_direction = new QComboBox(this);
+    m_direction->addItems({ tr("接收的帧"), tr("发送的帧"), tr("接收和发送的帧") });
+    m_direction->setCurrentIndex(kReceived);
 
     m_issues = new QPlainTextEdit(this);
     m_issues->setReadOnly(true);
@@ -90,6 +100,7 @@ ReplayDialog::ReplayDialog(CConnection& connection, QWidget* parent)
     form->addRow(tr("速度："), speedRow);
     form->addRow(QString(), m_loop);
     form->addRow(tr("接口："), m_interface);
+    form->addRow(tr("方向："), m_direction);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(new QLabel(tr("跳过的行："), this));
@@ -171,6 +182,8 @@ bool ReplayDialog::StartReplay()
     options.loop = m_loop->isChecked();
     if (m_interface->currentIndex() > 0)
         options.interfaces.push_back(m_interface->currentText().toStdString());
+    options.received = m_direction->currentIndex() != kSent;
+    options.sent = m_direction->currentIndex() != kReceived;
     ReplaySchedule schedule(m_trace, options);
     if (schedule.FramesPerPass() == 0) {
         m_status->setText(tr("没有可回放的帧"));
@@ -231,4 +244,6 @@ void ReplayDialog::UpdateButtons()
     m_start->setEnabled(!running && !m_trace.frames.empty());
     m_stop->setEnabled(running);
     m_browse->setEnabled(!running);
+    m_file->setReadOnly(running);
+    m_direction->setEnabled(!running);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // "回放…" of a connection window: a candump log or ASC file's frames are sent through the window's
 // link at their recorded spacing (0.1× to 10×, or as fast as possible), once or over and over, with
-// a progress bar and a stop button. Lines the file's reader could not use are listed with their
-// numbers and skipped. The dialog is not modal: the window keeps working while it replays.
+// a progress bar and a stop button. The frames recorded as received go out, or those recorded as
+// sent, or both. The file is chosen, typed or pasted. Lines the file's reader could not use are
+// listed with their numbers and skipped. The dialog is not modal: the window keeps working while
+// it replays.
 #include <QDialog>
 
 #include "capture/CaptureReader.h"
@@ -38,6 +40,8 @@ public:
     QCheckBox* FastestCheck() const { return m_fastest; }
     QCheckBox* LoopCheck() const { return m_loop; }
     QComboBox* InterfaceCombo() const { return m_interface; } // item 0: every interface
+    enum DirectionIndex { kReceived, kSent, kBothDirections }; // items of the direction chooser
+    QComboBox* DirectionCombo() const { return m_direction; }
     QPlainTextEdit* IssueList() const { return m_issues; }
     QProgressBar* Progress() const { return m_progress; }
     QPushButton* StartButton() const { return m_start; }
@@ -62,6 +66,7 @@ private:
     QCheckBox* m_fastest = nullptr;
     QCheckBox* m_loop = nullptr;
     QComboBox* m_interface = nullptr;
+    QComboBox* m_direction = nullptr;
     QPlainTextEdit* m_issues = nullptr;
     QProgressBar* m_progress = nullptr;
     QPushButton* m_start = nullptr;

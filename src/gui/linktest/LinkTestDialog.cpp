@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/InterfaceLanguage.h"
 #include "app/MessageBox.h"
 #include "channel/CConnection.h"
 #include "channel/CEditHexId.h"
@@ -68,11 +69,14 @@ LinkTestDialog::LinkTestDialog(
     , m_connection(connection)
     , m_peers(std::move(peers))
 {
-    setWindowTitle(tr("测试 - %1").arg(QString::fromStdString(connection.Name())));
     setModal(false);
     BuildControls();
+    ShowTitle();
     RefreshPeers();
     UpdateControls();
+    // Texts built from figures and names are built again in the new language; the plain ones
+    // follow by themselves.
+    connect(&InterfaceLanguage::Instance(), &InterfaceLanguage::changed, this, &LinkTestDialog::Retranslate);
     // A link that goes down ends the test at once, in every mode.
     connect(&m_connection, &CConnection::linkEventAdded, this, &LinkTestDialog::OnLinkStateChanged);
     connect(&m_connection, &CConnection::commandStatesChanged, this, &LinkTestDialog::OnLinkStateChanged);
@@ -220,8 +224,7 @@ void LinkTestDialog::BuildControls()
     m_status->setWordWrap(true);
     m_stepLine = new QLabel(this);
     m_steps = new QTableWidget(0, 6, this);
-    m_steps->setHorizontalHeaderLabels({ tr("速率（帧/秒）"), tr("发送"), tr("丢失"), tr("丢失率（%）"),
-        tr("延迟 p99（毫秒）"), tr("结果") });
+    ShowStepHeaders();
     m_steps->verticalHeader()->hide();
     m_steps->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_steps->horizontalHeader()->setStretchLastSection(true);
@@ -338,10 +341,10 @@ void LinkTestDialog::RefreshPeers()
         m_peer->setCurrentIndex(again);
 }
 
-bool LinkTestDialog::ReadSetup(Setup& setup, QString* reason)
+bool LinkTestDialog::ReadSetup(Setup& setup, std::function<QString()>* reason)
 {
-    auto fail = [reason](const QString& why) {
-        *reason = why;
+    auto fail = [reason](std::function<QString()> why) {
+        *reason = std::move(why);
         return false;
     };
     LinkTestParams& p = setup.test;
@@ -354,21 +357,22 @@ bool LinkTestDialog::ReadSetup(Setup& setup, QString* reason)
     if (p.mode == LinkTestMode::Pair) {
         const int i = m_peer->currentIndex();
         if (i < 0 || i >= int(m_peerList.size()))
-            return fail(tr("成对测试需要一个接收窗口：请先打开项目中的另一个窗口并选择它。"));
+            return fail([] { return tr("成对测试需要一个接收窗口：请先打开项目中的另一个窗口并选择它。"); });
         if (!m_peerList[size_t(i)].connection)
-            return fail(tr("接收窗口“%1”已关闭。").arg(m_peerList[size_t(i)].name));
+            return fail([name = m_peerList[size_t(i)].name] { return tr("接收窗口“%1”已关闭。").arg(name); });
         setup.receiver = m_peerList[size_t(i)].connection;
     }
     if (setup.search && p.mode == LinkTestMode::Receive)
-        return fail(tr("接收模式不能做速率搜索：速率由外部发生器决定。"));
+        return fail([] { return tr("接收模式不能做速率搜索：速率由外部发生器决定。"); });
 
     double value = 0;
     if (p.mode == LinkTestMode::Receive || m_fastest->isChecked()) {
         p.rate = 0;
     } else {
         if (!ReadNumber(m_rate, value) || value <= 0 || value > kMaxRate)
-            return fail(
-                tr("速率必须是大于 0、不超过 %1 的数（帧/秒），或选择“尽快发送”。").arg(kMaxRate, 0, 'f', 0));
+            return fail([] {
+                return tr("速率必须是大于 0、不超过 %1 的数（帧/秒），或选择“尽快发送”。").arg(kMaxRate, 0, 'f', 0);
+            });
         p.rate = value;
     }
     if (!setup.search) {
@@ -376,11 +380,12 @@ bool LinkTestDialog::ReadSetup(Setup& setup, QString* reason)
             bool ok = false;
             const qulonglong count = m_amount->text().trimmed().toULongLong(&ok);
             if (!ok || count == 0 || double(count) > kMaxCount)
-                return fail(tr("帧数必须是 1 到 %1 之间的整数。").arg(kMaxCount, 0, 'f', 0));
+                return fail([] { return tr("帧数必须是 1 到 %1 之间的整数。").arg(kMaxCount, 0, 'f', 0); });
             p.count = count;
         } else {
             if (!ReadNumber(m_amount, value) || value <= 0 || value > kMaxSeconds)
-                return fail(tr("时长必须是大于 0、不超过 %1 的秒数。").arg(kMaxSeconds, 0, 'f', 0));
+                return fail(
+                    [] { return tr("时长必须是大于 0、不超过 %1 的秒数。").arg(kMaxSeconds, 0, 'f', 0); });
             p.durationMs = std::max(1, int(std::lround(value * 1000)));
         }
     }
@@ -390,20 +395,20 @@ bool LinkTestDialog::ReadSetup(Setup& setup, QString* reason)
     const QString idText = m_id->text();
     const QChar bad = FirstNonHexEditCharacter(idText);
     if (!bad.isNull())
-        return fail(tr("帧ID含有非十六进制字符“%1”。").arg(bad));
+        return fail([bad] { return tr("帧ID含有非十六进制字符“%1”。").arg(bad); });
     QString digits = idText;
     digits.remove(QLatin1Char(' '));
     digits.replace(QLatin1Char('.'), QLatin1Char('0'));
     if (digits.isEmpty())
-        return fail(tr("请输入帧ID（十六进制）。"));
+        return fail([] { return tr("请输入帧ID（十六进制）。"); });
     if (digits.size() > 8)
-        return fail(tr("帧ID最多 8 位十六进制数字。"));
+        return fail([] { return tr("帧ID最多 8 位十六进制数字。"); });
     p.identifier = digits.toUInt(nullptr, 16);
     p.extended = m_frameType->currentIndex() == 1;
     if (!p.extended && p.identifier > 0x7FF)
-        return fail(tr("标准帧的ID不能大于 7FF。"));
+        return fail([] { return tr("标准帧的ID不能大于 7FF。"); });
     if (p.extended && p.identifier > 0x1FFFFFFF)
-        return fail(tr("扩展帧的ID不能大于 1FFFFFFF。"));
+        return fail([] { return tr("扩展帧的ID不能大于 1FFFFFFF。"); });
     p.dataLength = m_length->value();
 
     auto limit = [&](QLineEdit* e, double max, double& out) {
@@ -414,36 +419,41 @@ bool LinkTestDialog::ReadSetup(Setup& setup, QString* reason)
         return ReadNumber(e, out) && out >= 0 && out <= max;
     };
     if (!limit(m_maxLoss, 100, p.limits.maxLossPercent))
-        return fail(tr("最大丢失率必须是 0 到 100 之间的数，留空表示不限。"));
+        return fail([] { return tr("最大丢失率必须是 0 到 100 之间的数，留空表示不限。"); });
     if (!limit(m_maxP99, 3'600'000, p.limits.maxLatencyP99Ms))
-        return fail(tr("最大延迟 p99 必须是不小于 0 的毫秒数，留空表示不限。"));
+        return fail([] { return tr("最大延迟 p99 必须是不小于 0 的毫秒数，留空表示不限。"); });
 
     if (setup.search) {
         RateSearchParams& s = setup.searchParams;
         if (!ReadNumber(m_startRate, value) || value <= 0 || value > kMaxRate)
-            return fail(tr("起始速率必须是大于 0、不超过 %1 的数（帧/秒）。").arg(kMaxRate, 0, 'f', 0));
+            return fail([] {
+                return tr("起始速率必须是大于 0、不超过 %1 的数（帧/秒）。").arg(kMaxRate, 0, 'f', 0);
+            });
         s.startRate = value;
         if (!ReadNumber(m_maxRate, value) || value <= 0 || value > kMaxRate)
-            return fail(tr("最高速率必须是大于 0、不超过 %1 的数（帧/秒）。").arg(kMaxRate, 0, 'f', 0));
+            return fail([] {
+                return tr("最高速率必须是大于 0、不超过 %1 的数（帧/秒）。").arg(kMaxRate, 0, 'f', 0);
+            });
         if (value < s.startRate)
-            return fail(tr("最高速率 %1 帧/秒 低于起始速率 %2 帧/秒。")
-                            .arg(FrameRate(value), FrameRate(s.startRate)));
+            return fail([value, start = s.startRate] {
+                return tr("最高速率 %1 帧/秒 低于起始速率 %2 帧/秒。").arg(FrameRate(value), FrameRate(start));
+            });
         s.maxRate = value;
         if (!ReadNumber(m_factor, value) || value <= 1 || value > 100)
-            return fail(tr("每步倍数必须大于 1（不超过 100）。"));
+            return fail([] { return tr("每步倍数必须大于 1（不超过 100）。"); });
         s.factor = value;
         if (!ReadNumber(m_threshold, value) || value < 0 || value > 100)
-            return fail(tr("丢失阈值必须是 0 到 100 之间的数。"));
+            return fail([] { return tr("丢失阈值必须是 0 到 100 之间的数。"); });
         s.lossThresholdPercent = value;
         if (!ReadNumber(m_stepSeconds, value) || value <= 0 || value > kMaxSeconds)
-            return fail(tr("每步时长必须是大于 0 的秒数。"));
+            return fail([] { return tr("每步时长必须是大于 0 的秒数。"); });
         p.count = 0;
         p.durationMs = std::max(1, int(std::lround(value * 1000)));
         s.step = p;
     }
     const QString invalid = LinkTest::ValidateParams(p);
     if (!invalid.isEmpty())
-        return fail(tr("参数无效：%1").arg(invalid));
+        return fail([invalid] { return tr("参数无效：%1").arg(invalid); });
     return true;
 }
 
@@ -454,17 +464,19 @@ bool LinkTestDialog::StartTest()
     RefreshPeers();
     FollowBusCapacity(); // the window's bit rate may have changed since the dialog opened
     Setup setup;
-    QString reason;
+    std::function<QString()> reason;
     if (!ReadSetup(setup, &reason)) {
-        m_status->setText(reason);
+        ShowStatus(reason);
         return false;
     }
     if (m_connection.LinkUp() == 0) {
-        m_status->setText(tr("链路未连接，不能开始测试：请先启动本窗口的连接。"));
+        ShowStatus([] { return tr("链路未连接，不能开始测试：请先启动本窗口的连接。"); });
         return false;
     }
     if (setup.receiver->LinkUp() == 0) {
-        m_status->setText(tr("接收窗口“%1”的链路未连接，不能开始测试。").arg(m_peer->currentText()));
+        ShowStatus([peer = m_peer->currentText()] {
+            return tr("接收窗口“%1”的链路未连接，不能开始测试。").arg(peer);
+        });
         return false;
     }
 
@@ -483,6 +495,7 @@ bool LinkTestDialog::StartTest()
         connect(m_search.get(), &RateSearch::stepFinished, this, &LinkTestDialog::OnStepFinished);
         connect(m_search.get(), &RateSearch::finished, this, &LinkTestDialog::OnSearchFinished);
         m_lastSearchParams = setup.searchParams;
+        m_shownSteps.clear();
         m_steps->setRowCount(0);
         m_plots->Clear();
         started = m_search->Start(&error);
@@ -492,7 +505,9 @@ bool LinkTestDialog::StartTest()
         m_test = std::make_unique<LinkTest>(setup.test, sender, setup.receiver);
         connect(m_test.get(), &LinkTest::progress, this, &LinkTestDialog::ShowFigures);
         connect(m_test.get(), &LinkTest::finished, this, &LinkTestDialog::OnTestFinished);
+        m_shownSteps.clear();
         m_steps->setRowCount(0);
+        m_stepRate = -1;
         m_stepLine->clear();
         m_plots->Clear();
         started = m_test->Start(&error);
@@ -500,9 +515,11 @@ bool LinkTestDialog::StartTest()
             m_test.reset();
     }
     if (!started) {
-        m_status->setText(error == QLatin1String("link is not connected")
+        ShowStatus([error] {
+            return error == QLatin1String("link is not connected")
                 ? tr("链路未连接，不能开始测试：请先启动本窗口的连接。")
-                : tr("不能开始测试：%1").arg(error));
+                : tr("不能开始测试：%1").arg(error);
+        });
         if (setup.receiver != &m_connection)
             QObject::disconnect(setup.receiver, nullptr, this, nullptr);
         m_receiver = nullptr;
@@ -515,7 +532,7 @@ bool LinkTestDialog::StartTest()
         m_origin.receivingWindow = DescribeWindow(*setup.receiver);
     m_verdict->clear();
     m_verdict->setStyleSheet(QString());
-    m_status->setText(tr("测试进行中…"));
+    ShowStatus([] { return tr("测试进行中…"); });
     if (m_test)
         ShowFigures(m_test->Snapshot());
     UpdateControls();
@@ -577,6 +594,8 @@ void LinkTestDialog::reject()
 
 void LinkTestDialog::ShowFigures(const LinkTestSnapshot& s)
 {
+    m_shownFigures = s;
+    m_figuresShown = true;
     const LinkTestCounts& c = s.counts;
     m_figures[kSent]->setText(QString::number(c.sent));
     m_figures[kReceived]->setText(QString::number(c.received));
@@ -636,28 +655,27 @@ void LinkTestDialog::OnTestFinished(const LinkTestSnapshot& s)
     m_lastTest = s;
     m_wasSearch = false;
     m_haveResult = true;
-    QStringList lines;
-    for (const QString& f : s.failures)
-        lines << FailureLine(f, s);
-    const bool passed = s.Passed();
-    QString verdict = passed ? tr("通过") : tr("未通过");
-    if (s.stoppedEarly)
-        lines.prepend(tr("测试未完成：%1").arg(EndReason(s.endReason)));
-    const QString latency
-        = s.latencySamples > 0 ? tr("，p99 %1 ms").arg(Milliseconds(s.latencyP99Us)) : QString();
-    const QString summary = tr("测试：%1，丢失 %2%3").arg(verdict).arg(s.counts.lost).arg(latency);
     // The engine object goes from the event loop, not from inside its own signal.
     if (m_test)
         m_test.release()->deleteLater();
-    Finish(verdict, passed, lines, summary);
+    Finish(LinkTestSummary::OfTest(s));
 }
 
 void LinkTestDialog::OnStepStarted(double rate)
 {
-    m_stepLine->setText(tr("第 %1 步：%2 帧/秒").arg(m_steps->rowCount() + 1).arg(FrameRate(rate)));
+    m_stepRate = rate;
+    ShowStepLine();
     QObject::disconnect(m_progressLink);
     if (const LinkTest* step = m_search ? m_search->CurrentTest() : nullptr)
         m_progressLink = connect(step, &LinkTest::progress, this, &LinkTestDialog::ShowFigures);
+}
+
+void LinkTestDialog::ShowStepLine()
+{
+    if (m_stepRate < 0)
+        m_stepLine->clear();
+    else
+        m_stepLine->setText(tr("第 %1 步：%2 帧/秒").arg(m_steps->rowCount() + 1).arg(FrameRate(m_stepRate)));
 }
 
 void LinkTestDialog::OnStepFinished(const RateSearchStep& step)
@@ -665,6 +683,7 @@ void LinkTestDialog::OnStepFinished(const RateSearchStep& step)
     QObject::disconnect(m_progressLink);
     ShowFigures(step.result);
     const LinkTestSnapshot& s = step.result;
+    m_shownSteps.push_back(step);
     const int row = m_steps->rowCount();
     m_steps->insertRow(row);
     const QStringList cells = { FrameRate(step.rate), QString::number(s.counts.sent),
@@ -711,14 +730,20 @@ void LinkTestDialog::OnSearchFinished(const RateSearchResult& r)
     m_lastSearch = r;
     m_wasSearch = true;
     m_haveResult = true;
+    m_stepRate = -1;
     m_stepLine->clear();
+    if (m_search)
+        m_search.release()->deleteLater();
+    Finish(LinkTestSummary::OfSearch(r, m_lastSearchParams));
+}
+
+// What the search found, naming the loss (and p99) a passing step was allowed, and why it ended.
+QStringList LinkTestDialog::SearchVerdictLines() const
+{
+    const RateSearchResult& r = m_lastSearch;
     const RateSearchParams& p = m_lastSearchParams;
-    const bool passed = r.highestLosslessRate > 0 && !r.stoppedEarly;
-    // A step passed with at most this much loss: the threshold, or the loss limit if lower.
     const LinkTestLimits& limits = p.step.limits;
-    const double allowedLoss = limits.maxLossPercent >= 0
-        ? std::min(p.lossThresholdPercent, limits.maxLossPercent)
-        : p.lossThresholdPercent;
+    const double allowedLoss = p.AllowedLossPercent();
     const bool latencyLimit = limits.maxLatencyP99Ms >= 0;
     QStringList lines;
     if (r.stoppedEarly)
@@ -739,7 +764,6 @@ void LinkTestDialog::OnSearchFinished(const RateSearchResult& r)
                      .arg(allowedLoss)
                      .arg(limits.maxLatencyP99Ms)
                      .arg(highest);
-    // Why the search ended: the step that failed, or the highest rate reached.
     if (!r.stoppedEarly && !r.steps.empty()) {
         const RateSearchStep& last = r.steps.back();
         if (!last.passed)
@@ -749,30 +773,77 @@ void LinkTestDialog::OnSearchFinished(const RateSearchResult& r)
                          .arg(FrameRate(p.maxRate))
                          .arg(p.maxSteps);
     }
-    const QString verdict = passed ? tr("通过") : tr("未通过");
-    const QString summary = allowedLoss == 0 && !latencyLimit
-        ? tr("速率搜索：%1，最高无丢失 %2 帧/秒").arg(verdict, highest)
-        : tr("速率搜索：%1，通过的最高速率 %2 帧/秒").arg(verdict, highest);
-    if (m_search)
-        m_search.release()->deleteLater();
-    Finish(verdict, passed, lines, summary);
+    return lines;
 }
 
-void LinkTestDialog::Finish(
-    const QString& verdict, bool passed, const QStringList& lines, const QString& summary)
+QStringList LinkTestDialog::VerdictLines() const
+{
+    QStringList lines { m_summary.Passed() ? tr("通过") : tr("未通过") };
+    if (m_wasSearch) {
+        lines << SearchVerdictLines();
+        return lines;
+    }
+    const LinkTestSnapshot& s = m_lastTest;
+    if (s.stoppedEarly)
+        lines << tr("测试未完成：%1").arg(EndReason(s.endReason));
+    for (const QString& f : s.failures)
+        lines << FailureLine(f, s);
+    return lines;
+}
+
+void LinkTestDialog::ShowVerdict()
+{
+    m_verdict->setText(VerdictLines().join(QLatin1Char('\n')));
+    m_verdict->setStyleSheet(
+        m_summary.Passed() ? QStringLiteral("color: #1a7f37;") : QStringLiteral("color: #c62828;"));
+}
+
+void LinkTestDialog::Finish(const LinkTestSummary& summary)
 {
     if (m_receiver && m_receiver.data() != &m_connection)
         QObject::disconnect(m_receiver.data(), nullptr, this, nullptr);
     m_receiver = nullptr;
     m_origin.finished = QDateTime::currentDateTime();
-    QStringList text { verdict };
-    text << lines;
-    m_verdict->setText(text.join(QLatin1Char('\n')));
-    m_verdict->setStyleSheet(passed ? QStringLiteral("color: #1a7f37;") : QStringLiteral("color: #c62828;"));
-    m_status->setText(tr("测试结束。"));
     m_summary = summary;
+    ShowVerdict();
+    ShowStatus([] { return tr("测试结束。"); });
     UpdateControls();
     Q_EMIT testFinished(summary);
+}
+
+void LinkTestDialog::ShowStatus(std::function<QString()> text)
+{
+    m_statusText = std::move(text);
+    m_status->setText(m_statusText ? m_statusText() : QString());
+}
+
+void LinkTestDialog::ShowTitle()
+{
+    setWindowTitle(tr("测试 - %1").arg(QString::fromStdString(m_connection.Name())));
+}
+
+void LinkTestDialog::ShowStepHeaders()
+{
+    m_steps->setHorizontalHeaderLabels({ tr("速率（帧/秒）"), tr("发送"), tr("丢失"), tr("丢失率（%）"),
+        tr("延迟 p99（毫秒）"), tr("结果") });
+}
+
+void LinkTestDialog::Retranslate()
+{
+    ShowTitle();
+    ShowStepHeaders();
+    for (int row = 0; row < m_steps->rowCount() && row < int(m_shownSteps.size()); ++row) {
+        if (QTableWidgetItem* result = m_steps->item(row, kStepResultColumn))
+            result->setText(StepResultText(m_shownSteps[size_t(row)]));
+    }
+    ShowStepLine();
+    if (m_figuresShown)
+        ShowFigures(m_shownFigures);
+    if (m_haveResult && !IsRunning())
+        ShowVerdict();
+    if (m_statusText)
+        m_status->setText(m_statusText());
+    UpdateControls(); // the note on the data length
 }
 
 QString LinkTestDialog::SaveResults(const QString& jsonPath) const
@@ -809,10 +880,12 @@ void LinkTestDialog::OnSave()
         path += QStringLiteral(".json");
     const QString error = SaveResults(path);
     if (!error.isEmpty()) {
-        m_status->setText(error);
+        ShowStatus([error] { return error; }); // the system's reason, in the words it gave
         MessageBox::warning(this, error);
         return;
     }
     const QFileInfo info(path);
-    m_status->setText(tr("结果已保存：%1 和 %2.csv").arg(info.fileName(), info.completeBaseName()));
+    ShowStatus([name = info.fileName(), base = info.completeBaseName()] {
+        return tr("结果已保存：%1 和 %2.csv").arg(name, base);
+    });
 }

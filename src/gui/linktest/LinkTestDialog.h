@@ -6,13 +6,15 @@
 // While it runs the figures and both plots follow the engine's progress; at the end it gives a
 // verdict against the limits set, a one-line summary for the status pane, and "保存结果" writes
 // JSON and CSV. The dialog is not modal: the windows keep working while a test runs. Closing it,
-// or the link going down, ends the test.
+// or the link going down, ends the test. Every text follows the interface language, also those
+// made from the results: they are kept as data and worded again after a switch.
 #include <QDialog>
 #include <QPointer>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "linktest/LinkTestSummary.h"
 #include "verify/LinkTestReport.h"
 #include "verify/LinkTestTypes.h"
 #include "verify/RateSearch.h"
@@ -55,6 +57,7 @@ public:
     };
     enum ModeIndex { kEcho, kPair, kReceive }; // items of the mode chooser
     enum AmountIndex { kByCount, kBySeconds }; // items of the amount chooser
+    static constexpr int kStepResultColumn = 5; // of the rate search's table
 
     // peers: the project's other open windows, asked each time the dialog is shown or a test
     // starts (windows come and go).
@@ -78,8 +81,8 @@ public:
     bool HasSearchResult() const { return m_haveResult && m_wasSearch; }
     const LinkTestSnapshot& LastTest() const { return m_lastTest; }
     const RateSearchResult& LastSearch() const { return m_lastSearch; }
-    // One line for the status pane about the last test ("通过 …" / "未通过 …"), empty before.
-    QString Summary() const { return m_summary; }
+    // One line for the status pane about the last test ("测试：通过 …"), empty before.
+    QString Summary() const { return m_summary.Text(); }
 
     // The controls, by their role; tests drive them.
     QComboBox* ModeCombo() const { return m_mode; }
@@ -121,7 +124,7 @@ public:
 
 Q_SIGNALS:
     // A test or search ended; summary is what the status pane shows for this window.
-    void testFinished(const QString& summary);
+    void testFinished(const LinkTestSummary& summary);
 
 public Q_SLOTS:
     void reject() override; // closing the dialog ends a test
@@ -136,7 +139,8 @@ private:
         RateSearchParams searchParams;
         CConnection* receiver = nullptr;
     };
-    bool ReadSetup(Setup& setup, QString* reason);
+    // False with the reason, worded when shown, when a value is out of range.
+    bool ReadSetup(Setup& setup, std::function<QString()>* reason);
     void BuildControls();
     void UpdateControls();
     void FollowBusCapacity();
@@ -149,7 +153,16 @@ private:
     void OnSearchFinished(const RateSearchResult& r);
     void OnLinkStateChanged();
     void OnSave();
-    void Finish(const QString& verdict, bool passed, const QStringList& lines, const QString& summary);
+    void Finish(const LinkTestSummary& summary);
+    QStringList VerdictLines() const; // of the last result: the verdict, then why
+    QStringList SearchVerdictLines() const;
+    void ShowVerdict();
+    void ShowStepLine();
+    void ShowStepHeaders();
+    void ShowTitle();
+    // The status line; text is asked again when the language changes.
+    void ShowStatus(std::function<QString()> text);
+    void Retranslate();
 
     CConnection& m_connection;
     std::function<std::vector<LinkTestPeer>()> m_peers;
@@ -165,7 +178,13 @@ private:
     RateSearchResult m_lastSearch;
     RateSearchParams m_lastSearchParams;
     LinkTestOrigin m_origin; // of the test under way, or the last one
-    QString m_summary;
+    LinkTestSummary m_summary;
+    // What the texts made from figures were made from, to make them again in another language.
+    std::function<QString()> m_statusText;
+    std::vector<RateSearchStep> m_shownSteps; // the rows of the steps table
+    double m_stepRate = -1; // of the step under way; -1: none
+    LinkTestSnapshot m_shownFigures;
+    bool m_figuresShown = false;
 
     QComboBox* m_mode = nullptr;
     QComboBox* m_peer = nullptr;

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/InterfaceLanguage.h"
+
 namespace {
 
 QChart* NewChart(const QString& title)
@@ -73,37 +75,31 @@ double SecondsBetweenTicks(int lastSecond)
 LinkTestPlots::LinkTestPlots(QWidget* parent)
     : QWidget(parent)
 {
-    QChart* latency = NewChart(tr("延迟分布"));
+    QChart* latency = NewChart(QString());
     m_bars = new QBarSeries(latency);
     latency->addSeries(m_bars);
     latency->legend()->hide();
     m_latencyAxis = new QBarCategoryAxis(latency);
-    m_latencyAxis->setTitleText(tr("延迟（毫秒，柱的起点）"));
     // Upright labels need only a line's height of each bar's width, so ten of them fit a narrow
     // plot whole (the chart elides a label that is wider than its bar).
     m_latencyAxis->setLabelsAngle(-90);
     m_countAxis = new QValueAxis(latency);
-    m_countAxis->setTitleText(tr("帧数"));
     m_countAxis->setLabelFormat(QStringLiteral("%d"));
     latency->addAxis(m_latencyAxis, Qt::AlignBottom);
     latency->addAxis(m_countAxis, Qt::AlignLeft);
     m_bars->attachAxis(m_latencyAxis);
     m_bars->attachAxis(m_countAxis);
 
-    QChart* rate = NewChart(tr("每秒收发帧数"));
+    QChart* rate = NewChart(QString());
     m_sent = new QLineSeries(rate);
-    m_sent->setName(tr("发送"));
     m_received = new QLineSeries(rate);
-    m_received->setName(tr("接收"));
     rate->addSeries(m_sent);
     rate->addSeries(m_received);
     m_secondAxis = new QValueAxis(rate);
-    m_secondAxis->setTitleText(tr("秒"));
     m_secondAxis->setLabelFormat(QStringLiteral("%d"));
     m_secondAxis->setTickType(QValueAxis::TicksDynamic);
     m_secondAxis->setTickAnchor(0);
     m_rateAxis = new QValueAxis(rate);
-    m_rateAxis->setTitleText(tr("帧/秒"));
     m_rateAxis->setLabelFormat(QStringLiteral("%d"));
     rate->addAxis(m_secondAxis, Qt::AlignBottom);
     rate->addAxis(m_rateAxis, Qt::AlignLeft);
@@ -124,6 +120,23 @@ LinkTestPlots::LinkTestPlots(QWidget* parent)
     layout->addWidget(m_latencyView, 1);
     layout->addWidget(m_rateView, 1);
     Clear();
+    ShowTexts();
+    // The charts' texts are no widgets' texts: they are set again when the language changes.
+    connect(&InterfaceLanguage::Instance(), &InterfaceLanguage::changed, this, &LinkTestPlots::ShowTexts);
+}
+
+void LinkTestPlots::ShowTexts()
+{
+    m_latencyView->chart()->setTitle(tr("延迟分布"));
+    m_latencyAxis->setTitleText(tr("延迟（毫秒，柱的起点）"));
+    m_countAxis->setTitleText(tr("帧数"));
+    for (QBarSet* set : m_bars->barSets())
+        set->setLabel(tr("帧数"));
+    m_rateView->chart()->setTitle(tr("每秒收发帧数"));
+    m_sent->setName(tr("发送"));
+    m_received->setName(tr("接收"));
+    m_secondAxis->setTitleText(tr("秒"));
+    m_rateAxis->setTitleText(tr("帧/秒"));
 }
 
 void LinkTestPlots::Clear()
@@ -178,4 +191,14 @@ void LinkTestPlots::ShowRates(const std::vector<LinkTestRatePoint>& rates)
     m_secondAxis->setRange(0, last);
     m_secondAxis->setTickInterval(SecondsBetweenTicks(last));
     FitCountAxis(m_rateAxis, largest);
+}
+
+QStringList LinkTestPlots::Texts() const
+{
+    QStringList texts { m_latencyView->chart()->title(), m_latencyAxis->titleText(), m_countAxis->titleText(),
+        m_rateView->chart()->title(), m_sent->name(), m_received->name(), m_secondAxis->titleText(),
+        m_rateAxis->titleText() };
+    for (const QBarSet* set : m_bars->barSets())
+        texts << set->label();
+    return texts;
 }

@@ -2,6 +2,7 @@
 // The two plots of a link test: the latency histogram as bars, and the frames sent and received
 // in each second as lines. Both are redrawn from a snapshot, so a running test and a finished one
 // look alike.
+#include <QStringList>
 #include <QWidget>
 
 #include "verify/LinkTestTypes.h"
@@ -30,8 +31,11 @@ public:
     QBarSeries* LatencyBars() const { return m_bars; }
     QLineSeries* SentLine() const { return m_sent; }
     QLineSeries* ReceivedLine() const { return m_received; }
+    // Every text of both charts (titles, axis titles, series names), for tests of the language.
+    QStringList Texts() const;
 
 private:
+    void ShowTexts(); // in the interface language
     void ShowHistogram(const std::vector<LatencyHistogram::Bin>& bins);
     void ShowRates(const std::vector<LinkTestRatePoint>& rates);
 

@@ -91,9 +91,9 @@ void COutputBar::SetConnectionToolTip(const void* owner, const QString& text)
     m_model->SetToolTip(owner, text);
 }
 
-void COutputBar::SetTestSummary(const void* owner, const QString& text)
+void COutputBar::SetTestSummary(const void* owner, const LinkTestSummary& summary)
 {
-    m_model->SetTestSummary(owner, text);
+    m_model->SetTestSummary(owner, summary);
     FitColumns();
 }
 

@@ -10,6 +10,7 @@
 
 #include "channel/ConnectionStatus.h"
 
+class LinkTestSummary;
 class QTabWidget;
 class QTableView;
 class QTimer;
@@ -38,8 +39,8 @@ public:
     void ResetCounters();
     // The tooltip of owner's row: its recent link events.
     void SetConnectionToolTip(const void* owner, const QString& text);
-    // The last link test of owner's window, in one line.
-    void SetTestSummary(const void* owner, const QString& text);
+    // The last link test of owner's window, shown in one line.
+    void SetTestSummary(const void* owner, const LinkTestSummary& summary);
 
     StatusTableModel* Model() const { return m_model; }
     QTableView* List() const { return m_list; }

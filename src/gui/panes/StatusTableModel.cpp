@@ -76,15 +76,15 @@ bool StatusTableModel::SetToolTip(const void* owner, const QString& text)
     return true;
 }
 
-bool StatusTableModel::SetTestSummary(const void* owner, const QString& text)
+bool StatusTableModel::SetTestSummary(const void* owner, const LinkTestSummary& summary)
 {
     const int row = RowOf(owner);
     if (row < 0)
         return false;
     Row& r = m_rows[static_cast<size_t>(row)];
-    if (r.testSummary == text)
+    if (r.testSummary == summary)
         return true;
-    r.testSummary = text;
+    r.testSummary = summary;
     MarkDirty(row, Bit(kTest));
     return true;
 }
@@ -129,7 +129,7 @@ QString StatusTableModel::CellText(int row, int column) const
     case kSendCount: return QString::number(r.sendCount);
     case kRecvRate: return QString::number(r.recvRate);
     case kBusLoad: return QStringLiteral("%1.%2 %").arg(r.busLoadPermille / 10).arg(r.busLoadPermille % 10);
-    case kTest: return r.testSummary;
+    case kTest: return r.testSummary.Text();
     case kState: return QString::fromStdString(r.state);
     default: return {};
     }

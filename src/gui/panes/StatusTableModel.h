@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "channel/ConnectionStatus.h"
+#include "linktest/LinkTestSummary.h"
 
 class StatusTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -47,8 +48,9 @@ public:
     void ResetCounters();
     // The tooltip of every cell of owner's row (its recent link events); false when it has no row.
     bool SetToolTip(const void* owner, const QString& text);
-    // The line of owner's last link test (verdict and key figures); false when it has no row.
-    bool SetTestSummary(const void* owner, const QString& text);
+    // Owner's last link test (verdict and key figures), worded in the language of the moment it
+    // is shown; false when owner has no row.
+    bool SetTestSummary(const void* owner, const LinkTestSummary& summary);
 
     // Announces every cell changed since the last flush (one dataChanged per changed row).
     // Returns true when there was something to announce.
@@ -81,7 +83,7 @@ private:
         int32_t recvRate = 0;
         int32_t busLoadPermille = 0;
         std::string state;
-        QString testSummary;  // not part of the reports: set when a link test ends
+        LinkTestSummary testSummary;  // not part of the reports: set when a link test ends
         QString toolTip;
         unsigned dirtyColumns = 0;
     };

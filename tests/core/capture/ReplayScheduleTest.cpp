@@ -109,6 +109,44 @@ TEST(ReplaySchedule, OnlyTheChosenInterfaces)
     EXPECT_EQ(ReplaySchedule(trace, options).FramesPerPass(), 3u);
 }
 
+TEST(ReplaySchedule, OnlyTheChosenDirections)
+{
+    // Received 1, sent 2, received 3, 1 ms apart.
+    CaptureReadResult trace;
+    trace.interfaces = { "can0" };
+    trace.frames = { MakeFrame(kBaseUs, 0x100, false, false, false, { 1 }),
+        MakeFrame(kBaseUs + 1000, 0x100, false, false, true, { 2 }),
+        MakeFrame(kBaseUs + 2000, 0x100, false, false, false, { 3 }) };
+    struct Case {
+        const char* name;
+        bool received;
+        bool sent;
+        std::vector<uint8_t> data; // first data byte of each frame sent, in order
+        std::vector<int64_t> offsets;
+    };
+    const std::vector<Case> cases = {
+        { "Received", true, false, { 1, 3 }, { 0, 2000 } },
+        { "Sent", false, true, { 2 }, { 0 } },
+        { "Both", true, true, { 1, 2, 3 }, { 0, 1000, 2000 } },
+        { "Neither", false, false, {}, {} },
+    };
+    for (const Case& c : cases) {
+        ReplayOptions options;
+        options.received = c.received;
+        options.sent = c.sent;
+        ReplaySchedule s(trace, options);
+        EXPECT_EQ(Offsets(s), c.offsets) << c.name;
+        std::vector<CanFrame> out;
+        s.TakeDue(1'000'000, out, 10);
+        std::vector<uint8_t> data;
+        for (const CanFrame& f : out) {
+            data.push_back(f.byData[0]);
+            EXPECT_EQ(f.bSend, 1) << c.name << ": every replayed frame is sent";
+        }
+        EXPECT_EQ(data, c.data) << c.name;
+    }
+}
+
 TEST(ReplaySchedule, EmptyTraceIsFinishedAtOnce)
 {
     ReplaySchedule s(std::vector<CapturedFrame> {}, ReplayOptions {});

@@ -1,9 +1,12 @@
 // The link over real sockets on 127.0.0.1: report sequences and command states of each mode, the
 // one-client rule, reconnection, and what reaches the peer.
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QNetworkDatagram>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUdpSocket>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -400,6 +403,77 @@ TEST_F(LinkTest, UdpStartSendReceiveStop)
     ExpectCommands({true, false, false, false}, 0);
     EXPECT_EQ(reports->States(), (States {"就绪", "UDP已启动", "连接关闭"}));
 }
+
+// A UDP link has no connection; its row names the address and port it sends to.
+TEST_F(LinkTest, UdpReportNamesTheRemoteItSendsTo)
+{
+    QUdpSocket peer;
+    ASSERT_TRUE(peer.bind(Loopback(), 0));
+    Configure(kUdp, 0, peer.localPort());
+    Initialise();
+    conn->StartLink();
+    ASSERT_EQ(reports->States(), (States {"就绪", "UDP已启动"}));
+    for (const ConnectionStatus& s : reports->all) {
+        EXPECT_EQ(s.strRemoteIp, "127.0.0.1") << s.strState;
+        EXPECT_EQ(s.nRemotePort, peer.localPort()) << s.strState;
+    }
+}
+
+// Periodic sending keeps periods below 10 ms: a peer counts the frames over about a second. At a
+// 10 ms floor no more than elapsed / 10 ms + 1 could come; the margins are wide, since the
+// machine may be busy.
+struct PeriodCase {
+    const char* name;
+    int periodMs;
+    double overTenMsFloor;  // received at least this many times the 10 ms floor's most
+};
+
+void PrintTo(const PeriodCase& c, std::ostream* os) { *os << c.name; }
+
+class ShortPeriod : public LinkTest, public ::testing::WithParamInterface<PeriodCase> {};
+
+TEST_P(ShortPeriod, SendsAtItsOwnRate)
+{
+    const PeriodCase& c = GetParam();
+    QUdpSocket peer;
+    ASSERT_TRUE(peer.bind(Loopback(), 0));
+    int received = 0;
+    QObject::connect(&peer, &QUdpSocket::readyRead, &peer, [&] {
+        while (peer.hasPendingDatagrams()) {
+            peer.receiveDatagram();
+            ++received;
+        }
+    });
+    Configure(kUdp, 0, peer.localPort());
+    Initialise();
+    conn->SetPeriod(c.periodMs);
+    conn->StartLink();
+    ASSERT_EQ(conn->LinkUp(), 1);
+    QElapsedTimer clock;
+    clock.start();
+    conn->StartAutoSend();
+    EXPECT_EQ(conn->AutoSendIntervalMs(), c.periodMs);
+    // A second of the event loop as the program runs it, waiting for the next event (WaitFor's
+    // polling would itself set the pace).
+    QEventLoop loop;
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    conn->StopAutoSend();
+    const double elapsedMs = double(clock.elapsed());
+    const int sent = conn->SendCount();
+    WaitFor([&] { return received >= sent; }, kWaitMs);
+    RecordProperty("received", received);
+    RecordProperty("elapsed_ms", int(elapsedMs));
+
+    EXPECT_GT(received, (elapsedMs / 10 + 1) * c.overTenMsFloor) << "in " << elapsedMs << " ms";
+    // Missed deadlines are dropped, never made up in a burst.
+    EXPECT_LE(sent, elapsedMs / c.periodMs + 1) << "in " << elapsedMs << " ms";
+}
+
+INSTANTIATE_TEST_SUITE_P(Periods, ShortPeriod,
+                         ::testing::Values(PeriodCase {"OneMs", 1, 2.0}, PeriodCase {"TwoMs", 2, 2.0},
+                                           PeriodCase {"FiveMs", 5, 1.3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkTest, UdpWithoutSendDataSendsNothing)
 {

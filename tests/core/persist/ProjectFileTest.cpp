@@ -122,6 +122,37 @@ INSTANTIATE_TEST_SUITE_P(ProjectFile, ProjectRefused, ::testing::Values(
     BadCase{"element that is null", R"({"TreeNodeDataList": [null]})"},
     BadCase{"cut short", R"({"TreeNodeDataList": [{"m_strName": "1"})"}));
 
+// Only a document that holds the node list is a project file: another program's JSON file named
+// ".bp" loads as a project of no nodes, so whoever opens a file by name asks first.
+struct FileKindCase {
+    const char* what;
+    const char* text;  // nullptr: no file
+    bool isProject;
+};
+
+void PrintTo(const FileKindCase& c, std::ostream* os) { *os << c.what; }
+
+class ProjectFileKind : public ::testing::TestWithParam<FileKindCase> {};
+
+TEST_P(ProjectFileKind, IsAProjectOnlyWithItsNodeList)
+{
+    const FileKindCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.bp"));
+    if (c.text)
+        ASSERT_TRUE(WriteBytes(path, c.text));
+    EXPECT_EQ(IsProjectFile(path), c.isProject);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProjectFile, ProjectFileKind, ::testing::Values(
+    FileKindCase{"project_of_no_windows", R"({"TreeNodeDataList": []})", true},
+    FileKindCase{"project_with_nodes", R"({"TreeNodeDataList": [{"m_strName": "1", "m_strValue": "p"}]})", true},
+    FileKindCase{"other_json_object", R"({"x":1})", false},
+    FileKindCase{"list_under_another_key", R"({"Other": [{"m_strName": "1"}]})", false},
+    FileKindCase{"not_json", "TreeNodeDataList", false},
+    FileKindCase{"no_file", nullptr, false}),
+    [](const auto& info) { return std::string(info.param.what); });
+
 TEST(ProjectFile, MissingFileIsRefused)
 {
     QTemporaryDir dir;

@@ -1,8 +1,11 @@
 // The brelvo program's command line, run as the real binary: what it prints and its exit code,
-// and which project a started program opens (seen by the lock file it puts beside it).
+// in which language, which project a started program opens (seen by the lock file it puts beside
+// it), a start without a display, and the end a signal asks for.
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -33,6 +36,20 @@ QProcessEnvironment NoDisplay(const QString& configHome)
     return env;
 }
 
+// The user's stored language choice, as the View menu keeps it.
+void StoreLanguage(const QString& configHome, const char* code)
+{
+    QSettings settings(configHome + QStringLiteral("/Brelvo/Brelvo.conf"), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Interface/Language"), QString::fromLatin1(code));
+    settings.sync();
+}
+
+bool HasChinese(const QString& text)
+{
+    static const QRegularExpression han(QStringLiteral("\\p{Han}"));
+    return text.contains(han);
+}
+
 ProcessRun RunBrelvo(const QStringList& args, const QString& workDir, const QProcessEnvironment& env)
 {
     QProcess process;
@@ -61,6 +78,7 @@ struct PrintCase {
     int exitCode;
     const char* stdoutHas;  // nullptr: nothing on stdout
     const char* stderrHas;  // nullptr: nothing on stderr
+    bool english = false;   // said in English (--lang en); else in Chinese, the default
 };
 
 void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.label; }
@@ -73,7 +91,8 @@ protected:
         // Files the arguments name, in the program's working folder.
         project = MakeProject(QStringLiteral("demo"), {0});
         QFile::copy(project, dir.filePath(QStringLiteral("demo.bp")));
-        for (const auto& [name, text] : {std::pair{"notes.txt", "hello"}, std::pair{"other.bp", "not a project"}}) {
+        for (const auto& [name, text] : {std::pair{"notes.txt", "hello"}, std::pair{"other.bp", "not a project"},
+                                         std::pair{"notours.bp", R"({"x":1})"}}) {
             QFile f(dir.filePath(QString::fromLatin1(name)));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(text);
@@ -100,29 +119,143 @@ TEST_P(CommandLinePrints, ExitCodeAndOutput)
         ASSERT_EQ(lines.size(), 2) << run.err.toStdString();
         EXPECT_TRUE(lines[0].startsWith(QStringLiteral("brelvo: "))) << run.err.toStdString();
         EXPECT_TRUE(lines[0].contains(QString::fromUtf8(c.stderrHas))) << run.err.toStdString();
-        EXPECT_EQ(lines[1], QStringLiteral("Usage: brelvo [options] [project.bp]"));
+        EXPECT_EQ(lines[1], c.english ? QStringLiteral("Usage: brelvo [options] [project.bp]")
+                                      : QStringLiteral("用法：brelvo [选项] [project.bp]"));
     } else {
         EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    }
+    // One language for everything said, Qt's own words of the help and its errors included.
+    const QString said = run.out + run.err;
+    if (c.english) {
+        EXPECT_FALSE(HasChinese(said)) << said.toStdString();
+    } else {
+        for (const char* english : {"Usage:", "Options:", "Arguments:", "Unknown option"})
+            EXPECT_FALSE(said.contains(QLatin1String(english))) << said.toStdString();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLinePrints,
     ::testing::Values(
-        PrintCase{"help", {"--help"}, 0, "Usage: brelvo [options] [project.bp]", nullptr},
+        PrintCase{"help", {"--help"}, 0, "用法：brelvo [选项] [project.bp]", nullptr},
+        PrintCase{"help_in_english", {"--lang", "en", "--help"}, 0, "Usage: brelvo [options] [project.bp]", nullptr,
+                  true},
         PrintCase{"short_help", {"-h"}, 0, "--lang <zh|en>", nullptr},
         PrintCase{"help_wins_over_a_project", {"demo.bp", "--help"}, 0, "--version", nullptr},
         PrintCase{"version", {"--version"}, 0, "brelvo " BRELVO_VERSION "\n", nullptr},
         PrintCase{"short_version", {"-v"}, 0, "brelvo " BRELVO_VERSION "\n", nullptr},
         PrintCase{"qt_option_let_through", {"-platform", "offscreen", "--version"}, 0, "brelvo " BRELVO_VERSION, nullptr},
-        PrintCase{"unknown_option", {"--bogus"}, 2, nullptr, "'bogus'"},
+        PrintCase{"unknown_option", {"--bogus"}, 2, nullptr, "未知选项“bogus”"},
+        PrintCase{"unknown_option_in_english", {"--lang", "en", "--bogus"}, 2, nullptr, "Unknown option 'bogus'.", true},
         PrintCase{"language_not_offered", {"--lang", "fr"}, 2, nullptr, "fr"},
         PrintCase{"language_missing", {"--lang"}, 2, nullptr, "--lang"},
         PrintCase{"two_projects", {"demo.bp", "demo.bp"}, 2, nullptr, "demo.bp"},
         PrintCase{"missing_project", {"missing.bp"}, 2, nullptr, "missing.bp"},
         PrintCase{"not_a_bp_file", {"notes.txt"}, 2, nullptr, "notes.txt"},
         PrintCase{"bp_that_is_no_project", {"other.bp"}, 2, nullptr, "other.bp"},
+        PrintCase{"json_that_is_no_project", {"notours.bp"}, 2, nullptr, "notours.bp"},
+        PrintCase{"json_that_is_no_project_in_english", {"--lang", "en", "notours.bp"}, 2, nullptr,
+                  "\"notours.bp\" is not a readable Brelvo project file", true},
         PrintCase{"folder_named_bp", {"."}, 2, nullptr, "."}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// ---- the language of what is printed ---------------------------------------------------------
+
+struct LanguageCase {
+    const char* label;
+    const char* stored;  // the user's choice, "" for none
+    std::vector<const char*> args;
+    bool english;
+};
+
+void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.label; }
+
+class CommandLineLanguage : public AppFixture, public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(CommandLineLanguage, CommandLineElseTheStoredChoiceDecides)
+{
+    const LanguageCase& c = GetParam();
+    const QString configHome = dir.filePath(QStringLiteral("config"));
+    if (*c.stored)
+        StoreLanguage(configHome, c.stored);
+    QStringList args;
+    for (const char* a : c.args)
+        args << QString::fromUtf8(a);
+    const ProcessRun run = RunBrelvo(args, dir.path(), NoDisplay(configHome));
+    const QString said = run.out + run.err;
+    ASSERT_FALSE(said.isEmpty());
+    if (c.english) {
+        EXPECT_TRUE(said.contains(QStringLiteral("Usage: brelvo [options] [project.bp]"))) << said.toStdString();
+        EXPECT_FALSE(HasChinese(said)) << said.toStdString();
+    } else {
+        EXPECT_TRUE(said.contains(QStringLiteral("用法：brelvo [选项] [project.bp]"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("Usage:"))) << said.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineLanguage,
+    ::testing::Values(LanguageCase{"stored_english_help", "en", {"--help"}, true},
+                      LanguageCase{"command_line_wins_over_the_stored_choice", "en", {"--lang", "zh", "--help"}, false},
+                      LanguageCase{"stored_english_error", "en", {"--bogus"}, true},
+                      LanguageCase{"language_after_the_bad_option", "", {"--bogus", "--lang", "en"}, true},
+                      LanguageCase{"language_not_offered_leaves_the_stored_choice", "en", {"--lang", "fr"}, true},
+                      LanguageCase{"stored_chinese_missing_project", "zh", {"missing.bp"}, false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(AppFixture, ChineseHelpHasChineseHeadingsAndDescriptions)
+{
+    const ProcessRun run = RunBrelvo({QStringLiteral("--help")}, dir.path(), NoDisplay(dir.filePath(QStringLiteral("c"))));
+    ASSERT_EQ(run.exitCode, 0);
+    for (const char* text : {"用法：", "选项：", "参数：", "显示本帮助并退出。", "界面语言"})
+        EXPECT_TRUE(run.out.contains(QString::fromUtf8(text))) << text << "\n" << run.out.toStdString();
+}
+
+// ---- no display ------------------------------------------------------------------------------
+
+struct DisplayCase {
+    const char* label;
+    const char* platformVariable;  // QT_QPA_PLATFORM, nullptr: unset
+    std::vector<const char*> args;
+    const char* saysInLine;        // part of the one line on stderr
+};
+
+void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.label; }
+
+class NoDisplayStart : public AppFixture, public ::testing::WithParamInterface<DisplayCase> {};
+
+TEST_P(NoDisplayStart, SaysSoInOneLineAndEndsWithTwo)
+{
+    const DisplayCase& c = GetParam();
+    QProcessEnvironment env = NoDisplay(dir.filePath(QStringLiteral("config")));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (c.platformVariable)
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(c.platformVariable));
+    // No Wayland compositor's socket either.
+    QDir(dir.path()).mkpath(QStringLiteral("runtime"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
+    const QString project = MakeProject(QStringLiteral("demo"), {0});
+    QStringList args;
+    for (const char* a : c.args)
+        args << QString::fromUtf8(a);
+    args << project;
+    const ProcessRun run = RunBrelvo(args, dir.path(), env);
+    EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << run.err.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("brelvo: "))) << run.err.toStdString();
+    EXPECT_TRUE(lines[0].contains(QString::fromUtf8(c.saysInLine))) << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(ProjectLock::LockFileFor(project))) << "no window, no lock";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoDisplayStart,
+    ::testing::Values(DisplayCase{"nothing_set", nullptr, {}, "找不到图形显示"},
+                      DisplayCase{"nothing_set_in_english", nullptr, {"--lang", "en"}, "no display"},
+                      DisplayCase{"xcb_without_an_x_display", "xcb", {}, "DISPLAY"},
+                      DisplayCase{"wayland_without_a_compositor", "wayland", {}, "WAYLAND_DISPLAY"},
+                      DisplayCase{"platform_option_wins_over_the_variable", "offscreen", {"-platform", "xcb"}, "DISPLAY"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ---- parsed values ---------------------------------------------------------------------------
@@ -196,5 +329,53 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"language_and_project", {"--lang", "en", "@named"}, true},
                       StartCase{"language_only", {"--lang", "zh"}, false}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// ---- ending on a signal ----------------------------------------------------------------------
+
+struct SignalCase {
+    const char* label;
+    int signal;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.label; }
+
+class EndOnSignal : public AppFixture, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(EndOnSignal, EndsAsExitDoesAndRemovesTheLock)
+{
+    const QString project = MakeProject(QStringLiteral("demo"), {0});
+    const QString configHome = dir.filePath(QStringLiteral("config"));
+    QProcess process;
+    process.setProgram(QStringLiteral(BRELVO_APP_PATH));
+    process.setArguments({project});
+    QProcessEnvironment env = NoDisplay(configHome);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.start();
+    ASSERT_TRUE(process.waitForStarted(kProcessWaitMs));
+    const QString lock = ProjectLock::LockFileFor(project);
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(lock) || process.state() == QProcess::NotRunning; },
+                        kProcessWaitMs));
+    ASSERT_TRUE(QFileInfo::exists(lock)) << process.readAllStandardError().toStdString();
+
+    ASSERT_EQ(::kill(pid_t(process.processId()), GetParam().signal), 0);
+    const bool ended = process.waitForFinished(kProcessWaitMs);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished(kProcessWaitMs);
+    }
+    ASSERT_TRUE(ended) << "still running after the signal";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "killed by the signal";
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(lock));
+    // As at Exit, the project is remembered for the next start.
+    QSettings settings(configHome + QStringLiteral("/Brelvo/Brelvo.conf"), QSettings::IniFormat);
+    EXPECT_EQ(settings.value(CBrelvoApp::ProjectPathKey()).toString(), project);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndOnSignal,
+                         ::testing::Values(SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGINT", SIGINT},
+                                           SignalCase{"SIGHUP", SIGHUP}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

@@ -1,5 +1,7 @@
 // The communication settings dialog on its own: enabling by mode, port range check, OK and Cancel.
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -242,6 +244,90 @@ TEST_F(SettingsDialog, EveryUserEditReportsAnEdit)
         c.edit(d);
         EXPECT_GE(spy.count(), 1) << c.name;
     }
+}
+
+// The address typed, tabbed through and pasted as a user does in the open dialog, each key going
+// to whichever field has the focus by then.
+struct AddressEntryCase {
+    const char* name;
+    int startField;          // focused first, its text selected unless pasting at its end
+    bool selectFirst;
+    const char* clipboard;   // nullptr: nothing pasted
+    std::vector<const char*> keys;  // "\t": Tab, "\b": Shift+Tab, "^V": Ctrl+V, else typed text
+    IpAddressEdit::Octets expected;
+};
+
+void PrintTo(const AddressEntryCase& c, std::ostream* os) { *os << c.name; }
+
+class AddressEntry : public SettingsDialog, public ::testing::WithParamInterface<AddressEntryCase> {};
+
+TEST_P(AddressEntry, FillsTheFieldsAsTyped)
+{
+    const AddressEntryCase& c = GetParam();
+    Open(Settings(kUdp));  // 192.168.1.10
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    if (c.clipboard) {
+        QApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
+        if (QApplication::clipboard()->text() != QString::fromUtf8(c.clipboard))
+            GTEST_SKIP() << "no clipboard on this platform";
+    }
+    QLineEdit* first = dialog.RemoteIpEdit()->Field(c.startField);
+    first->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(first->hasFocus());
+    if (c.selectFirst)
+        first->selectAll();
+    else
+        first->end(false);
+    auto focused = [] {
+        QWidget* w = QApplication::focusWidget();
+        EXPECT_NE(w, nullptr);
+        return w;
+    };
+    for (const char* key : c.keys) {
+        const std::string k = key;
+        if (k == "\t") {
+            QTest::keyClick(focused(), Qt::Key_Tab);
+        } else if (k == "\b") {
+            QTest::keyClick(focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+        } else if (k == "^V") {
+            QTest::keyClick(focused(), Qt::Key_V, Qt::ControlModifier);
+        } else {
+            for (char ch : k)
+                QTest::keyClick(focused(), ch);
+        }
+    }
+    EXPECT_EQ(dialog.RemoteIpEdit()->Address(), c.expected);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(dialog.RemoteIpEdit()->Field(i)->text(), QString::number(c.expected[size_t(i)]))
+            << "field " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AddressEntry,
+    ::testing::Values(
+        AddressEntryCase{"typed_with_full_octets", 0, true, nullptr, {"127.0.0.1"}, {127, 0, 0, 1}},
+        AddressEntryCase{"typed_with_short_octets", 0, true, nullptr, {"10.1.2.3"}, {10, 1, 2, 3}},
+        AddressEntryCase{"typed_with_three_digits_each", 0, true, nullptr, {"192.168.100.200"}, {192, 168, 100, 200}},
+        AddressEntryCase{"tab_between_octets", 0, true, nullptr, {"10", "\t", "20", "\t", "30", "\t", "40"},
+                         {10, 20, 30, 40}},
+        AddressEntryCase{"tab_after_three_digits", 0, true, nullptr, {"127", "\t", "0", "\t", "0", "\t", "1"},
+                         {127, 0, 0, 1}},
+        AddressEntryCase{"shift_tab_back", 3, true, nullptr, {"4", "\b", "3"}, {192, 168, 3, 4}},
+        AddressEntryCase{"whole_address_pasted_into_the_first", 0, true, "10.20.30.40", {"^V"}, {10, 20, 30, 40}},
+        AddressEntryCase{"whole_address_pasted_into_the_third", 2, false, " 10.20.30.40\n", {"^V"}, {10, 20, 30, 40}},
+        AddressEntryCase{"part_pasted_fills_from_there", 2, true, "7.8", {"^V"}, {192, 168, 7, 8}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsDialog, TabFromTheLastOctetGoesOnToTheRemotePort)
+{
+    Open(Settings(kUdp));
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.RemoteIpEdit()->Field(3)->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(dialog.RemoteIpEdit()->Field(3), Qt::Key_Tab);
+    EXPECT_TRUE(dialog.RemotePortEdit()->hasFocus());
 }
 
 TEST(IpAddress, FieldsAreOctets)

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QTest>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <gtest/gtest.h>
 
@@ -114,6 +115,61 @@ TEST(DataEdit, ClipboardShortcutIsSwallowedWhenFiltering)
         EXPECT_EQ(edit.toPlainText(), on ? QString() : QStringLiteral("zz")) << on;
     }
 }
+
+// Ctrl+A selects the whole text in both edits, with the filter on or off, so that typing
+// replaces it.
+struct SelectAllCase {
+    const char* name;
+    std::function<QWidget*()> make;  // an edit holding "11 22"
+    std::function<QString(QWidget*)> selected;
+    std::function<QString(QWidget*)> text;
+};
+
+void PrintTo(const SelectAllCase& c, std::ostream* os) { *os << c.name; }
+
+CEditHex* DataEdit(bool filter)
+{
+    auto* edit = new CEditHex;
+    edit->SetFilter(filter ? CEditHex::kFilterOn : 0);
+    edit->SetText(QStringLiteral("11 22"));
+    return edit;
+}
+
+const std::vector<SelectAllCase>& SelectAllCases()
+{
+    auto dataSelected = [](QWidget* w) { return static_cast<CEditHex*>(w)->textCursor().selectedText(); };
+    auto dataText = [](QWidget* w) { return static_cast<CEditHex*>(w)->toPlainText(); };
+    static const std::vector<SelectAllCase> cases = {
+        {"DataEditFiltering", [] { return DataEdit(true); }, dataSelected, dataText},
+        {"DataEditNotFiltering", [] { return DataEdit(false); }, dataSelected, dataText},
+        {"IdentifierEdit",
+         [] {
+             auto* edit = new CEditHexId;
+             edit->setText(QStringLiteral("11 22"));
+             return edit;
+         },
+         [](QWidget* w) { return static_cast<CEditHexId*>(w)->selectedText(); },
+         [](QWidget* w) { return static_cast<CEditHexId*>(w)->text(); }},
+    };
+    return cases;
+}
+
+class SelectAll : public ::testing::TestWithParam<SelectAllCase> {};
+
+TEST_P(SelectAll, CtrlASelectsEverythingAndTypingReplacesIt)
+{
+    const SelectAllCase& c = GetParam();
+    std::unique_ptr<QWidget> edit(c.make());
+    QTest::keyClick(edit.get(), Qt::Key_End);
+    ASSERT_TRUE(c.selected(edit.get()).isEmpty());
+    QTest::keyClick(edit.get(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(c.selected(edit.get()), QStringLiteral("11 22"));
+    QTest::keyClick(edit.get(), '5');
+    EXPECT_EQ(c.text(edit.get()), QStringLiteral("5"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, SelectAll, ::testing::ValuesIn(SelectAllCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DataEdit, PasteAndProgramTextAreNotFiltered)
 {

@@ -2,7 +2,11 @@
 // each dialog turns English and back without Chinese left over, a widget built in one language
 // reads exactly as one built in the other after a switch, the choice is remembered and the
 // command line wins over it, and Qt's own standard texts follow.
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTest>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -20,6 +24,7 @@
 #include "app/CFastSet.h"
 #include "app/CProjectCreateWnd.h"
 #include "app/InterfaceLanguage.h"
+#include "channel/CBrelvoDlg.h"
 #include "channel/CCommuSet.h"
 #include "panes/CMainFrame.h"
 #include "panes/CToolBarCustomizeDlg.h"
@@ -28,6 +33,7 @@
 using interface_texts::ChineseTexts;
 using interface_texts::Collect;
 using interface_texts::Differences;
+using interface_texts::HasChinese;
 using Lang = InterfaceLanguage::Id;
 
 namespace {
@@ -102,6 +108,34 @@ TEST_F(LanguageTest, WindowsBuiltInEnglishReadAsThoseBuiltInChineseAfterASwitch)
 
     StartIn(QStringLiteral("zh"));
     EXPECT_EQ(Differences(switched, AppTexts()), QString());
+}
+
+// Combo boxes measure their items once; after a switch the longer English words must still fit.
+TEST_F(LanguageTest, FrameTypeCombosShowTheirWholeWordsAfterASwitch)
+{
+    Remember(MakeProject(QStringLiteral("proj"), { 0 }));
+    StartIn(QStringLiteral("zh"));
+    ASSERT_EQ(app->OpenWindows().size(), 1);
+    CBrelvoDlg* dlg = app->OpenWindows()[0];
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->MainFrame()));
+    // Laid out in Chinese, as a window the user has looked at is.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    Choose("LanguageEnglish");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    for (QComboBox* combo : { dlg->FrameTypeCombo(), dlg->FrameFormatCombo() }) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = false;
+        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+            QStyle::SC_ComboBoxEditField, combo);
+        for (int i = 0; i < combo->count(); ++i) {
+            ASSERT_FALSE(HasChinese(combo->itemText(i)));
+            EXPECT_GE(field.width(), combo->fontMetrics().boundingRect(combo->itemText(i)).width())
+                << combo->itemText(i).toStdString() << " in " << field.width() << " px";
+        }
+    }
 }
 
 struct StartCase {

@@ -126,6 +126,8 @@ protected:
     }
 
     QString Figure(LinkTestDialog::Figure f) const { return test->FigureLabel(f)->text(); }
+    // The status pane's line of the i-th finished test, as it reads now.
+    QString SummaryText(int i) const { return summaries->at(i).at(0).value<LinkTestSummary>().Text(); }
     QStringList VerdictLines() const { return test->VerdictLabel()->text().split(QLatin1Char('\n')); }
     int32_t SentByWindow() const { return dlg->Connection().Status().nSendCount; }
 

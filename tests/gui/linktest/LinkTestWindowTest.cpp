@@ -67,9 +67,9 @@ TEST_F(LinkTestWindow, EchoTestRunsToItsEndWithItsFiguresPlotsAndVerdict)
 
     // The status pane's line, and the window's periodic sending is back.
     ASSERT_EQ(summaries->count(), 1);
-    EXPECT_TRUE(summaries->at(0).at(0).toString().startsWith(QStringLiteral("测试：通过，丢失 0，p99 ")))
-        << S(summaries->at(0).at(0).toString());
-    EXPECT_EQ(test->Summary(), summaries->at(0).at(0).toString());
+    EXPECT_TRUE(SummaryText(0).startsWith(QStringLiteral("测试：通过，丢失 0，p99 ")))
+        << S(SummaryText(0));
+    EXPECT_EQ(test->Summary(), SummaryText(0));
     ExpectPeriodicSendingResumed();
 }
 
@@ -103,7 +103,7 @@ TEST_P(FailingLimit, VerdictIsFailNamingTheLimit)
     EXPECT_EQ(lines[0], QStringLiteral("未通过"));
     EXPECT_TRUE(lines[1].contains(QString::fromUtf8(c.failedLimit))) << S(lines[1]);
     ASSERT_EQ(summaries->count(), 1);
-    EXPECT_TRUE(summaries->at(0).at(0).toString().startsWith(QStringLiteral("测试：未通过")));
+    EXPECT_TRUE(SummaryText(0).startsWith(QStringLiteral("测试：未通过")));
     if (c.dropEvery > 0) {
         EXPECT_EQ(Figure(LinkTestDialog::kLost),
             QStringLiteral("%1（%2 %）").arg(400 / c.dropEvery).arg(100.0 / double(c.dropEvery)));
@@ -386,7 +386,7 @@ TEST_F(LinkTestWindow, RateSearchShowsEachStepAndTheHighestLosslessRate)
     EXPECT_EQ(lines[1], QStringLiteral("无丢失的最高速率：500 帧/秒"));
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("1000 帧/秒 未通过：丢失 "))) << S(lines[2]);
     ASSERT_EQ(summaries->count(), 1);
-    EXPECT_EQ(summaries->at(0).at(0).toString(), QStringLiteral("速率搜索：通过，最高无丢失 500 帧/秒"));
+    EXPECT_EQ(SummaryText(0), QStringLiteral("速率搜索：通过，最高无丢失 500 帧/秒"));
     ExpectPeriodicSendingResumed();
 }
 

@@ -13,6 +13,8 @@
 #include "panes/CMainFrame.h"
 #include "panes/COutputBar.h"
 #include "panes/StatusTableModel.h"
+#include "verify/LinkTestTypes.h"
+#include "verify/RateSearch.h"
 
 namespace {
 
@@ -46,8 +48,20 @@ protected:
             s.strState = "等待客户端连接...";
             pane->UpdateConnection(s);
         }
-        pane->SetTestSummary(&owners[0], QStringLiteral("速率搜索：通过，通过的最高速率 3703 帧/秒"));
-        pane->SetTestSummary(&owners[1], QStringLiteral("测试：未通过，丢失 12345，p99 123.456 ms"));
+        // "速率搜索：通过，通过的最高速率 3703 帧/秒" and "测试：未通过，丢失 12345，p99 123.456 ms"
+        RateSearchResult search;
+        search.finished = true;
+        search.highestLosslessRate = 3703;
+        RateSearchParams searchParams;
+        searchParams.lossThresholdPercent = 2;
+        pane->SetTestSummary(&owners[0], LinkTestSummary::OfSearch(search, searchParams));
+        LinkTestSnapshot test;
+        test.finished = true;
+        test.counts.lost = 12345;
+        test.latencySamples = 1000;
+        test.latencyP99Us = 123456;
+        test.failures << QStringLiteral("max_loss_percent");
+        pane->SetTestSummary(&owners[1], LinkTestSummary::OfTest(test));
         pane->Model()->Flush();
     }
 
