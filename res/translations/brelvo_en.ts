@@ -2093,11 +2093,11 @@ Replace it?</translation>
     </message>
     <message>
         <source>速率搜索：%1，最高无丢失 %2 帧/秒</source>
-        <translation>Rate search: %1, highest lossless %2 frames/s</translation>
+        <translation>Search: %1, highest lossless %2 frames/s</translation>
     </message>
     <message>
         <source>速率搜索：%1，通过的最高速率 %2 帧/秒</source>
-        <translation>Rate search: %1, highest passing rate %2 frames/s</translation>
+        <translation>Search: %1, highest passing %2 frames/s</translation>
     </message>
 </context>
 <context>
