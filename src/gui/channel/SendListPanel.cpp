@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/MessageBox.h"
+#include "persist/RegularFile.h"
 #include "channel/CConnection.h"
 #include "channel/SendListDelegate.h"
 #include "channel/SendListModel.h"
@@ -23,6 +24,8 @@
 
 namespace {
 constexpr int kErrorsShown = 10;  // bad CSV lines named in the message; the rest are counted
+// A send list of a few thousand rows is a few hundred kilobytes; anything far beyond is no list.
+constexpr qint64 kMaxCsvBytes = 16 * 1024 * 1024;
 }
 
 SendListPanel::SendListPanel(CConnection& connection, QWidget* parent) : QWidget(parent), m_c(connection)
@@ -333,12 +336,14 @@ void SendListPanel::ImportCsv()
     const QString path = MessageBox::getOpenFileName(this, tr("导入发送列表"), QString(), tr("CSV 文件 (*.csv);;所有文件 (*)"));
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        MessageBox::warning(this, tr("无法打开文件“%1”：%2").arg(path, file.errorString()));
+    // Only a regular file is read: a FIFO chosen by mistake would wait for a writer forever.
+    QString error;
+    const std::optional<QByteArray> text = ReadRegularFile(path, kMaxCsvBytes, &error);
+    if (!text) {
+        MessageBox::warning(this, tr("无法打开文件“%1”：%2").arg(path, error));
         return;
     }
-    const SendListCsvResult result = SendListFromCsv(file.readAll());
+    const SendListCsvResult result = SendListFromCsv(*text);
     if (result.rows.empty() && result.errors.empty()) {
         MessageBox::information(this, tr("文件“%1”中没有可以导入的行。").arg(path));
         return;

@@ -14,7 +14,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <chrono>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "ChannelTestSupport.h"
 #include "WaitFor.h"
@@ -406,6 +411,30 @@ const ImportCase kImports[] = {
 
 INSTANTIATE_TEST_SUITE_P(Answers, SendListImport, ::testing::ValuesIn(kImports),
                          [](const auto& info) { return info.param.name; });
+
+// A FIFO chosen by mistake is refused at once: opening it for reading would wait for a writer.
+TEST_F(SendListPane, ImportRefusesAFifoWithoutWaitingForAWriter)
+{
+    QTest::mouseClick(panel->AddButton(), Qt::LeftButton);
+    const SendList before = model->List();
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("list.csv")));
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+    // Should the import wait after all, a writer comes after 5 s and ends the wait, so the test
+    // fails instead of hanging.
+    std::thread writer([&fifo] {
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    MessageBox::clearRecorded();
+    MessageBox::setNextPath(QFile::decodeName(fifo));
+    QTest::mouseClick(panel->ImportButton(), Qt::LeftButton);
+    writer.join();
+    EXPECT_EQ(model->List(), before);
+    EXPECT_TRUE(MessageBox::lastText().contains(QStringLiteral("list.csv"))) << MessageBox::lastText().toStdString();
+    EXPECT_TRUE(MessageBox::lastText().contains(QStringLiteral("not a regular file"))) << MessageBox::lastText().toStdString();
+}
 
 TEST_F(SendListPane, ImportWithoutAGoodRowKeepsTheList)
 {
