@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "BuildPaths.h"
 #include "WaitFor.h"
 #include "app/InterfaceLanguage.h"
 #include "channel/CBrelvoDlg.h"
@@ -69,7 +70,7 @@ int main(int argc, char** argv)
 
     const uint16_t simPort = FreeTcpPort();
     QProcess sim;
-    sim.start(QStringLiteral(BRELVO_SIM_PATH),
+    sim.start(SimProgram(),
         { QStringLiteral("--listen"), QString::number(simPort), QStringLiteral("--bind"),
             QStringLiteral("127.0.0.1"), QStringLiteral("--echo"), QStringLiteral("--delay"),
             QStringLiteral("2"), QStringLiteral("--drop-every"), QStringLiteral("500"),

@@ -37,6 +37,7 @@
 #include <sys/resource.h>
 #include <vector>
 
+#include "BuildPaths.h"
 #include "app/BatchCommands.h"
 #include "app/CBrelvoApp.h"
 #include "app/CChildFrame.h"
@@ -384,10 +385,10 @@ void StartPeer(Window& w, const Options& o)
         [&w] { w.peerOutput += w.peer->readAllStandardOutput(); });
     if (o.peerNice > 0) {
         w.peer->start(QStringLiteral("nice"),
-            QStringList { QStringLiteral("-n"), QString::number(o.peerNice), QStringLiteral(BRELVO_SIM_PATH) }
+            QStringList { QStringLiteral("-n"), QString::number(o.peerNice), SimProgram() }
                 + PeerArguments(w, o));
     } else {
-        w.peer->start(QStringLiteral(BRELVO_SIM_PATH), PeerArguments(w, o));
+        w.peer->start(SimProgram(), PeerArguments(w, o));
     }
 }
 

@@ -18,6 +18,7 @@
 #include <QUdpSocket>
 #include <cstdio>
 
+#include "BuildPaths.h"
 #include "app/CBrelvoApp.h"
 #include "app/CChildFrame.h"
 #include "channel/CBrelvoDlg.h"
@@ -120,7 +121,7 @@ int main(int argc, char** argv)
     QSettings(QStringLiteral("Brelvo"), QStringLiteral("Brelvo")).setValue(CBrelvoApp::ProjectPathKey(), project);
 
     QProcess sim;
-    sim.start(QStringLiteral(BRELVO_SIM_PATH),
+    sim.start(SimProgram(),
               {QStringLiteral("--udp"), QString::number(simPort), QStringLiteral("--to"),
                QStringLiteral("127.0.0.1:%1").arg(windowPort), QStringLiteral("--echo"), QStringLiteral("--rate"),
                QStringLiteral("4"), QStringLiteral("--id"), QStringLiteral("18FF0102"), QStringLiteral("--extended"),

@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "BuildPaths.h"
 #include "app/CBrelvoApp.h"
 #include "app/CChildFrame.h"
 #include "channel/CBrelvoDlg.h"
@@ -177,7 +178,7 @@ int main(int argc, char** argv)
                 QStringLiteral("0"), QStringLiteral("--timeout"), QStringLiteral("30") };
             if (s.extended)
                 args << QStringLiteral("--extended");
-            sim->start(QStringLiteral(BRELVO_SIM_PATH), args);
+            sim->start(SimProgram(), args);
             sims.push_back(std::move(sim));
         }
     }

@@ -27,6 +27,7 @@
 
 #include <QLineEdit>
 
+#include "BuildPaths.h"
 #include "channel/CBrelvoDlg.h"
 #include "channel/FrameFilterBar.h"
 #include "channel/FrameListModel.h"
@@ -90,7 +91,7 @@ int Screenshot(const QString& path, const QString& filter)
     const uint16_t port = FreeTcpPort();
     OpenServerWindow(dlg, port, filter);
     QProcess sim;
-    sim.start(QStringLiteral(BRELVO_SIM_PATH),
+    sim.start(SimProgram(),
               {QStringLiteral("--connect"), QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--echo"),
                QStringLiteral("--rate"), QStringLiteral("40"), QStringLiteral("--count"), QStringLiteral("24"),
                QStringLiteral("--id"), QStringLiteral("7FF"), QStringLiteral("--len"), QStringLiteral("6"),
@@ -147,7 +148,7 @@ int Receive(int rate, int seconds, const QString& filter)
 
     QProcess sim;
     sim.setProcessChannelMode(QProcess::MergedChannels);
-    sim.start(QStringLiteral(BRELVO_SIM_PATH),
+    sim.start(SimProgram(),
               {QStringLiteral("--connect"), QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--rate"),
                QString::number(rate), QStringLiteral("--duration"), QString::number(seconds),
                QStringLiteral("--stats"), QStringLiteral("0"), QStringLiteral("--timeout"),

@@ -23,6 +23,7 @@
 #include <string>
 #include <time.h>
 
+#include "BuildPaths.h"
 #include "channel/CConnection.h"
 #include "channel/CMySocket.h"
 
@@ -81,7 +82,7 @@ public:
         args << QStringLiteral("--rate") << QString::number(Rate()) << QStringLiteral("--count")
              << QString::number(frames) << QStringLiteral("--stats") << QStringLiteral("0") << QStringLiteral("--timeout")
              << QStringLiteral("120");
-        m_process.setProgram(QStringLiteral(BRELVO_SIM_PATH));
+        m_process.setProgram(SimProgram());
         m_process.setArguments(args);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "BuildPaths.h"
 #include "../../../tools/brelvo-sim/SimOptions.h"
 
 namespace {
@@ -204,7 +205,7 @@ TEST_P(SimBinaryArguments, ExitCodeAndMessage)
     for (const char* a : GetParam().args)
         args << QString::fromUtf8(a);
     QProcess process;
-    process.start(QStringLiteral(BRELVO_SIM_PATH), args);
+    process.start(SimProgram(), args);
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), GetParam().exitCode);

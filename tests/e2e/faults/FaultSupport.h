@@ -15,6 +15,7 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "BuildPaths.h"
 #include "ProcStatus.h"
 #include "WaitFor.h"
 #include "channel/CConnection.h"
@@ -78,7 +79,7 @@ struct RecordedConnection {
 // The converter simulator as a child process: its stdout collected, its pid for signals.
 class Peer {
 public:
-    explicit Peer(const QStringList& args, const QString& program = QStringLiteral(BRELVO_SIM_PATH))
+    explicit Peer(const QStringList& args, const QString& program = SimProgram())
     {
         m_process.setProgram(program);
         m_process.setArguments(args);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 
+#include "BuildPaths.h"
 #include "../sim/SimProcess.h"
 #include "persist/ProjectFile.h"
 #include "persist/ProjectSidecar.h"
@@ -74,7 +75,7 @@ protected:
 
     void Start(const QStringList& args)
     {
-        process.setProgram(QStringLiteral(BRELVO_RUN_PATH));
+        process.setProgram(RunProgram());
         process.setArguments(args);
         process.start();
     }

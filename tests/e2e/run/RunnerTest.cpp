@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "BuildPaths.h"
 #include "RunnerFixture.h"
 
 namespace {
@@ -208,7 +209,7 @@ TEST_F(Runner, TerminatedRunWritesItsReport)
     const auto port = sim.WaitForPort();
     ASSERT_TRUE(port);
     const QString json = dir.filePath(QStringLiteral("out.json"));
-    process.setProgram(QStringLiteral(BRELVO_RUN_PATH));
+    process.setProgram(RunProgram());
     process.setArguments({ MakeProject(*port), QStringLiteral("--json"), json });
     process.start();
     ASSERT_TRUE(process.waitForStarted(kSimWaitMs));

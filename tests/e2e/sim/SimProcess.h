@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildPaths.h"
 #include "WaitFor.h"
 
 constexpr int kSimWaitMs = 60000;  // generous: CI runs sanitized builds on a loaded two-core machine
@@ -19,7 +20,7 @@ class SimProcess {
 public:
     explicit SimProcess(const QStringList& args)
     {
-        m_process.setProgram(QStringLiteral(BRELVO_SIM_PATH));
+        m_process.setProgram(SimProgram());
         m_process.setArguments(args);
         m_process.start();
         m_started = m_process.waitForStarted(kSimWaitMs);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildPaths.h"
 #include "AppFixture.h"
 #include "WaitFor.h"
 #include "app/CommandLine.h"
@@ -53,7 +54,7 @@ bool HasChinese(const QString& text)
 ProcessRun RunBrelvo(const QStringList& args, const QString& workDir, const QProcessEnvironment& env)
 {
     QProcess process;
-    process.setProgram(QStringLiteral(BRELVO_APP_PATH));
+    process.setProgram(AppProgram());
     process.setArguments(args);
     process.setWorkingDirectory(workDir);
     process.setProcessEnvironment(env);
@@ -303,7 +304,7 @@ TEST_P(CommandLineStarts, OpensTheNamedProjectOrElseTheRememberedOne)
         args << (QString::fromUtf8(a) == QStringLiteral("@named") ? named : QString::fromUtf8(a));
 
     QProcess process;
-    process.setProgram(QStringLiteral(BRELVO_APP_PATH));
+    process.setProgram(AppProgram());
     process.setArguments(args);
     QProcessEnvironment env = NoDisplay(configHome);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -346,7 +347,7 @@ TEST_P(EndOnSignal, EndsAsExitDoesAndRemovesTheLock)
     const QString project = MakeProject(QStringLiteral("demo"), {0});
     const QString configHome = dir.filePath(QStringLiteral("config"));
     QProcess process;
-    process.setProgram(QStringLiteral(BRELVO_APP_PATH));
+    process.setProgram(AppProgram());
     process.setArguments({project});
     QProcessEnvironment env = NoDisplay(configHome);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

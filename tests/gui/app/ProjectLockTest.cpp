@@ -13,6 +13,7 @@
 #include <ostream>
 #include <string>
 
+#include "BuildPaths.h"
 #include "AppFixture.h"
 #include "WaitFor.h"
 #include "app/CBrelvoDoc.h"
@@ -54,7 +55,7 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("holder-config")));
         holder.setProcessEnvironment(env);
-        holder.setProgram(QStringLiteral(BRELVO_APP_PATH));
+        holder.setProgram(AppProgram());
         holder.setArguments({projectFile});
         holder.start();
         if (!holder.waitForStarted(kProcessWaitMs))

@@ -12,9 +12,10 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
+#include "BuildPaths.h"
 
 namespace {
-const QString kTsFile = QStringLiteral(BRELVO_SOURCE_DIR "/res/translations/brelvo_en.ts");
+const QString kTsFile = SourceDir() + QStringLiteral("/res/translations/brelvo_en.ts");
 
 QString FindLupdate()
 {
@@ -81,7 +82,7 @@ protected:
         QFile::setPermissions(updated, QFile::ReadOwner | QFile::WriteOwner);
         QProcess run;
         run.start(lupdate,
-            { QStringLiteral(BRELVO_SOURCE_DIR "/src"), QStringLiteral("-ts"), updated,
+            { SourceDir() + QStringLiteral("/src"), QStringLiteral("-ts"), updated,
                 QStringLiteral("-locations"), QStringLiteral("none"), QStringLiteral("-no-obsolete") });
         ASSERT_TRUE(run.waitForFinished(120000)) << "lupdate did not finish";
         ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
