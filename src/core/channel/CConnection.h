@@ -273,6 +273,9 @@ private:
     size_t StreamReadRoom(const CMySocket* socket);
     void ResumeStreamRead();
     void ReceiveDatagrams(CMySocket* socket);
+    // Link time of a read's bytes from the kernel's receive stamp (KernelTime); a read without one
+    // has the time of the read and is counted.
+    int64_t ReceivedAtUs(int64_t stampNs);
     void NoteStreamEnd(const CMySocket& socket);
     void FlushRows();
     void RestartClock();
