@@ -327,12 +327,15 @@ void CConnection::SendOnce()
     }
     RowBatch batch(*this);
     BuildSendBuffer();
+    // Every frame of a send has the moment the write began: the peer's kernel may receive the
+    // first bytes before the write call returns.
+    const int64_t writeUs = m_clock.NowUs();
     const size_t sent = TransmitSendBuffer();
     // Only frames that went out are listed and counted as sent.
     for (size_t k = 0; k < sent; ++k) {
         CanFrame frame = m_sendFrames[k];
         frame.nIndex = m_nRowCount;
-        AppendFrameRow(frame);
+        AppendFrameRow(frame, writeUs);
     }
     if (m_byLinkUp != 0 && !m_pSocket->IsUdp())
         NoteSendQueue(sent < m_sendFrames.size());
@@ -366,13 +369,15 @@ bool CConnection::SendFrames(const std::vector<CanFrame>& frames)
     m_framesBuf.resize(frames.size() * kRecordSize);
     for (size_t i = 0; i < frames.size(); ++i)
         EncodeRecord(frames[i], m_framesBuf.data() + i * kRecordSize);
+    // Like SendOnce: the frames have the moment the write began, and only those that went out are
+    // listed and counted as sent.
+    const int64_t writeUs = m_clock.NowUs();
     const size_t sent = WriteRecords(m_framesBuf.data(), frames.size());
-    // Like SendOnce: only frames that went out are listed and counted as sent.
     for (size_t k = 0; k < sent; ++k) {
         CanFrame frame = frames[k];
         frame.bSend = 1;
         frame.nIndex = m_nRowCount;
-        AppendFrameRow(frame);
+        AppendFrameRow(frame, writeUs);
     }
     if (!m_pSocket->IsUdp())
         NoteSendQueue(sent < frames.size());
