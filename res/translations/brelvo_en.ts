@@ -1340,7 +1340,7 @@ Replace it?</translation>
     </message>
     <message>
         <source>接收帧的时间是内核收到它的时刻：UDP为该数据报到达的时刻，TCP为该次读取中最新字节到达的时刻（同一次读取的帧时间相同）；内核未给出时间时为读取套接字的时刻（“诊断”页计数）。发送帧的时间是开始写出的时刻。右键单击表头可切换显示方式。</source>
-        <translation>A received frame is timed when the kernel received it: on UDP when its datagram arrived, on TCP when the newest bytes of that read arrived (frames of one read share a time); where the kernel gives no time, when the socket was read (counted on the "诊断" page). A sent frame is timed when its write began. Right-click the header to switch the display.</translation>
+        <translation>A received frame is timed when the kernel received it: on UDP when its datagram arrived, on TCP when the newest bytes of that read arrived (frames of one read share a time); where the kernel gives no time, when the socket was read (counted on the Diagnostics page). A sent frame is timed when its write began. Right-click the header to switch the display.</translation>
     </message>
 </context>
 <context>

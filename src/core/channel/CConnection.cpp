@@ -55,6 +55,8 @@ CConnection::CConnection(QObject* parent)
       m_pClient(std::make_unique<CMySocket>(this)),
       m_readBuf(kReadChunk)
 {
+    // Before any link starts, so that its first frames come with their arrival times too.
+    KernelTime::StartStamping();
     auto logger = std::make_unique<CLoggerEntity>();
     m_logQueue = logger.get();
     m_pLogger = std::move(logger);

@@ -1,11 +1,14 @@
 #include "channel/KernelTime.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
+#include <unistd.h>
 
 namespace KernelTime {
 
@@ -25,6 +28,7 @@ ssize_t Receive(int fd, void* buffer, size_t length, int64_t* stampNs)
     msg.msg_iovlen = 1;
     msg.msg_control = control;
     msg.msg_controllen = sizeof control;
+    const int64_t beforeNs = RealtimeNowNs();
     ssize_t n;
     do {
         n = ::recvmsg(fd, &msg, MSG_DONTWAIT);
@@ -42,7 +46,39 @@ ssize_t Receive(int fd, void* buffer, size_t length, int64_t* stampNs)
                 *stampNs = int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
         }
     }
+    // Only what was queued before the read can be returned, so a later stamp was taken by the read.
+    if (*stampNs >= beforeNs)
+        *stampNs = kNoStamp;
     return n;
+}
+
+void StartStamping()
+{
+    constexpr int kAttempts = 100; // 1 ms apart
+    static const bool started = [] {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in self {};
+        self.sin_family = AF_INET;
+        self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof self;
+        if (!EnableStamps(fd) || ::bind(fd, reinterpret_cast<const sockaddr*>(&self), sizeof self) != 0
+            || ::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &length) != 0)
+            return false;
+        // A datagram to itself over loopback is queued before sendto returns; once it comes with a
+        // stamp of its arrival, the kernel stamps every packet.
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            const char probe = 0;
+            if (::sendto(fd, &probe, 1, 0, reinterpret_cast<const sockaddr*>(&self), sizeof self) != 1)
+                return false;
+            char in;
+            int64_t stampNs;
+            if (Receive(fd, &in, 1, &stampNs) == 1 && stampNs != kNoStamp)
+                return true;
+            ::usleep(1000);
+        }
+        return false;
+    }();
+    (void)started;
 }
 
 int64_t RealtimeNowNs()

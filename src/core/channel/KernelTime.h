@@ -21,9 +21,17 @@ constexpr int64_t kNoStamp = -1;
 // falls back to the time of the read).
 bool EnableStamps(int fd);
 
+// Has the kernel stamp every packet the process receives from now on: once per process, it waits
+// until the kernel does (a few milliseconds at most). The kernel switches stamping on from a work
+// queue some time after the first socket asks for it, and the packets that arrive meanwhile get
+// no stamp or one taken when they are read. A socket that asks stays open for the process's life,
+// so stamping stays on while links come and go.
+void StartStamping();
+
 // recv() that also returns the kernel's receive time of the newest byte returned (TCP: the last
-// segment the read took; UDP: the datagram) in realtime nanoseconds, or kNoStamp without one.
-// The result and errno are recv()'s.
+// segment the read took; UDP: the datagram) in realtime nanoseconds, or kNoStamp without one. A
+// stamp the kernel took during this very read (a packet it had not stamped on arrival) says
+// nothing about the arrival and counts as none. The result and errno are recv()'s.
 ssize_t Receive(int fd, void* buffer, size_t length, int64_t* stampNs);
 
 int64_t RealtimeNowNs();
