@@ -22,7 +22,8 @@ bool WouldBlock(int error)
 
 } // namespace
 
-StreamSocket::StreamSocket(QObject* parent) : QObject(parent)
+StreamSocket::StreamSocket(QObject* parent)
+    : QObject(parent)
 {
     m_connectTimer.setSingleShot(true);
     connect(&m_connectTimer, &QTimer::timeout, this, [this] {
@@ -255,7 +256,8 @@ void StreamSocket::OnWritable()
 void StreamSocket::Flush()
 {
     while (QueuedBytes() > 0) {
-        const ssize_t n = ::send(m_fd, m_outQueue.data() + m_outHead, QueuedBytes(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n
+            = ::send(m_fd, m_outQueue.data() + m_outHead, QueuedBytes(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
             if (!WouldBlock(errno))
                 m_writeError = errno;

@@ -38,9 +38,11 @@ INSTANTIATE_TEST_SUITE_P(Stamps, ToLinkUs,
         ToLinkCase { "ArrivedBeforeTheRead", kWallNs - 200'000'000, 5'000'000, kWallNs, 4'800'000 },
         ToLinkCase { "NoStampIsTheReadTime", KernelTime::kNoStamp, 5'000'000, kWallNs, 5'000'000 },
         // The wall clock was set back between arrival and read: the stamp lies after the read.
-        ToLinkCase { "StampAfterTheReadIsTheReadTime", kWallNs + 3'000'000'000, 5'000'000, kWallNs, 5'000'000 },
+        ToLinkCase {
+            "StampAfterTheReadIsTheReadTime", kWallNs + 3'000'000'000, 5'000'000, kWallNs, 5'000'000 },
         // The wall clock was set forward by an hour: the age is longer than the link has run.
-        ToLinkCase { "StampBeforeTheLinkStartIsTheStart", kWallNs - 3'600'000'000'000, 5'000'000, kWallNs, 0 }),
+        ToLinkCase {
+            "StampBeforeTheLinkStartIsTheStart", kWallNs - 3'600'000'000'000, 5'000'000, kWallNs, 0 }),
     [](const ::testing::TestParamInfo<ToLinkCase>& info) { return std::string(info.param.name); });
 
 TEST(KernelTimeReceive, SocketWithoutStampsGivesNoStamp)

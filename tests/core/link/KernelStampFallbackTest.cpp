@@ -23,7 +23,8 @@ TEST_F(KernelStampFallbackTest, ReadsWithoutAStampAreTimedWhenReadAndCounted)
     auto client = ConnectedClient(conn->BoundPort());
     ASSERT_TRUE(WaitForState("连接成功"));
     const int off = 0;
-    ASSERT_EQ(::setsockopt(int(conn->Client().Descriptor()), SOL_SOCKET, SO_TIMESTAMPNS, &off, sizeof off), 0);
+    ASSERT_EQ(
+        ::setsockopt(int(conn->Client().Descriptor()), SOL_SOCKET, SO_TIMESTAMPNS, &off, sizeof off), 0);
 
     // One record at a time, each read before the next is written.
     for (int i = 0; i < kRecords; ++i) {

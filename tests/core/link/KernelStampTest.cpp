@@ -28,8 +28,9 @@ void HoldEventLoop(const QElapsedTimer& since, int ms)
 std::shared_ptr<std::vector<TimedFrame>> RecordTimes(CConnection& conn)
 {
     auto times = std::make_shared<std::vector<TimedFrame>>();
-    QObject::connect(&conn, &CConnection::framesTimed, &conn,
-        [times](const QList<TimedFrame>& frames) { times->insert(times->end(), frames.begin(), frames.end()); });
+    QObject::connect(&conn, &CConnection::framesTimed, &conn, [times](const QList<TimedFrame>& frames) {
+        times->insert(times->end(), frames.begin(), frames.end());
+    });
     return times;
 }
 
@@ -59,7 +60,8 @@ TEST_F(KernelStampTest, UdpDatagramsKeepTheirSpacingThroughAStall)
         ::clock_gettime(CLOCK_MONOTONIC, &next);
         for (int i = 0; i < kDatagrams; ++i) {
             const QByteArray record = Record(uint8_t(i), uint8_t(i));
-            ::sendto(fd, record.constData(), size_t(record.size()), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+            ::sendto(fd, record.constData(), size_t(record.size()), 0, reinterpret_cast<sockaddr*>(&to),
+                sizeof to);
             next.tv_nsec += kSpacingMs * 1'000'000;
             if (next.tv_nsec >= 1'000'000'000) {
                 next.tv_nsec -= 1'000'000'000;

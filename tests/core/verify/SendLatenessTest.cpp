@@ -20,7 +20,10 @@ struct LatenessCase {
     int64_t expectedUs;
 };
 
-void PrintTo(const LatenessCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LatenessCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SendLateness : public ::testing::TestWithParam<LatenessCase> { };
 
