@@ -852,6 +852,13 @@ Do you want to replace it?</translation>
     </message>
 </context>
 <context>
+    <name>CMySocket</name>
+    <message>
+        <source>对方已关闭连接</source>
+        <translation>The peer closed the connection</translation>
+    </message>
+</context>
+<context>
     <name>COutputBar</name>
     <message>
         <source>输出</source>
@@ -1328,12 +1335,12 @@ Replace it?</translation>
         <translation>Seconds since the link started (to the microsecond). </translation>
     </message>
     <message>
-        <source>接收帧的时间在每次读取套接字时取得（解码之前），同一次读取的帧时间相同；发送帧的时间在写出时取得。右键单击表头可切换显示方式。</source>
-        <translation>Received frames are timed at each socket read (before decoding), so frames of one read share a time; sent frames are timed when written. Right-click the header to switch the display.</translation>
-    </message>
-    <message>
         <source>与同一方向、同一帧ID的上一帧相隔的秒数；该帧ID的第一帧为空。</source>
         <translation>Seconds since the previous frame of the same direction and frame ID; empty for the first frame of an ID.</translation>
+    </message>
+    <message>
+        <source>接收帧的时间是内核收到它的时刻：UDP为该数据报到达的时刻，TCP为该次读取中最新字节到达的时刻（同一次读取的帧时间相同）；内核未给出时间时为读取套接字的时刻（“诊断”页计数）。发送帧的时间是开始写出的时刻。右键单击表头可切换显示方式。</source>
+        <translation>A received frame is timed when the kernel received it: on UDP when its datagram arrived, on TCP when the newest bytes of that read arrived (frames of one read share a time); where the kernel gives no time, when the socket was read (counted on the Diagnostics page). A sent frame is timed when its write began. Right-click the header to switch the display.</translation>
     </message>
 </context>
 <context>
@@ -1503,6 +1510,14 @@ Replace it?</translation>
     <message>
         <source>每次读取完成的记录数（表中为读取次数）</source>
         <translation>Records completed per read (the table counts reads)</translation>
+    </message>
+    <message>
+        <source>无内核时间的读取</source>
+        <translation>Reads without kernel time</translation>
+    </message>
+    <message>
+        <source>内核没有给出接收时间的读取次数（TCP读取或UDP数据报），其中的帧以读取时刻为时间</source>
+        <translation>Reads (TCP reads or UDP datagrams) the kernel gave no receive time for; their frames have the time of the read</translation>
     </message>
 </context>
 <context>
@@ -2036,6 +2051,26 @@ Replace it?</translation>
     <message>
         <source>结果已保存：%1 和 %2.csv</source>
         <translation>Results saved: %1 and %2.csv</translation>
+    </message>
+    <message>
+        <source>发送延迟 p50：</source>
+        <translation>Send lateness p50:</translation>
+    </message>
+    <message>
+        <source>发送延迟 p99：</source>
+        <translation>Send lateness p99:</translation>
+    </message>
+    <message>
+        <source>最大发送延迟：</source>
+        <translation>Max send lateness:</translation>
+    </message>
+    <message>
+        <source>从写出帧到接收窗口的内核收到该帧（回环测试为回送的帧）的时间</source>
+        <translation>Time from writing a frame to the receiving window's kernel receiving it (in an echo test, the frame sent back)</translation>
+    </message>
+    <message>
+        <source>帧实际写出的时刻比按速率应发的时刻晚多少（本程序忙或发送队列满造成，与链路无关）；“尽快”发送时没有</source>
+        <translation>How much later each frame was written than its rate made it due (caused by this program being busy or a full send queue, not by the link); none when sending as fast as possible</translation>
     </message>
 </context>
 <context>

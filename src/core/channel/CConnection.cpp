@@ -11,6 +11,8 @@
 #include "channel/CMySocket.h"
 #include "channel/CanCodec.h"
 #include "channel/FrameText.h"
+#include "channel/KernelTime.h"
+#include "channel/StreamSocket.h"
 #include "log/CLoggerEntity.h"
 
 namespace {
@@ -53,6 +55,8 @@ CConnection::CConnection(QObject* parent)
       m_pClient(std::make_unique<CMySocket>(this)),
       m_readBuf(kReadChunk)
 {
+    // Before any link starts, so that its first frames come with their arrival times too.
+    KernelTime::StartStamping();
     auto logger = std::make_unique<CLoggerEntity>();
     m_logQueue = logger.get();
     m_pLogger = std::move(logger);
@@ -325,12 +329,15 @@ void CConnection::SendOnce()
     }
     RowBatch batch(*this);
     BuildSendBuffer();
+    // Every frame of a send has the moment the write began: the peer's kernel may receive the
+    // first bytes before the write call returns.
+    const int64_t writeUs = m_clock.NowUs();
     const size_t sent = TransmitSendBuffer();
     // Only frames that went out are listed and counted as sent.
     for (size_t k = 0; k < sent; ++k) {
         CanFrame frame = m_sendFrames[k];
         frame.nIndex = m_nRowCount;
-        AppendFrameRow(frame);
+        AppendFrameRow(frame, writeUs);
     }
     if (m_byLinkUp != 0 && !m_pSocket->IsUdp())
         NoteSendQueue(sent < m_sendFrames.size());
@@ -364,13 +371,15 @@ bool CConnection::SendFrames(const std::vector<CanFrame>& frames)
     m_framesBuf.resize(frames.size() * kRecordSize);
     for (size_t i = 0; i < frames.size(); ++i)
         EncodeRecord(frames[i], m_framesBuf.data() + i * kRecordSize);
+    // Like SendOnce: the frames have the moment the write began, and only those that went out are
+    // listed and counted as sent.
+    const int64_t writeUs = m_clock.NowUs();
     const size_t sent = WriteRecords(m_framesBuf.data(), frames.size());
-    // Like SendOnce: only frames that went out are listed and counted as sent.
     for (size_t k = 0; k < sent; ++k) {
         CanFrame frame = frames[k];
         frame.bSend = 1;
         frame.nIndex = m_nRowCount;
-        AppendFrameRow(frame);
+        AppendFrameRow(frame, writeUs);
     }
     if (!m_pSocket->IsUdp())
         NoteSendQueue(sent < frames.size());
@@ -632,10 +641,17 @@ void CConnection::OnSocketReceive(CMySocket* socket, int errorCode)
         ReceiveDatagrams(socket);
 }
 
+int64_t CConnection::ReceivedAtUs(int64_t stampNs)
+{
+    if (stampNs == KernelTime::kNoStamp)
+        ++m_diagnostics.readsWithoutKernelTime;
+    return KernelTime::ToLinkUs(stampNs, m_clock.NowUs(), KernelTime::RealtimeNowNs());
+}
+
 void CConnection::ReceiveStream(CMySocket* socket)
 {
     // TCP is a stream: records are reassembled across reads, a partial record waits for the rest.
-    QTcpSocket* stream = socket->TcpStream();
+    const StreamSocket* stream = socket->TcpStream();
     int64_t readTimeUs = 0;
     auto decode = [this, &readTimeUs](const uint8_t* records, size_t length) {
         DecodeReceived(records, int(length), readTimeUs);
@@ -643,7 +659,7 @@ void CConnection::ReceiveStream(CMySocket* socket)
     size_t taken = 0;
     while (socket->TcpStream() == stream) {
         if (taken >= CConnection::kReceiveBytesPerEvent) {
-            // The bytes left may be in the socket's own buffer, which raises no new read event.
+            // The bytes left may be in the stream's own buffer, which raises no new read event.
             if (!m_resumeReadTimer.isActive())
                 m_resumeReadTimer.start(0);
             break;
@@ -654,15 +670,17 @@ void CConnection::ReceiveStream(CMySocket* socket)
                 m_resumeReadTimer.start(1);
             break;
         }
-        const qint64 n = stream->read(reinterpret_cast<char*>(m_readBuf.data()),
-            qint64(std::min(room, CConnection::kReceiveBytesPerEvent - taken)));
-        if (n <= 0)
+        int64_t stampNs;
+        const size_t n = socket->ReadStream(
+            m_readBuf.data(), std::min(room, CConnection::kReceiveBytesPerEvent - taken), &stampNs);
+        if (n == 0)
             break;
-        taken += size_t(n);
-        readTimeUs = m_clock.NowUs();  // every record this read completes has the read's time
+        taken += n;
+        // Every record this read completes has the time its newest bytes reached the kernel.
+        readTimeUs = ReceivedAtUs(stampNs);
         const size_t before = socket->m_assembler.Pending();
-        socket->m_assembler.Feed(m_readBuf.data(), size_t(n), decode);
-        m_diagnostics.NoteRead(uint64_t(n), (before + size_t(n)) / kRecordSize);
+        socket->m_assembler.Feed(m_readBuf.data(), n, decode);
+        m_diagnostics.NoteRead(uint64_t(n), (before + n) / kRecordSize);
     }
 }
 
@@ -692,7 +710,7 @@ void CConnection::ResumeStreamRead()
     for (CMySocket* socket : {m_pClient.get(), m_pSocket.get()}) {
         if (socket->IsDraining())
             socket->ContinueDrain();
-        else if (socket->IsTcpStream() && socket->TcpStream()->bytesAvailable() > 0)
+        else if (socket->StreamAvailable() > 0)
             OnSocketReceive(socket, 0);
     }
 }
@@ -700,18 +718,20 @@ void CConnection::ResumeStreamRead()
 void CConnection::ReceiveDatagrams(CMySocket* socket)
 {
     // Each datagram is decoded by itself; one whose length is not a multiple of 13 is dropped whole.
-    QUdpSocket* udp = socket->Udp();
+    const QUdpSocket* udp = socket->Udp();
     size_t taken = 0;
     // Datagrams left waiting raise the next read event by themselves.
-    while (socket->Udp() == udp && taken < CConnection::kReceiveBytesPerEvent && udp->hasPendingDatagrams()) {
-        const qint64 n = udp->readDatagram(reinterpret_cast<char*>(m_readBuf.data()), qint64(m_readBuf.size()));
+    while (socket->Udp() == udp && taken < CConnection::kReceiveBytesPerEvent) {
+        int64_t stampNs;
+        const int64_t n = socket->ReadDatagram(m_readBuf.data(), m_readBuf.size(), &stampNs);
         if (n < 0)
-            break;  // a failed read; the next read event tries again
-        taken += size_t(std::max<qint64>(n, 1));
+            break;  // none left, or a failed read; the next read event tries again
+        taken += size_t(std::max<int64_t>(n, 1));
         m_diagnostics.NoteRead(uint64_t(n), n % kRecordSize == 0 ? uint64_t(n) / kRecordSize : 0);
         if (n == 0 || n % kRecordSize != 0)
             ++m_diagnostics.datagramsDropped;
-        DecodeReceived(m_readBuf.data(), int(n), m_clock.NowUs());
+        // Each datagram has the time it reached the kernel.
+        DecodeReceived(m_readBuf.data(), int(n), ReceivedAtUs(stampNs));
     }
 }
 
@@ -723,22 +743,19 @@ void CConnection::OnSocketAccept(CMySocket* socket, int errorCode)
         // While the last client's final bytes are still read, the next one waits to be accepted.
         if (m_pClient->IsDraining())
             return;
-        QTcpSocket* incoming = socket->TakePendingConnection();
-        if (m_byLinkUp != 0) {
-            // One client at a time: another is disconnected at once, without a report.
-            incoming->close();
-            incoming->deleteLater();
-            continue;
-        }
-        m_pClient->Attach(incoming);
+        std::unique_ptr<StreamSocket> incoming = socket->TakePendingConnection();
+        if (m_byLinkUp != 0)
+            continue; // one client at a time: another is disconnected at once, without a report
+        const quint32 ip = incoming->PeerAddress().toIPv4Address();
+        const uint16_t peerPort = incoming->PeerPort();
+        m_pClient->Attach(std::move(incoming));
         m_byLinkUp = 1;
-        const quint32 ip = incoming->peerAddress().toIPv4Address();
         CommuCtrlData& commu = m_SaveData.m_CommuCtrlData;
         commu.RemoteIp[0] = uint8_t(ip >> 24);
         commu.RemoteIp[1] = uint8_t(ip >> 16);
         commu.RemoteIp[2] = uint8_t(ip >> 8);
         commu.RemoteIp[3] = uint8_t(ip);
-        commu.RemotePort = incoming->peerPort();
+        commu.RemotePort = peerPort;
         m_pClient->m_byMode = kTcpServer;
         m_pClient->SetKeepAlive();  // a client whose keep-alive cannot be set is served all the same
         CommandStates cmd = m_commands;
@@ -748,9 +765,7 @@ void CConnection::OnSocketAccept(CMySocket* socket, int errorCode)
         m_status.nRemotePort = commu.RemotePort;
         SetState(QT_TRANSLATE_NOOP("CConnection", "连接成功"), QStringLiteral("%1:%2").arg(RemoteIpText()).arg(commu.RemotePort));
         ReportStatus();
-        // Bytes the client sent before it was taken are already waiting.
-        if (m_pClient->TcpStream() == incoming && incoming->bytesAvailable() > 0)
-            OnSocketReceive(m_pClient.get(), 0);
+        // Bytes the client sent before it was taken wait in the kernel: they raise a read event.
     }
 }
 

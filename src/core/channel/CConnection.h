@@ -109,7 +109,7 @@ public:
     void BuildSendBuffer();
     // A buffer of whole records (a UDP datagram, or records reassembled from a TCP stream); a
     // length that is not a multiple of 13 drops the whole buffer. Its frames get timeUs, the time
-    // of the socket read that brought them (now, without one).
+    // the kernel received the bytes that completed them (now, without one).
     void DecodeReceived(const uint8_t* bytes, int length);
     void DecodeReceived(const uint8_t* bytes, int length, int64_t timeUs);
     // Counts, stores, logs and times one frame (at timeUs of the link clock; now, without one).
@@ -273,6 +273,9 @@ private:
     size_t StreamReadRoom(const CMySocket* socket);
     void ResumeStreamRead();
     void ReceiveDatagrams(CMySocket* socket);
+    // Link time of a read's bytes from the kernel's receive stamp (KernelTime); a read without one
+    // has the time of the read and is counted.
+    int64_t ReceivedAtUs(int64_t stampNs);
     void NoteStreamEnd(const CMySocket& socket);
     void FlushRows();
     void RestartClock();

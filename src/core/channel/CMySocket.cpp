@@ -1,11 +1,13 @@
 #include "channel/CMySocket.h"
 
+#include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QUdpSocket>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -13,6 +15,36 @@
 #include <unistd.h>
 
 #include "channel/CConnection.h"
+#include "channel/KernelTime.h"
+#include "channel/StreamSocket.h"
+
+// A listening socket that hands out the accepted descriptors themselves: a QTcpSocket made around
+// one would read the stream before anyone could see the kernel's receive times.
+class DescriptorServer : public QTcpServer {
+public:
+    using QTcpServer::QTcpServer;
+    ~DescriptorServer() override
+    {
+        for (int fd : m_accepted)
+            ::close(fd);
+    }
+    bool HasAccepted() const { return !m_accepted.empty(); }
+    int TakeAccepted()
+    {
+        if (m_accepted.empty())
+            return -1;
+        const int fd = m_accepted.front();
+        m_accepted.pop_front();
+        return fd;
+    }
+
+protected:
+    // QTcpServer emits newConnection after each call.
+    void incomingConnection(qintptr fd) override { m_accepted.push_back(int(fd)); }
+
+private:
+    std::deque<int> m_accepted;
+};
 
 namespace {
 
@@ -21,14 +53,6 @@ constexpr int kDeadPathMs = (5 + 2 * 10) * 1000;  // keep-alive's idle time plus
 bool SetIntOption(intptr_t fd, int level, int name, int value)
 {
     return fd >= 0 && ::setsockopt(int(fd), level, name, &value, sizeof value) == 0;
-}
-
-// Nonzero code of a Qt socket error (the enum starts at -1).
-constexpr qint64 kReadBufferBytes = 64 * 1024;
-
-int CodeOf(QAbstractSocket::SocketError error)
-{
-    return 1000 + int(error) + 1;
 }
 
 QString SystemErrorText(int error)
@@ -49,7 +73,7 @@ bool CMySocket::CreateTcpServer(uint16_t port)
 {
     Close();
     m_errorText.clear();
-    m_server = new QTcpServer(this);
+    m_server = new DescriptorServer(this);
     if (!m_server->listen(QHostAddress::AnyIPv4, port)) {
         m_errorText = m_server->errorString();
         return false;
@@ -62,10 +86,10 @@ bool CMySocket::CreateTcpClient()
 {
     Close();
     m_errorText.clear();
-    m_tcp = new QTcpSocket(this);
-    // Binding makes the native socket now, so its options can be set before the connect.
-    if (!m_tcp->bind(QHostAddress::AnyIPv4, 0)) {
-        m_errorText = m_tcp->errorString();
+    m_tcp = new StreamSocket(this);
+    // The native socket is made now, so its options can be set before the connect.
+    if (!m_tcp->Create()) {
+        m_errorText = SystemErrorText(errno);
         return false;
     }
     WireStream(m_tcp);
@@ -81,9 +105,17 @@ bool CMySocket::CreateUdp(uint16_t port)
         m_errorText = m_udp->errorString();
         return false;
     }
-    SetIntOption(m_udp->socketDescriptor(), SOL_SOCKET, SO_BROADCAST, 1);
-    SetIntOption(m_udp->socketDescriptor(), SOL_SOCKET, SO_RCVBUF, kUdpReceiveBufferBytes);
-    connect(m_udp, &QUdpSocket::readyRead, this, [this] { m_pOwner->OnSocketReceive(this, 0); });
+    const intptr_t fd = m_udp->socketDescriptor();
+    SetIntOption(fd, SOL_SOCKET, SO_BROADCAST, 1);
+    SetIntOption(fd, SOL_SOCKET, SO_RCVBUF, kUdpReceiveBufferBytes);
+    KernelTime::EnableStamps(int(fd));
+    m_udpFd = ::fcntl(int(fd), F_DUPFD_CLOEXEC, 0);
+    if (m_udpFd < 0) {
+        m_errorText = SystemErrorText(errno);
+        return false;
+    }
+    m_udpReader = new QSocketNotifier(qintptr(m_udpFd), QSocketNotifier::Read, this);
+    connect(m_udpReader, &QSocketNotifier::activated, this, [this] { m_pOwner->OnSocketReceive(this, 0); });
     return true;
 }
 
@@ -103,21 +135,17 @@ bool CMySocket::SetKeepAlive()
     return set;
 }
 
-void CMySocket::WireStream(QTcpSocket* socket)
+void CMySocket::WireStream(StreamSocket* socket)
 {
     m_assembler.Reset();
     m_errorText.clear();
-    m_hadError = false;
-    // A bounded read buffer lets TCP flow control hold the sender back while the connection
-    // reads slowly, instead of piling the stream up in memory.
-    socket->setReadBufferSize(kReadBufferBytes);
     // A fixed send buffer (instead of one the kernel grows to megabytes) keeps what waits for a
     // peer that stops reading small and known.
-    SetIntOption(socket->socketDescriptor(), SOL_SOCKET, SO_SNDBUF, kKernelSendBufferBytes);
-    connect(socket, &QTcpSocket::readyRead, this, [this] { m_pOwner->OnSocketReceive(this, 0); });
-    connect(socket, &QTcpSocket::connected, this, &CMySocket::OnConnected);
-    connect(socket, &QTcpSocket::errorOccurred, this, &CMySocket::OnStreamError);
-    connect(socket, &QTcpSocket::disconnected, this, &CMySocket::OnDisconnected);
+    SetIntOption(socket->Descriptor(), SOL_SOCKET, SO_SNDBUF, kKernelSendBufferBytes);
+    connect(socket, &StreamSocket::readyRead, this, [this] { m_pOwner->OnSocketReceive(this, 0); });
+    connect(socket, &StreamSocket::connected, this, &CMySocket::OnConnected);
+    connect(socket, &StreamSocket::connectFailed, this, &CMySocket::OnConnectFailed);
+    connect(socket, &StreamSocket::ended, this, &CMySocket::OnStreamEnded);
 }
 
 void CMySocket::Connect(const QHostAddress& address, uint16_t port)
@@ -126,7 +154,7 @@ void CMySocket::Connect(const QHostAddress& address, uint16_t port)
         return;
     m_phase = Phase::Connecting;
     m_inConnectCall = true;
-    m_tcp->connectToHost(address, port);
+    m_tcp->ConnectTo(address, port);
     m_inConnectCall = false;
 }
 
@@ -135,21 +163,16 @@ void CMySocket::OnConnected()
     if (m_phase != Phase::Connecting)
         return;
     m_phase = Phase::Connected;
-    KeepCloseWitness();
     DeliverConnect(0);
 }
 
-void CMySocket::OnStreamError(QAbstractSocket::SocketError error)
+void CMySocket::OnConnectFailed(int error)
 {
-    if (m_tcp)
-        m_errorText = m_tcp->errorString();
-    if (m_phase == Phase::Connecting) {
-        m_phase = Phase::Idle;
-        DeliverConnect(CodeOf(error));
+    if (m_phase != Phase::Connecting)
         return;
-    }
-    m_hadError = true;
-    m_lastError = error;
+    m_errorText = SystemErrorText(error);
+    m_phase = Phase::Idle;
+    DeliverConnect(error);
 }
 
 void CMySocket::DeliverConnect(int errorCode)
@@ -169,16 +192,15 @@ void CMySocket::DeliverConnect(int errorCode)
         Qt::QueuedConnection);
 }
 
-void CMySocket::OnDisconnected()
+void CMySocket::OnStreamEnded(int error)
 {
     if (m_phase != Phase::Connected)
         return;
-    // How the connection ended is asked now, while the kernel still knows. Whole records that
-    // arrived before the close are still decoded: the close event waits until they are read.
-    m_closeCode = CloseErrorCode();
-    if (m_closeCode == ECONNRESET)
-        m_errorText = SystemErrorText(ECONNRESET);  // Qt took the reset for a normal close
-    DropCloseWitness();
+    // Whole records that arrived before the close are still decoded: the close event waits until
+    // they are read.
+    m_closeCode = error;
+    m_errorText = error != 0 ? SystemErrorText(error)
+                             : QCoreApplication::translate("CMySocket", "对方已关闭连接");
     m_phase = Phase::Draining;
     ContinueDrain();
 }
@@ -187,70 +209,66 @@ void CMySocket::ContinueDrain()
 {
     if (m_phase != Phase::Draining)
         return;
-    if (m_tcp->bytesAvailable() > 0) {
+    if (m_tcp->Available() > 0) {
         m_pOwner->OnSocketReceive(this, 0);
         if (!m_tcp || m_phase != Phase::Draining)
             return; // the receive handler closed the socket
-        if (m_tcp->bytesAvailable() > 0)
+        if (m_tcp->Available() > 0)
             return; // the owner reads the rest later, from the event loop
     }
     m_phase = Phase::Idle;
     m_pOwner->OnSocketClose(this, m_closeCode);
 }
 
-int CMySocket::CloseErrorCode() const
-{
-    if (m_hadError && m_lastError != QAbstractSocket::RemoteHostClosedError)
-        return CodeOf(m_lastError);
-    // A peer that closed normally leaves the connection half open (our side not yet closed); a
-    // reset or a timeout leaves it closed.
-    if (m_witnessFd >= 0) {
-        tcp_info info {};
-        socklen_t length = sizeof info;
-        if (::getsockopt(m_witnessFd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 && info.tcpi_state == TCP_CLOSE)
-            return ECONNRESET;
-    }
-    return 0;
-}
-
-void CMySocket::KeepCloseWitness()
-{
-    DropCloseWitness();
-    const intptr_t fd = Descriptor();
-    if (fd >= 0)
-        m_witnessFd = ::fcntl(int(fd), F_DUPFD_CLOEXEC, 0);
-}
-
-void CMySocket::DropCloseWitness()
-{
-    if (m_witnessFd >= 0)
-        ::close(m_witnessFd);
-    m_witnessFd = -1;
-}
-
 bool CMySocket::HasPendingConnection() const
 {
-    return m_server && m_server->hasPendingConnections();
+    return m_server && m_server->HasAccepted();
 }
 
-QTcpSocket* CMySocket::TakePendingConnection()
+std::unique_ptr<StreamSocket> CMySocket::TakePendingConnection()
 {
-    return m_server ? m_server->nextPendingConnection() : nullptr;
+    const int fd = m_server ? m_server->TakeAccepted() : -1;
+    if (fd < 0)
+        return nullptr;
+    auto stream = std::make_unique<StreamSocket>();
+    stream->Adopt(fd);
+    return stream;
 }
 
-void CMySocket::Attach(QTcpSocket* accepted)
+void CMySocket::Attach(std::unique_ptr<StreamSocket> accepted)
 {
     Close();
-    m_tcp = accepted;
+    m_tcp = accepted.release();
     m_tcp->setParent(this);
     WireStream(m_tcp);
     m_phase = Phase::Connected;
-    KeepCloseWitness();
 }
 
 size_t CMySocket::QueuedSendBytes() const
 {
-    return m_tcp ? size_t(m_tcp->bytesToWrite()) : 0;
+    return m_tcp ? m_tcp->QueuedBytes() : 0;
+}
+
+size_t CMySocket::StreamAvailable() const
+{
+    return m_tcp ? m_tcp->Available() : 0;
+}
+
+size_t CMySocket::ReadStream(uint8_t* out, size_t maxBytes, int64_t* stampNs)
+{
+    *stampNs = KernelTime::kNoStamp;
+    return m_tcp ? m_tcp->Read(out, maxBytes, stampNs) : 0;
+}
+
+int64_t CMySocket::ReadDatagram(uint8_t* out, size_t maxBytes, int64_t* stampNs)
+{
+    *stampNs = KernelTime::kNoStamp;
+    if (m_udpFd < 0)
+        return -1;
+    // A failed read (an ICMP error of an earlier send, for one) is not a datagram: the next read
+    // event tries again.
+    const ssize_t n = KernelTime::Receive(m_udpFd, out, maxBytes, stampNs);
+    return n < 0 ? -1 : int64_t(n);
 }
 
 size_t CMySocket::SendRoom() const
@@ -264,7 +282,7 @@ size_t CMySocket::SendRoom() const
 void CMySocket::Send(const uint8_t* data, size_t length)
 {
     if (m_tcp && m_phase == Phase::Connected)
-        m_tcp->write(reinterpret_cast<const char*>(data), qint64(length));
+        m_tcp->Write(data, length);
 }
 
 void CMySocket::SendTo(const uint8_t* data, size_t length, const QHostAddress& address, uint16_t port)
@@ -286,10 +304,18 @@ void CMySocket::Close()
     }
     if (m_tcp) {
         m_tcp->disconnect(this);
-        m_tcp->flush();  // hand what is queued to the kernel; it still goes out after the close
-        m_tcp->abort();
+        m_tcp->Close();  // what is queued still goes out after the close
         m_tcp->deleteLater();
         m_tcp = nullptr;
+    }
+    if (m_udpReader) {
+        m_udpReader->setEnabled(false);
+        m_udpReader->deleteLater();
+        m_udpReader = nullptr;
+    }
+    if (m_udpFd >= 0) {
+        ::close(m_udpFd);
+        m_udpFd = -1;
     }
     if (m_udp) {
         m_udp->disconnect(this);
@@ -297,7 +323,6 @@ void CMySocket::Close()
         m_udp->deleteLater();
         m_udp = nullptr;
     }
-    DropCloseWitness();
 }
 
 bool CMySocket::IsOpen() const
@@ -310,7 +335,7 @@ uint16_t CMySocket::LocalPort() const
     if (m_server)
         return m_server->serverPort();
     if (m_tcp)
-        return m_tcp->localPort();
+        return m_tcp->LocalPort();
     if (m_udp)
         return m_udp->localPort();
     return 0;
@@ -319,7 +344,7 @@ uint16_t CMySocket::LocalPort() const
 intptr_t CMySocket::Descriptor() const
 {
     if (m_tcp)
-        return m_tcp->socketDescriptor();
+        return m_tcp->Descriptor();
     if (m_udp)
         return m_udp->socketDescriptor();
     if (m_server)

@@ -1,22 +1,28 @@
 #pragma once
-// A connection's socket: whichever Qt socket the mode needs (a listening QTcpServer, a QTcpSocket
-// that connects or was accepted, or a QUdpSocket), with its signals turned into the four events of
-// the owning CConnection: receive, accept, connect and close, each with an error code (0 success).
+// A connection's socket: whichever socket the mode needs (a listening QTcpServer, a TCP stream that
+// connects or was accepted, or a QUdpSocket), with its signals turned into the four events of the
+// owning CConnection: receive, accept, connect and close, each with an error code (0 success).
 //
-// Qt sockets are never deleted inside their own signal handlers: Close() detaches the Qt object and
+// Received bytes are read with the kernel's receive time (KernelTime): a TCP stream is a
+// StreamSocket of its own, not a QTcpSocket, and a UDP socket's datagrams are read with recvmsg
+// on a second descriptor of Qt's socket, watched by a notifier of its own.
+//
+// Sockets are never deleted inside their own signal handlers: Close() detaches the object and
 // leaves its deletion to the event loop, so an event handler may close this socket and open a new
 // one in the same object.
 #include <QHostAddress>
 #include <QObject>
 #include <QAbstractSocket>
 #include <cstdint>
+#include <memory>
 
 #include "channel/RecordAssembler.h"
 
 class CConnection;
-class QTcpServer;
-class QTcpSocket;
+class DescriptorServer;
+class QSocketNotifier;
 class QUdpSocket;
+class StreamSocket;
 
 class CMySocket : public QObject {
     Q_OBJECT
@@ -38,11 +44,10 @@ public:
     // Starts connecting; the outcome arrives as the owner's connect event, never from inside this call.
     void Connect(const QHostAddress& address, uint16_t port);
     // Listening socket: whether a connection waits to be accepted, and the next one (or nullptr).
-    // The caller owns what it takes.
     bool HasPendingConnection() const;
-    QTcpSocket* TakePendingConnection();
+    std::unique_ptr<StreamSocket> TakePendingConnection();
     // An accepted connection becomes this socket.
-    void Attach(QTcpSocket* accepted);
+    void Attach(std::unique_ptr<StreamSocket> accepted);
 
     // What waits to be written on a TCP stream is bounded: a peer that stops reading fills the
     // kernel's send buffer (SO_SNDBUF kKernelSendBufferBytes, which Linux doubles for its own
@@ -57,7 +62,7 @@ public:
     // Bytes a send may hand over now without passing that bound; unbounded when no connected TCP
     // stream would queue them.
     size_t SendRoom() const;
-    size_t QueuedSendBytes() const; // bytes in Qt's write buffer, not yet taken by the kernel
+    size_t QueuedSendBytes() const; // bytes queued, not yet taken by the kernel
 
     void Send(const uint8_t* data, size_t length); // TCP; the caller keeps to SendRoom()
     void SendTo(const uint8_t* data, size_t length, const QHostAddress& address, uint16_t port);  // UDP
@@ -72,8 +77,16 @@ public:
     void ContinueDrain();
     bool IsTcpStream() const { return m_tcp != nullptr; }
     bool IsUdp() const { return m_udp != nullptr; }
-    QTcpSocket* TcpStream() const { return m_tcp; }
+    StreamSocket* TcpStream() const { return m_tcp; }
     QUdpSocket* Udp() const { return m_udp; }
+
+    // Reading. *stampNs: the kernel's receive time (realtime ns) of the newest byte returned,
+    // KernelTime::kNoStamp without one.
+    // TCP: bytes read from the stream and not yet taken, and up to maxBytes of them.
+    size_t StreamAvailable() const;
+    size_t ReadStream(uint8_t* out, size_t maxBytes, int64_t* stampNs);
+    // UDP: the next datagram (its length; longer ones are cut at maxBytes), -1 when none waits.
+    int64_t ReadDatagram(uint8_t* out, size_t maxBytes, int64_t* stampNs);
     uint16_t LocalPort() const;
     intptr_t Descriptor() const;  // native descriptor, -1 when none
     // Why the last open, connect or connection failed or ended, as the system says it (Qt's error
@@ -86,27 +99,24 @@ public:
 private:
     enum class Phase { Idle, Connecting, Connected, Draining };
 
-    void WireStream(QTcpSocket* socket);
+    void WireStream(StreamSocket* socket);
     void OnConnected();
-    void OnStreamError(QAbstractSocket::SocketError error);
-    void OnDisconnected();
+    void OnConnectFailed(int error);
+    void OnStreamEnded(int error);
     void DeliverConnect(int errorCode);
-    int CloseErrorCode() const;
-    void KeepCloseWitness();
-    void DropCloseWitness();
 
     CConnection* const m_pOwner;
-    QTcpServer* m_server = nullptr;
-    QTcpSocket* m_tcp = nullptr;
+    DescriptorServer* m_server = nullptr;
+    StreamSocket* m_tcp = nullptr;
     QUdpSocket* m_udp = nullptr;
+    // Qt's own read notifier on the UDP socket falls silent by itself once its readyRead goes
+    // unanswered by Qt's read functions; the datagrams are read through a second descriptor, so
+    // the two notifiers never share one descriptor in the event dispatcher.
+    int m_udpFd = -1;
+    QSocketNotifier* m_udpReader = nullptr;
     Phase m_phase = Phase::Idle;
     bool m_inConnectCall = false;
-    bool m_hadError = false;
-    QAbstractSocket::SocketError m_lastError = QAbstractSocket::UnknownSocketError;
     int m_closeCode = 0; // error code of a close whose event waits for the drain
-    // Qt reports a reset connection like a normal close. A second descriptor of the connected
-    // socket outlives Qt's own, so the close handler can still ask the kernel how it ended.
-    int m_witnessFd = -1;
     unsigned m_generation = 0;  // drops queued events of a socket closed in the meantime
     QString m_errorText;
 };

@@ -6,7 +6,8 @@
 // reserved bits 5-4 of byte 0 set, a length nibble above 8, non-zero bytes past the length, a
 // standard frame whose identifier is above 7FF, and an extended frame whose identifier is above
 // 1FFFFFFF (some converters mask the top three bits, others pass them on; the frame is shown with
-// all 32 bits either way).
+// all 32 bits either way). Besides, the reads that came without the kernel's receive time, whose
+// frames have the time of the read instead (KernelTime).
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -27,6 +28,7 @@ struct FramingDiagnostics {
     uint64_t paddingNotZero = 0; // records with a non-zero byte past their length
     uint64_t standardIdAbove7FF = 0; // standard frames whose identifier does not fit 11 bits
     uint64_t extendedIdAbove1FFFFFFF = 0; // extended frames whose identifier does not fit 29 bits
+    uint64_t readsWithoutKernelTime = 0; // TCP reads or UDP datagrams timed when read, not by the kernel
 
     // Counts one read that completed `records` records.
     void NoteRead(uint64_t byteCount, uint64_t records)
@@ -84,4 +86,5 @@ inline constexpr FramingCounter kFramingCounters[] = {
     { "padding_not_zero", &FramingDiagnostics::paddingNotZero, true },
     { "standard_id_above_7ff", &FramingDiagnostics::standardIdAbove7FF, true },
     { "extended_id_above_1fffffff", &FramingDiagnostics::extendedIdAbove1FFFFFFF, true },
+    { "reads_without_kernel_time", &FramingDiagnostics::readsWithoutKernelTime, false },
 };

@@ -47,7 +47,8 @@ QString PlanRunner::CurrentLine() const
         test = m_search->CurrentTest();
     if (test) {
         const LinkTestSnapshot s = test->Snapshot();
-        line += QStringLiteral(" rate=%1 sent=%2 received=%3 lost=%4 dup=%5 order=%6 corrupt=%7 p99=%8ms")
+        line += QStringLiteral(
+            " rate=%1 sent=%2 received=%3 lost=%4 dup=%5 order=%6 corrupt=%7 p99=%8ms send_lateness_p99=%9ms")
                     .arg(s.params.rate)
                     .arg(s.counts.sent)
                     .arg(s.counts.received)
@@ -55,7 +56,8 @@ QString PlanRunner::CurrentLine() const
                     .arg(s.counts.duplicated)
                     .arg(s.counts.outOfOrder)
                     .arg(s.counts.corrupted)
-                    .arg(double(s.latencyP99Us) / 1000.0, 0, 'f', 3);
+                    .arg(double(s.latencyP99Us) / 1000.0, 0, 'f', 3)
+                    .arg(double(s.sendLatenessP99Us) / 1000.0, 0, 'f', 3);
     }
     return line;
 }

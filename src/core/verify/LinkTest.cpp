@@ -109,6 +109,8 @@ bool LinkTest::Start(QString* error)
 
     m_state = LinkTestState::Running;
     m_run.start();
+    if (m_params.mode != LinkTestMode::Receive)
+        m_schedule = SendSchedule { m_sender->Clock().NowUs(), m_params.rate };
     m_secondTimer.start();
     if (m_params.mode != LinkTestMode::Receive) {
         m_sendTimer.start();
@@ -198,6 +200,10 @@ void LinkTest::OnSentFrames(const QList<TimedFrame>& frames)
         slot.number = m_sent;
         slot.timeUs = tf.timeUs;
         slot.answered = false;
+        // Frames are written in number order (those the link did not take go again with the same
+        // numbers), so the m_sent-th frame written is frame m_sent of the schedule.
+        if (m_schedule.HasSchedule())
+            m_sendLateness.Add(m_schedule.LatenessUs(m_sent, tf.timeUs));
         ++m_sent;
         ++m_secondSent;
     }
@@ -330,6 +336,10 @@ LinkTestSnapshot LinkTest::Snapshot() const
     s.latencyP99Us = m_latency.PercentileUs(0.99);
     s.latencyMaxUs = m_latency.MaxUs();
     s.histogram = m_latency.Bins(kHistogramBins);
+    s.sendLatenessSamples = m_sendLateness.Count();
+    s.sendLatenessP50Us = m_sendLateness.PercentileUs(0.50);
+    s.sendLatenessP99Us = m_sendLateness.PercentileUs(0.99);
+    s.sendLatenessMaxUs = m_sendLateness.MaxUs();
     s.rates = m_rates;
     s.finished = m_state == LinkTestState::Finished;
     s.stoppedEarly = m_stoppedEarly;

@@ -2,8 +2,8 @@
 // The link test engine: sends numbered frames on one connection at a set rate (or as fast as the
 // link takes them) and checks what comes back on the same connection (echo), arrives on another
 // (pair), or only checks what an outside generator sends (receive). It counts loss, duplicates,
-// reordering and damage, and measures each frame's latency from its send time to its receive
-// time on the connections' clocks.
+// reordering and damage, and measures each frame's latency from its write to its receipt by the
+// kernel on the connections' clocks, and how late each frame was written against its schedule.
 //
 // The window and the runner drive it the same way: Start, then watch progress() once a second (or
 // poll Snapshot()), and finished() once with the verdict. The connections' periodic sending is
@@ -19,6 +19,7 @@
 #include "verify/FramePattern.h"
 #include "verify/LatencyHistogram.h"
 #include "verify/LinkTestTypes.h"
+#include "verify/SendSchedule.h"
 #include "verify/SequenceTracker.h"
 
 class CConnection;
@@ -77,6 +78,8 @@ private:
     SequenceTracker m_tracker;
     uint32_t m_mask = 0xFFFFFFFFu; // of the sequence numbers the frames carry
     LatencyHistogram m_latency;
+    SendSchedule m_schedule;
+    LatencyHistogram m_sendLateness;
     std::vector<SentSlot> m_slots; // send times by number, a ring
     LinkTestState m_state = LinkTestState::Idle;
     bool m_stoppedEarly = false;

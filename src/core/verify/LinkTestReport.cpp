@@ -122,6 +122,13 @@ QJsonObject LinkTestToJson(const LinkTestSnapshot& s)
         bins.append(QJsonArray { double(b.lowUs), double(b.highUs), double(b.count) });
     latency[QStringLiteral("histogram")] = bins; // [from µs, to µs, frames]
     o[QStringLiteral("latency")] = latency;
+    // How late frames were written against the test's rate (no samples at "as fast as allowed").
+    QJsonObject lateness;
+    lateness[QStringLiteral("samples")] = double(s.sendLatenessSamples);
+    lateness[QStringLiteral("p50_us")] = double(s.sendLatenessP50Us);
+    lateness[QStringLiteral("p99_us")] = double(s.sendLatenessP99Us);
+    lateness[QStringLiteral("max_us")] = double(s.sendLatenessMaxUs);
+    o[QStringLiteral("send_lateness")] = lateness;
     QJsonArray rates;
     for (const LinkTestRatePoint& r : s.rates)
         rates.append(QJsonArray { r.second, double(r.sent), double(r.received) });
@@ -154,10 +161,11 @@ QByteArray LinkTestsToCsv(const std::vector<LinkTestSnapshot>& results)
 {
     QByteArray out
         = "mode,rate,identifier,extended,length,elapsed_s,sent,received,lost,duplicated,out_of_order,"
-          "corrupted,foreign,loss_percent,latency_p50_us,latency_p99_us,latency_max_us,verdict\r\n";
+          "corrupted,foreign,loss_percent,latency_p50_us,latency_p99_us,latency_max_us,"
+          "send_lateness_p50_us,send_lateness_p99_us,send_lateness_max_us,verdict\r\n";
     for (const LinkTestSnapshot& s : results) {
         const LinkTestParams& p = s.params;
-        out += QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12,%13,%14,%15,%16,%17,%18\r\n")
+        out += QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12,%13,%14,%15,%16,%17,%18,%19,%20,%21\r\n")
                    .arg(QLatin1String(ModeName(p.mode)))
                    .arg(p.rate)
                    .arg(QString::number(p.identifier, 16).toUpper())
@@ -175,6 +183,9 @@ QByteArray LinkTestsToCsv(const std::vector<LinkTestSnapshot>& results)
                    .arg(s.latencyP50Us)
                    .arg(s.latencyP99Us)
                    .arg(s.latencyMaxUs)
+                   .arg(s.sendLatenessP50Us)
+                   .arg(s.sendLatenessP99Us)
+                   .arg(s.sendLatenessMaxUs)
                    .arg(Verdict(s))
                    .toUtf8();
     }

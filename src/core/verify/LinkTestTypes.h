@@ -65,6 +65,11 @@ struct LinkTestSnapshot {
     int64_t latencyP99Us = 0;
     int64_t latencyMaxUs = 0;
     std::vector<LatencyHistogram::Bin> histogram;
+    // How late frames were written against their schedule (none without a rate).
+    uint64_t sendLatenessSamples = 0;
+    int64_t sendLatenessP50Us = 0;
+    int64_t sendLatenessP99Us = 0;
+    int64_t sendLatenessMaxUs = 0;
     std::vector<LinkTestRatePoint> rates; // one point per whole second
     // Set once finished: the limits that were passed over (empty: passed), each naming its limit.
     bool finished = false;

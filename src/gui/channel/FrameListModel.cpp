@@ -29,8 +29,9 @@ QString HeaderToolTip(int section, FrameListModel::TimeColumn mode)
         return FrameListModel::tr(mode == FrameListModel::TimeColumn::WallClock
                                      ? QT_TRANSLATE_NOOP("FrameListModel", "帧的时刻（时:分:秒.毫秒）。")
                                      : QT_TRANSLATE_NOOP("FrameListModel", "自链路启动起的秒数（精确到微秒）。"))
-               + FrameListModel::tr("接收帧的时间在每次读取套接字时取得（解码之前），同一次读取的帧时间相同；"
-                                   "发送帧的时间在写出时取得。右键单击表头可切换显示方式。");
+               + FrameListModel::tr("接收帧的时间是内核收到它的时刻：UDP为该数据报到达的时刻，TCP为该次读取中"
+                                   "最新字节到达的时刻（同一次读取的帧时间相同）；内核未给出时间时为读取套接字的"
+                                   "时刻（“诊断”页计数）。发送帧的时间是开始写出的时刻。右键单击表头可切换显示方式。");
     }
     if (section == FrameListModel::kDeltaColumn)
         return FrameListModel::tr("与同一方向、同一帧ID的上一帧相隔的秒数；该帧ID的第一帧为空。");

@@ -41,15 +41,20 @@ constexpr CounterText kCounterTexts[] = {
         QT_TRANSLATE_NOOP("FramingDiagnosticsPanel", "标准帧的帧ID超出11位的记录") },
     { QT_TRANSLATE_NOOP("FramingDiagnosticsPanel", "扩展帧ID大于1FFFFFFF"),
         QT_TRANSLATE_NOOP("FramingDiagnosticsPanel", "扩展帧的帧ID超出29位的记录（照原样显示，有的转换器会屏蔽高3位）") },
+    { QT_TRANSLATE_NOOP("FramingDiagnosticsPanel", "无内核时间的读取"),
+        QT_TRANSLATE_NOOP("FramingDiagnosticsPanel",
+            "内核没有给出接收时间的读取次数（TCP读取或UDP数据报），其中的帧以读取时刻为时间") },
 };
 static_assert(std::size(kCounterTexts) == FramingDiagnosticsPanel::kCounterCount);
 static_assert(std::size(kFramingCounters) == FramingDiagnosticsPanel::kCounterCount);
 
-// Three counters a row: the totals first, then the faults of the link, then those of records.
+// Three counters a row: the totals and the reads without the kernel's time first, then the faults
+// of the link, then those of records.
 constexpr int kCountersPerRow = 3;
 constexpr FramingDiagnosticsPanel::Counter kLayout[] = {
     FramingDiagnosticsPanel::kBytes,
     FramingDiagnosticsPanel::kReads,
+    FramingDiagnosticsPanel::kReadsWithoutKernelTime,
     FramingDiagnosticsPanel::kDatagramsDropped,
     FramingDiagnosticsPanel::kPartialAtClose,
     FramingDiagnosticsPanel::kPartialBytesAtClose,

@@ -34,6 +34,7 @@ public:
         kPaddingNotZero,
         kStandardIdAbove7FF,
         kExtendedIdAbove1FFFFFFF,
+        kReadsWithoutKernelTime,
         kCounterCount
     };
     static constexpr int kRefreshMs = 1000;

@@ -196,22 +196,36 @@ void LinkTestDialog::BuildControls()
     buttons->addWidget(m_save);
     buttons->addWidget(m_close);
 
-    // The figures, in two columns of label and value.
+    // The figures, in columns of five rows of label and value; the last column is how late the
+    // frames were written against the rate (what the sending side added, not the link).
     const char* names[kFigureCount] = { QT_TR_NOOP("发送："), QT_TR_NOOP("接收："), QT_TR_NOOP("丢失："),
         QT_TR_NOOP("重复："), QT_TR_NOOP("乱序："), QT_TR_NOOP("损坏："), QT_TR_NOOP("延迟 p50："),
-        QT_TR_NOOP("延迟 p99："), QT_TR_NOOP("最大延迟："), QT_TR_NOOP("用时：") };
+        QT_TR_NOOP("延迟 p99："), QT_TR_NOOP("最大延迟："), QT_TR_NOOP("用时："), QT_TR_NOOP("发送延迟 p50："),
+        QT_TR_NOOP("发送延迟 p99："), QT_TR_NOOP("最大发送延迟：") };
+    const char* tips[kFigureCount] = {};
+    tips[kLatencyP50] = tips[kLatencyP99] = tips[kLatencyMax]
+        = QT_TR_NOOP("从写出帧到接收窗口的内核收到该帧（回环测试为回送的帧）的时间");
+    tips[kSendLatenessP50] = tips[kSendLatenessP99] = tips[kSendLatenessMax]
+        = QT_TR_NOOP("帧实际写出的时刻比按速率应发的时刻晚多少（本程序忙或发送队列满造成，与链路无关）；"
+                     "“尽快”发送时没有");
     auto* figures = new QGridLayout;
+    constexpr int kRows = 5;
     for (int f = 0; f < kFigureCount; ++f) {
         m_figures[f] = new QLabel(QStringLiteral("-"), this);
         m_figures[f]->setTextInteractionFlags(Qt::TextSelectableByMouse);
         m_figures[f]->setMinimumWidth(
             m_figures[f]->fontMetrics().horizontalAdvance(QStringLiteral("0000000000 ms")));
-        const int r = f % 5;
-        const int c = (f / 5) * 2;
-        figures->addWidget(new QLabel(tr(names[f]), this), r, c);
+        auto* name = new QLabel(tr(names[f]), this);
+        if (tips[f]) {
+            name->setToolTip(tr(tips[f]));
+            m_figures[f]->setToolTip(tr(tips[f]));
+        }
+        const int r = f % kRows;
+        const int c = (f / kRows) * 2;
+        figures->addWidget(name, r, c);
         figures->addWidget(m_figures[f], r, c + 1);
     }
-    figures->setColumnStretch(3, 1);
+    figures->setColumnStretch(2 * ((kFigureCount - 1) / kRows) + 1, 1);
 
     m_verdict = new QLabel(this);
     m_verdict->setWordWrap(true);
@@ -611,6 +625,13 @@ void LinkTestDialog::ShowFigures(const LinkTestSnapshot& s)
     m_figures[kLatencyMax]->setText(
         latency ? Milliseconds(s.latencyMaxUs) + QStringLiteral(" ms") : QStringLiteral("-"));
     m_figures[kElapsed]->setText(tr("%1 秒").arg(double(s.elapsedUs) / 1e6, 0, 'f', 1));
+    const bool lateness = s.sendLatenessSamples > 0;
+    m_figures[kSendLatenessP50]->setText(
+        lateness ? Milliseconds(s.sendLatenessP50Us) + QStringLiteral(" ms") : QStringLiteral("-"));
+    m_figures[kSendLatenessP99]->setText(
+        lateness ? Milliseconds(s.sendLatenessP99Us) + QStringLiteral(" ms") : QStringLiteral("-"));
+    m_figures[kSendLatenessMax]->setText(
+        lateness ? Milliseconds(s.sendLatenessMaxUs) + QStringLiteral(" ms") : QStringLiteral("-"));
     m_plots->Show(s);
 }
 

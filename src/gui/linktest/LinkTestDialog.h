@@ -53,6 +53,9 @@ public:
         kLatencyP99,
         kLatencyMax,
         kElapsed,
+        kSendLatenessP50,
+        kSendLatenessP99,
+        kSendLatenessMax,
         kFigureCount
     };
     enum ModeIndex { kEcho, kPair, kReceive }; // items of the mode chooser

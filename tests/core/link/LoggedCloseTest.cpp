@@ -7,6 +7,7 @@
 
 #include "LinkFixture.h"
 #include "channel/CMySocket.h"
+#include "channel/StreamSocket.h"
 #include "log/CLoggerEntity.h"
 
 namespace {
@@ -65,7 +66,7 @@ TEST_F(LoggedCloseTest, RestOfTheStreamIsReadWhenTheWriterHasRoom)
 {
     // Right after the window has handled the peer's close, the disk takes writes again.
     int32_t readWhenClosed = -1;
-    QObject::connect(conn->Client().TcpStream(), &QTcpSocket::disconnected, conn.get(), [&] {
+    QObject::connect(conn->Client().TcpStream(), &StreamSocket::ended, conn.get(), [&] {
         readWhenClosed = conn->RecvCount();
         Unblock();
     });

@@ -24,10 +24,11 @@ void PrintTo(const FramingCase& c, std::ostream* os)
 }
 
 // The keys of the report's diagnostics, as the README lists them; every one but the first two
-// counts a fault.
+// counts a fault, except the last: reads the kernel gave no receive time for, none on loopback.
 const char* const kCounterKeys[]
     = { "bytes", "reads", "partial_at_close", "partial_bytes_at_close", "datagrams_dropped", "reserved_bits",
-          "length_above_8", "padding_not_zero", "standard_id_above_7ff", "extended_id_above_1fffffff" };
+          "length_above_8", "padding_not_zero", "standard_id_above_7ff", "extended_id_above_1fffffff",
+          "reads_without_kernel_time" };
 
 class RunnerFraming : public Runner, public ::testing::WithParamInterface<FramingCase> { };
 

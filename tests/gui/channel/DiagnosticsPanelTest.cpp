@@ -58,6 +58,8 @@ uint64_t& Field(FramingDiagnostics& d, Panel::Counter counter)
         return d.paddingNotZero;
     case Panel::kStandardIdAbove7FF:
         return d.standardIdAbove7FF;
+    case Panel::kReadsWithoutKernelTime:
+        return d.readsWithoutKernelTime;
     case Panel::kExtendedIdAbove1FFFFFFF:
     case Panel::kCounterCount:
         break;

@@ -53,7 +53,7 @@ TEST(FrameListTimeColumns, SecondsOrTimeOfDayAndTheGapPerIdentifier)
     EXPECT_TRUE(cell(2, FrameListModel::kTimeColumn).contains(QLatin1Char(':')));
     EXPECT_TRUE(model.headerData(FrameListModel::kTimeColumn, Qt::Horizontal, Qt::ToolTipRole)
                     .toString()
-                    .contains(QStringLiteral("每次读取套接字")));
+                    .contains(QStringLiteral("内核收到")));
 }
 
 class IdTableTest : public ::testing::Test {
