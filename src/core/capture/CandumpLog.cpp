@@ -1,5 +1,6 @@
 #include "capture/CandumpLog.h"
 
+#include <cstring>
 #include <string>
 
 #include "capture/CaptureText.h"
@@ -11,8 +12,10 @@ namespace {
 class CandumpLogWriter : public CaptureWriter {
 public:
     explicit CandumpLogWriter(std::string_view interfaceName)
-        : m_interface(interfaceName)
+        : m_middle(") ")
     {
+        m_middle.append(interfaceName);
+        m_middle.push_back(' ');
     }
 
     bool Append(const CapturedFrame& captured, std::string& out) override
@@ -20,30 +23,33 @@ public:
         const CanFrame& f = captured.frame;
         if (!FitsBusWidth(f))
             return false;
-        out.push_back('(');
-        AppendTime(out, captured.timeUs);
-        out.append(") ");
-        out.append(m_interface);
-        out.push_back(' ');
-        AppendHex(out, IdentifierOf(f), f.bExtended ? 8 : 3);
-        out.push_back('#');
+        // "(<time>) <interface> <id>#<data> <direction>": the parts around the interface name are
+        // made in buffers and appended whole (the worker writes every frame of every window).
+        char head[1 + kMaxPutBytes];
+        head[0] = '(';
+        out.append(head, PutTime(head + 1, captured.timeUs));
+        out.append(m_middle);
+        char tail[8 + 1 + 16 + 3];
+        char* p = PutHex(tail, IdentifierOf(f), f.bExtended ? 8 : 3);
+        *p++ = '#';
         const int len = f.nLen > 8 ? 8 : f.nLen;
         if (f.bRemote) {
-            out.push_back('R');
+            *p++ = 'R';
             if (len != 0)
-                out.push_back(char('0' + len));
+                *p++ = char('0' + len);
         } else {
             for (int i = 0; i < len; ++i)
-                AppendHex(out, f.byData[i], 2);
+                p = PutHex(p, f.byData[i], 2);
         }
-        out.append(f.bSend ? " T\n" : " R\n");
+        std::memcpy(p, f.bSend ? " T\n" : " R\n", 3);
+        out.append(tail, p + 3);
         return true;
     }
 
     void Finish(int64_t, std::string&) override { }
 
 private:
-    std::string m_interface;
+    std::string m_middle; // ") <interface> "
 };
 
 // "<id>#<data>" into the frame; the text of what is wrong otherwise.

@@ -8,7 +8,7 @@ namespace {
     constexpr char kHexUpper[] = "0123456789ABCDEF";
 }
 
-void AppendDecimal(std::string& out, uint64_t value, int minDigits)
+char* PutDecimal(char* p, uint64_t value, int minDigits)
 {
     char digits[24];
     int n = 0;
@@ -19,21 +19,41 @@ void AppendDecimal(std::string& out, uint64_t value, int minDigits)
     while (n < minDigits && n < int(sizeof digits))
         digits[n++] = '0';
     while (n > 0)
-        out.push_back(digits[--n]);
+        *p++ = digits[--n];
+    return p;
+}
+
+void AppendDecimal(std::string& out, uint64_t value, int minDigits)
+{
+    char text[kMaxPutBytes];
+    out.append(text, PutDecimal(text, value, minDigits));
+}
+
+char* PutTime(char* p, int64_t timeUs)
+{
+    const uint64_t us = timeUs < 0 ? 0 : uint64_t(timeUs);
+    p = PutDecimal(p, us / 1000000);
+    *p++ = '.';
+    return PutDecimal(p, us % 1000000, 6);
 }
 
 void AppendTime(std::string& out, int64_t timeUs)
 {
-    const uint64_t us = timeUs < 0 ? 0 : uint64_t(timeUs);
-    AppendDecimal(out, us / 1000000);
-    out.push_back('.');
-    AppendDecimal(out, us % 1000000, 6);
+    char text[kMaxPutBytes];
+    out.append(text, PutTime(text, timeUs));
+}
+
+char* PutHex(char* p, uint32_t value, int digits)
+{
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+        *p++ = kHexUpper[(value >> shift) & 0xF];
+    return p;
 }
 
 void AppendHex(std::string& out, uint32_t value, int digits)
 {
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-        out.push_back(kHexUpper[(value >> shift) & 0xF]);
+    char text[kMaxPutBytes];
+    out.append(text, PutHex(text, value, digits));
 }
 
 void AppendHexShort(std::string& out, uint32_t value, int minDigits)

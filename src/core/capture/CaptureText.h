@@ -8,12 +8,19 @@
 
 namespace capture_text {
 
+// The writers below also come as Put*, which write at p (room for kMaxPutBytes) and return the
+// end of what they wrote: a line is made in a buffer of the caller's and appended at once.
+constexpr int kMaxPutBytes = 28;
+
 // "1700000000.123456": seconds and six decimals; a negative time is written as 0.
 void AppendTime(std::string& out, int64_t timeUs);
+char* PutTime(char* p, int64_t timeUs);
 // Unsigned decimal, at least minDigits digits (zero-padded).
 void AppendDecimal(std::string& out, uint64_t value, int minDigits = 1);
+char* PutDecimal(char* p, uint64_t value, int minDigits = 1);
 // Upper-case hexadecimal of the low `digits` nibbles (zero-padded).
 void AppendHex(std::string& out, uint32_t value, int digits);
+char* PutHex(char* p, uint32_t value, int digits);
 // Upper-case hexadecimal without leading zeros ("0" for 0), or zero-padded to minDigits.
 void AppendHexShort(std::string& out, uint32_t value, int minDigits = 1);
 

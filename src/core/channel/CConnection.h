@@ -255,6 +255,10 @@ private:
     CLoggerEntity* m_logQueue = nullptr;  // the logger, for its queue length
     QTimer m_resumeReadTimer;
     QElapsedTimer m_logStall;
+    // Log lines of received frames not yet handed to the logger: their texts one after another,
+    // and where each ends.
+    std::string m_logTexts;
+    std::vector<uint32_t> m_logEnds;
     LinkEventLog m_events;
 
     friend class RowBatch;
@@ -275,5 +279,6 @@ private:
     void ReceiveDatagrams(CMySocket* socket);
     void NoteStreamEnd(const CMySocket& socket);
     void FlushRows();
+    void FlushLogLines();
     void RestartClock();
 };
