@@ -1,26 +1,55 @@
 #include "capture/CaptureText.h"
 
+#include <array>
+#include <cstring>
 #include <string>
 
 namespace capture_text {
 
 namespace {
     constexpr char kHexUpper[] = "0123456789ABCDEF";
+
+    // Two digits at a time: the writers below make every line of a running capture.
+    constexpr std::array<char, 512> kHexPairs = [] {
+        std::array<char, 512> pairs {};
+        for (int b = 0; b < 256; ++b) {
+            pairs[size_t(2 * b)] = kHexUpper[b >> 4];
+            pairs[size_t(2 * b + 1)] = kHexUpper[b & 0xF];
+        }
+        return pairs;
+    }();
+    constexpr std::array<char, 200> kDecimalPairs = [] {
+        std::array<char, 200> pairs {};
+        for (int v = 0; v < 100; ++v) {
+            pairs[size_t(2 * v)] = char('0' + v / 10);
+            pairs[size_t(2 * v + 1)] = char('0' + v % 10);
+        }
+        return pairs;
+    }();
 }
 
 char* PutDecimal(char* p, uint64_t value, int minDigits)
 {
+    // Made from the end backwards; 20 digits hold any 64-bit value.
     char digits[24];
-    int n = 0;
-    do {
-        digits[n++] = char('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (n < minDigits && n < int(sizeof digits))
-        digits[n++] = '0';
-    while (n > 0)
-        *p++ = digits[--n];
-    return p;
+    int n = int(sizeof digits);
+    while (value >= 100) {
+        const uint64_t rest = value / 100;
+        n -= 2;
+        std::memcpy(digits + n, &kDecimalPairs[size_t(value - rest * 100) * 2], 2);
+        value = rest;
+    }
+    if (value >= 10) {
+        n -= 2;
+        std::memcpy(digits + n, &kDecimalPairs[size_t(value) * 2], 2);
+    } else {
+        digits[--n] = char('0' + value);
+    }
+    while (int(sizeof digits) - n < minDigits && n > 0)
+        digits[--n] = '0';
+    const size_t length = sizeof digits - size_t(n);
+    std::memcpy(p, digits + n, length);
+    return p + length;
 }
 
 void AppendDecimal(std::string& out, uint64_t value, int minDigits)
@@ -45,8 +74,14 @@ void AppendTime(std::string& out, int64_t timeUs)
 
 char* PutHex(char* p, uint32_t value, int digits)
 {
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-        *p++ = kHexUpper[(value >> shift) & 0xF];
+    if (digits % 2 != 0) {
+        *p++ = kHexUpper[(value >> (4 * (digits - 1))) & 0xF];
+        --digits;
+    }
+    for (int shift = 4 * (digits - 2); shift >= 0; shift -= 8) {
+        std::memcpy(p, &kHexPairs[size_t((value >> shift) & 0xFF) * 2], 2);
+        p += 2;
+    }
     return p;
 }
 
