@@ -23,14 +23,17 @@ public:
         const CanFrame& f = captured.frame;
         if (!FitsBusWidth(f))
             return false;
-        // "(<time>) <interface> <id>#<data> <direction>": the parts around the interface name are
-        // made in buffers and appended whole (the worker writes every frame of every window).
-        char head[1 + kMaxPutBytes];
-        head[0] = '(';
-        out.append(head, PutTime(head + 1, captured.timeUs));
-        out.append(m_middle);
-        char tail[8 + 1 + 16 + 3];
-        char* p = PutHex(tail, IdentifierOf(f), f.bExtended ? 8 : 3);
+        // "(<time>) <interface> <id>#<data> <direction>", made in place at the end of out (the
+        // worker writes every frame of every window).
+        const size_t at = out.size();
+        out.resize(at + kMaxLineBytes + m_middle.size());
+        char* const start = out.data() + at;
+        char* p = start;
+        *p++ = '(';
+        p = PutTime(p, captured.timeUs);
+        std::memcpy(p, m_middle.data(), m_middle.size());
+        p += m_middle.size();
+        p = PutHex(p, IdentifierOf(f), f.bExtended ? 8 : 3);
         *p++ = '#';
         const int len = f.nLen > 8 ? 8 : f.nLen;
         if (f.bRemote) {
@@ -39,16 +42,19 @@ public:
                 *p++ = char('0' + len);
         } else {
             for (int i = 0; i < len; ++i)
-                p = PutHex(p, f.byData[i], 2);
+                p = PutHexByte(p, f.byData[i]);
         }
         std::memcpy(p, f.bSend ? " T\n" : " R\n", 3);
-        out.append(tail, p + 3);
+        out.resize(at + size_t(p + 3 - start));
         return true;
     }
 
     void Finish(int64_t, std::string&) override { }
 
 private:
+    // Bytes of a line besides the interface name: "(", the time, the identifier, "#", 16 digits
+    // of data (or "R" and a length) and the direction.
+    static constexpr size_t kMaxLineBytes = 1 + kMaxPutBytes + 8 + 1 + 16 + 3;
     std::string m_middle; // ") <interface> "
 };
 

@@ -1,6 +1,8 @@
 #include "capture/CaptureText.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -9,14 +11,15 @@ namespace capture_text {
 namespace {
     constexpr char kHexUpper[] = "0123456789ABCDEF";
 
-    // Two digits at a time: the writers below make every line of a running capture.
-    constexpr std::array<char, 512> kHexPairs = [] {
-        std::array<char, 512> pairs {};
-        for (int b = 0; b < 256; ++b) {
-            pairs[size_t(2 * b)] = kHexUpper[b >> 4];
-            pairs[size_t(2 * b + 1)] = kHexUpper[b & 0xF];
+    // Decimal digits two at a time: the writers below make every line of a running capture.
+    constexpr std::array<uint64_t, 20> kPowersOfTen = [] {
+        std::array<uint64_t, 20> powers {};
+        uint64_t p = 1;
+        for (uint64_t& power : powers) {
+            power = p;
+            p *= 10;
         }
-        return pairs;
+        return powers;
     }();
     constexpr std::array<char, 200> kDecimalPairs = [] {
         std::array<char, 200> pairs {};
@@ -30,26 +33,27 @@ namespace {
 
 char* PutDecimal(char* p, uint64_t value, int minDigits)
 {
-    // Made from the end backwards; 20 digits hold any 64-bit value.
-    char digits[24];
-    int n = int(sizeof digits);
+    // The width first (from the number's bit width: 1233 / 4096 is a little above log10(2)),
+    // then the digits from the end backwards, two at a time.
+    const uint64_t nonZero = value | 1;
+    const int floorLog = (std::bit_width(nonZero) * 1233) >> 12;
+    const int digits = floorLog + (nonZero < kPowersOfTen[size_t(floorLog)] ? 0 : 1);
+    char* const end = p + std::max(digits, std::min(minDigits, 24));
+    char* q = end;
     while (value >= 100) {
-        const uint64_t rest = value / 100;
-        n -= 2;
-        std::memcpy(digits + n, &kDecimalPairs[size_t(value - rest * 100) * 2], 2);
-        value = rest;
+        q -= 2;
+        std::memcpy(q, &kDecimalPairs[size_t(value % 100) * 2], 2);
+        value /= 100;
     }
     if (value >= 10) {
-        n -= 2;
-        std::memcpy(digits + n, &kDecimalPairs[size_t(value) * 2], 2);
+        q -= 2;
+        std::memcpy(q, &kDecimalPairs[size_t(value) * 2], 2);
     } else {
-        digits[--n] = char('0' + value);
+        *--q = char('0' + value);
     }
-    while (int(sizeof digits) - n < minDigits && n > 0)
-        digits[--n] = '0';
-    const size_t length = sizeof digits - size_t(n);
-    std::memcpy(p, digits + n, length);
-    return p + length;
+    while (q > p)
+        *--q = '0';
+    return end;
 }
 
 void AppendDecimal(std::string& out, uint64_t value, int minDigits)
@@ -63,7 +67,12 @@ char* PutTime(char* p, int64_t timeUs)
     const uint64_t us = timeUs < 0 ? 0 : uint64_t(timeUs);
     p = PutDecimal(p, us / 1000000);
     *p++ = '.';
-    return PutDecimal(p, us % 1000000, 6);
+    // Always six decimals: three pairs.
+    const uint32_t fraction = uint32_t(us % 1000000);
+    std::memcpy(p, &kDecimalPairs[size_t(fraction / 10000) * 2], 2);
+    std::memcpy(p + 2, &kDecimalPairs[size_t(fraction / 100 % 100) * 2], 2);
+    std::memcpy(p + 4, &kDecimalPairs[size_t(fraction % 100) * 2], 2);
+    return p + 6;
 }
 
 void AppendTime(std::string& out, int64_t timeUs)
@@ -79,8 +88,7 @@ char* PutHex(char* p, uint32_t value, int digits)
         --digits;
     }
     for (int shift = 4 * (digits - 2); shift >= 0; shift -= 8) {
-        std::memcpy(p, &kHexPairs[size_t((value >> shift) & 0xFF) * 2], 2);
-        p += 2;
+        p = PutHexByte(p, uint8_t(value >> shift));
     }
     return p;
 }
