@@ -594,11 +594,10 @@ void CConnection::AppendFrameRow(const CanFrame& frame, int64_t timeUs)
     // A stopped logger drops every line, so a line is only formatted while frames are logged.
     // The lines of one read go to the logger together, under one lock.
     if (!frame.bSend && m_logging) {
-        const size_t at = m_logTexts.size();
-        m_logTexts.resize(at + kLogLineTextMax);
-        const int n = FormatLogLineUtf8(frame, m_bHexSend, m_logTexts.data() + at);
-        m_logTexts.resize(at + size_t(n));
-        m_logEnds.push_back(uint32_t(m_logTexts.size()));
+        if (m_logTexts.size() < m_logBytes + kLogLineTextMax)
+            m_logTexts.resize(std::max<size_t>(2 * m_logTexts.size(), 64 * kLogLineTextMax));
+        m_logBytes += size_t(FormatLogLineUtf8(frame, m_bHexSend, m_logTexts.data() + m_logBytes));
+        m_logEnds.push_back(uint32_t(m_logBytes));
     }
 
     m_rowsPending = true;
@@ -610,8 +609,8 @@ void CConnection::FlushLogLines()
 {
     if (m_logEnds.empty())
         return;
-    m_logQueue->LogTexts(2, 4, m_logTexts, m_logEnds);
-    m_logTexts.clear();
+    m_logQueue->LogTexts(2, 4, std::string_view(m_logTexts.data(), m_logBytes), m_logEnds);
+    m_logBytes = 0;
     m_logEnds.clear();
 }
 
