@@ -107,20 +107,8 @@ void CLoggerEntity::Log(int category, int level, const char* format, ...)
 
 void CLoggerEntity::LogText(int category, int level, std::string_view text)
 {
-    if (!Accepts(category, level))
-        return;
-    const std::time_t now = Now();
-    char prefix[kMaxPrefixBytes];
-    bool wakeWorker = false;
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        RenewTimeText(now);
-        const std::size_t before = m_queuedMarks.size();
-        QueueLine(std::string_view(prefix, MakePrefix(category, level, prefix)), category, level, text);
-        wakeWorker = before < kWakeItems && m_queuedMarks.size() >= kWakeItems;
-    }
-    if (wakeWorker)
-        m_wake.notify_one();
+    const std::uint32_t end = std::uint32_t(std::min<std::size_t>(text.size(), UINT32_MAX));
+    LogTexts(category, level, text, std::span(&end, 1));
 }
 
 void CLoggerEntity::LogTexts(int category, int level, std::string_view texts, std::span<const std::uint32_t> ends)
@@ -128,16 +116,14 @@ void CLoggerEntity::LogTexts(int category, int level, std::string_view texts, st
     if (ends.empty() || !Accepts(category, level))
         return;
     const std::time_t now = Now();
-    char prefix[kMaxPrefixBytes];
     bool wakeWorker = false;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        RenewTimeText(now);
-        const std::string_view start(prefix, MakePrefix(category, level, prefix));
+        const std::string_view prefix = Prefix(now, category, level);
         const std::size_t before = m_queuedMarks.size();
         std::size_t from = 0;
         for (const std::uint32_t end : ends) {
-            if (!QueueLine(start, category, level, texts.substr(from, end - from)))
+            if (!QueueLine(prefix, category, level, texts.substr(from, end - from)))
                 break; // the disk does not keep up: the newest are dropped
             from = end;
         }
@@ -147,31 +133,34 @@ void CLoggerEntity::LogTexts(int category, int level, std::string_view texts, st
         m_wake.notify_one();
 }
 
-void CLoggerEntity::RenewTimeText(std::time_t now)
+std::string_view CLoggerEntity::Prefix(std::time_t now, int category, int level)
 {
-    if (m_bTimeCached && now == m_cachedSecond)
-        return;
-    std::tm local {};
-    localtime_r(&now, &local);
-    if (std::strftime(m_szCachedTime, sizeof m_szCachedTime, "%Y-%m-%d %H:%M:%S", &local) == 0)
-        m_szCachedTime[0] = '\0'; // a year past 9999 does not fit
-    m_cachedSecond = now;
-    m_bTimeCached = true;
-}
-
-std::size_t CLoggerEntity::MakePrefix(int category, int level, char* out) const
-{
-    // "time level category ": the file's line format; the names are a few bytes each.
-    std::size_t n = 0;
-    auto put = [&](std::string_view part) {
-        std::memcpy(out + n, part.data(), part.size());
-        n += part.size();
-        out[n++] = ' ';
-    };
-    put(std::string_view(m_szCachedTime));
-    put(m_strLevel[std::size_t(level)]);
-    put(m_strCategory[std::size_t(category)]);
-    return n;
+    // "time level category ": the file's line format. The time text changes once a second, so
+    // it is rendered once a second; the rest with the level and category of the message.
+    if (!m_bTimeCached || now != m_cachedSecond) {
+        std::tm local {};
+        localtime_r(&now, &local);
+        if (std::strftime(m_szCachedTime, sizeof m_szCachedTime, "%Y-%m-%d %H:%M:%S", &local) == 0)
+            m_szCachedTime[0] = '\0'; // a year past 9999 does not fit
+        m_cachedSecond = now;
+        m_bTimeCached = true;
+        m_prefixLength = 0;
+    }
+    if (m_prefixLength == 0 || category != m_prefixCategory || level != m_prefixLevel) {
+        std::size_t n = 0;
+        auto put = [&](std::string_view part) {
+            std::memcpy(m_prefix + n, part.data(), part.size());
+            n += part.size();
+            m_prefix[n++] = ' ';
+        };
+        put(std::string_view(m_szCachedTime));
+        put(m_strLevel[std::size_t(level)]);
+        put(m_strCategory[std::size_t(category)]);
+        m_prefixLength = n;
+        m_prefixCategory = category;
+        m_prefixLevel = level;
+    }
+    return std::string_view(m_prefix, m_prefixLength);
 }
 
 bool CLoggerEntity::QueueLine(std::string_view prefix, int category, int level, std::string_view text)

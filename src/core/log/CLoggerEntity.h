@@ -70,13 +70,11 @@ private:
     };
 
     bool Accepts(int category, int level) const; // running, and the filter lets it through
-    // Renews the time text if the second changed. Called under m_lock.
-    void RenewTimeText(std::time_t now);
+    // "time level category ", the start of a line queued at `now`. Called under m_lock.
+    std::string_view Prefix(std::time_t now, int category, int level);
     // Appends one line to the queue; false, with nothing appended, when the queue is full.
     // Called under m_lock.
     bool QueueLine(std::string_view prefix, int category, int level, std::string_view text);
-    // "time level category ", the start of every line, into out (room for kMaxPrefixBytes).
-    std::size_t MakePrefix(int category, int level, char* out) const;
     std::time_t Now() const { return m_clock ? m_clock() : std::time(nullptr); }
     void WorkerLoop();
     // Opens the current file and writes every queued line to it. False when the file could not be
@@ -109,8 +107,12 @@ private:
     // storage goes back to the queue with the next swap, so a steady stream needs no new memory.
     std::string m_writing;
     std::vector<LineMark> m_writingMarks;
-    // The time text changes once a second, so it is rendered once a second.
+    // The start of the lines last queued, kept while the second, level and category stay.
     bool m_bTimeCached = false;
     std::time_t m_cachedSecond = 0;
     char m_szCachedTime[20] = {}; // local time, "%Y-%m-%d %H:%M:%S"
+    char m_prefix[kMaxPrefixBytes] = {};
+    std::size_t m_prefixLength = 0; // 0: to be made
+    int m_prefixCategory = 0;
+    int m_prefixLevel = 0;
 };
