@@ -111,7 +111,8 @@ void CLoggerEntity::LogText(int category, int level, std::string_view text)
     LogTexts(category, level, text, std::span(&end, 1));
 }
 
-void CLoggerEntity::LogTexts(int category, int level, std::string_view texts, std::span<const std::uint32_t> ends)
+void CLoggerEntity::LogTexts(
+    int category, int level, std::string_view texts, std::span<const std::uint32_t> ends)
 {
     if (ends.empty() || !Accepts(category, level))
         return;

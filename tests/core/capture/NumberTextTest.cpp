@@ -18,7 +18,10 @@ struct DecimalCase {
     const char* text;
 };
 
-void PrintTo(const DecimalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DecimalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DecimalText : public ::testing::TestWithParam<DecimalCase> { };
 
@@ -47,9 +50,14 @@ TEST(TimeText, SecondsAndSixDecimalsWithTheirCarries)
         int64_t us;
         const char* text;
     } cases[] = {
-        { 0, "0.000000" }, { -5, "0.000000" }, { 999999, "0.999999" }, { 1000000, "1.000000" },
-        { 1700000000999999, "1700000000.999999" }, { 1700000001000000, "1700000001.000000" },
-        { 1700000000000001, "1700000000.000001" }, { kMaxTimeUs, "999999999999.999999" },
+        { 0, "0.000000" },
+        { -5, "0.000000" },
+        { 999999, "0.999999" },
+        { 1000000, "1.000000" },
+        { 1700000000999999, "1700000000.999999" },
+        { 1700000001000000, "1700000001.000000" },
+        { 1700000000000001, "1700000000.000001" },
+        { kMaxTimeUs, "999999999999.999999" },
     };
     for (const auto& c : cases) {
         std::string out;
