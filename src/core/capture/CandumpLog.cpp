@@ -1,5 +1,6 @@
 #include "capture/CandumpLog.h"
 
+#include <cstring>
 #include <string>
 
 #include "capture/CaptureText.h"
@@ -11,8 +12,10 @@ namespace {
 class CandumpLogWriter : public CaptureWriter {
 public:
     explicit CandumpLogWriter(std::string_view interfaceName)
-        : m_interface(interfaceName)
+        : m_middle(") ")
     {
+        m_middle.append(interfaceName);
+        m_middle.push_back(' ');
     }
 
     bool Append(const CapturedFrame& captured, std::string& out) override
@@ -20,30 +23,39 @@ public:
         const CanFrame& f = captured.frame;
         if (!FitsBusWidth(f))
             return false;
-        out.push_back('(');
-        AppendTime(out, captured.timeUs);
-        out.append(") ");
-        out.append(m_interface);
-        out.push_back(' ');
-        AppendHex(out, IdentifierOf(f), f.bExtended ? 8 : 3);
-        out.push_back('#');
+        // "(<time>) <interface> <id>#<data> <direction>", made in place at the end of out (the
+        // worker writes every frame of every window).
+        const size_t at = out.size();
+        out.resize(at + kMaxLineBytes + m_middle.size());
+        char* const start = out.data() + at;
+        char* p = start;
+        *p++ = '(';
+        p = PutTime(p, captured.timeUs);
+        std::memcpy(p, m_middle.data(), m_middle.size());
+        p += m_middle.size();
+        p = PutHex(p, IdentifierOf(f), f.bExtended ? 8 : 3);
+        *p++ = '#';
         const int len = f.nLen > 8 ? 8 : f.nLen;
         if (f.bRemote) {
-            out.push_back('R');
+            *p++ = 'R';
             if (len != 0)
-                out.push_back(char('0' + len));
+                *p++ = char('0' + len);
         } else {
             for (int i = 0; i < len; ++i)
-                AppendHex(out, f.byData[i], 2);
+                p = PutHexByte(p, f.byData[i]);
         }
-        out.append(f.bSend ? " T\n" : " R\n");
+        std::memcpy(p, f.bSend ? " T\n" : " R\n", 3);
+        out.resize(at + size_t(p + 3 - start));
         return true;
     }
 
     void Finish(int64_t, std::string&) override { }
 
 private:
-    std::string m_interface;
+    // Bytes of a line besides the interface name: "(", the time, the identifier, "#", 16 digits
+    // of data (or "R" and a length) and the direction.
+    static constexpr size_t kMaxLineBytes = 1 + kMaxPutBytes + 8 + 1 + 16 + 3;
+    std::string m_middle; // ") <interface> "
 };
 
 // "<id>#<data>" into the frame; the text of what is wrong otherwise.

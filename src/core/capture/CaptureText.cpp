@@ -1,39 +1,102 @@
 #include "capture/CaptureText.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 #include <string>
 
 namespace capture_text {
 
 namespace {
     constexpr char kHexUpper[] = "0123456789ABCDEF";
+
+    // Decimal digits two at a time: the writers below make every line of a running capture.
+    constexpr std::array<uint64_t, 20> kPowersOfTen = [] {
+        std::array<uint64_t, 20> powers {};
+        uint64_t p = 1;
+        for (uint64_t& power : powers) {
+            power = p;
+            p *= 10;
+        }
+        return powers;
+    }();
+    constexpr std::array<char, 200> kDecimalPairs = [] {
+        std::array<char, 200> pairs {};
+        for (int v = 0; v < 100; ++v) {
+            pairs[size_t(2 * v)] = char('0' + v / 10);
+            pairs[size_t(2 * v + 1)] = char('0' + v % 10);
+        }
+        return pairs;
+    }();
+}
+
+char* PutDecimal(char* p, uint64_t value, int minDigits)
+{
+    // The width first (from the number's bit width: 1233 / 4096 is a little above log10(2)),
+    // then the digits from the end backwards, two at a time.
+    const uint64_t nonZero = value | 1;
+    const int floorLog = (std::bit_width(nonZero) * 1233) >> 12;
+    const int digits = floorLog + (nonZero < kPowersOfTen[size_t(floorLog)] ? 0 : 1);
+    char* const end = p + std::max(digits, std::min(minDigits, 24));
+    char* q = end;
+    while (value >= 100) {
+        q -= 2;
+        std::memcpy(q, &kDecimalPairs[size_t(value % 100) * 2], 2);
+        value /= 100;
+    }
+    if (value >= 10) {
+        q -= 2;
+        std::memcpy(q, &kDecimalPairs[size_t(value) * 2], 2);
+    } else {
+        *--q = char('0' + value);
+    }
+    while (q > p)
+        *--q = '0';
+    return end;
 }
 
 void AppendDecimal(std::string& out, uint64_t value, int minDigits)
 {
-    char digits[24];
-    int n = 0;
-    do {
-        digits[n++] = char('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (n < minDigits && n < int(sizeof digits))
-        digits[n++] = '0';
-    while (n > 0)
-        out.push_back(digits[--n]);
+    char text[kMaxPutBytes];
+    out.append(text, PutDecimal(text, value, minDigits));
+}
+
+char* PutTime(char* p, int64_t timeUs)
+{
+    const uint64_t us = timeUs < 0 ? 0 : uint64_t(timeUs);
+    p = PutDecimal(p, us / 1000000);
+    *p++ = '.';
+    // Always six decimals: three pairs.
+    const uint32_t fraction = uint32_t(us % 1000000);
+    std::memcpy(p, &kDecimalPairs[size_t(fraction / 10000) * 2], 2);
+    std::memcpy(p + 2, &kDecimalPairs[size_t(fraction / 100 % 100) * 2], 2);
+    std::memcpy(p + 4, &kDecimalPairs[size_t(fraction % 100) * 2], 2);
+    return p + 6;
 }
 
 void AppendTime(std::string& out, int64_t timeUs)
 {
-    const uint64_t us = timeUs < 0 ? 0 : uint64_t(timeUs);
-    AppendDecimal(out, us / 1000000);
-    out.push_back('.');
-    AppendDecimal(out, us % 1000000, 6);
+    char text[kMaxPutBytes];
+    out.append(text, PutTime(text, timeUs));
+}
+
+char* PutHex(char* p, uint32_t value, int digits)
+{
+    if (digits % 2 != 0) {
+        *p++ = kHexUpper[(value >> (4 * (digits - 1))) & 0xF];
+        --digits;
+    }
+    for (int shift = 4 * (digits - 2); shift >= 0; shift -= 8) {
+        p = PutHexByte(p, uint8_t(value >> shift));
+    }
+    return p;
 }
 
 void AppendHex(std::string& out, uint32_t value, int digits)
 {
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-        out.push_back(kHexUpper[(value >> shift) & 0xF]);
+    char text[kMaxPutBytes];
+    out.append(text, PutHex(text, value, digits));
 }
 
 void AppendHexShort(std::string& out, uint32_t value, int minDigits)

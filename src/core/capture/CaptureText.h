@@ -2,18 +2,44 @@
 // Small text helpers the text formats share: numbers and hexadecimal written without printf (the
 // capture worker formats hundreds of thousands of frames a second), and strict parsers that never
 // read past the text they are given.
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace capture_text {
 
+// The writers below also come as Put*, which write at p (room for kMaxPutBytes) and return the
+// end of what they wrote: a line is made in a buffer of the caller's and appended at once.
+constexpr int kMaxPutBytes = 28;
+
 // "1700000000.123456": seconds and six decimals; a negative time is written as 0.
 void AppendTime(std::string& out, int64_t timeUs);
+char* PutTime(char* p, int64_t timeUs);
 // Unsigned decimal, at least minDigits digits (zero-padded).
 void AppendDecimal(std::string& out, uint64_t value, int minDigits = 1);
+char* PutDecimal(char* p, uint64_t value, int minDigits = 1);
 // Upper-case hexadecimal of the low `digits` nibbles (zero-padded).
 void AppendHex(std::string& out, uint32_t value, int digits);
+char* PutHex(char* p, uint32_t value, int digits);
+
+// The two upper-case hexadecimal digits of every byte value.
+inline constexpr std::array<char, 512> kHexPairs = [] {
+    constexpr char digits[] = "0123456789ABCDEF";
+    std::array<char, 512> pairs {};
+    for (int b = 0; b < 256; ++b) {
+        pairs[size_t(2 * b)] = digits[b >> 4];
+        pairs[size_t(2 * b + 1)] = digits[b & 0xF];
+    }
+    return pairs;
+}();
+
+inline char* PutHexByte(char* p, uint8_t b)
+{
+    std::memcpy(p, &kHexPairs[size_t(b) * 2], 2);
+    return p + 2;
+}
 // Upper-case hexadecimal without leading zeros ("0" for 0), or zero-padded to minDigits.
 void AppendHexShort(std::string& out, uint32_t value, int minDigits = 1);
 

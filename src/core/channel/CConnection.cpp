@@ -142,6 +142,7 @@ void CConnection::SetPeriod(int periodMs)
 
 void CConnection::StartLogging(const std::string& folder)
 {
+    FlushLogLines();
     if (m_logging)
         m_pLogger->Stop();
     m_pLogger->Start(nullptr, 0, m_strName.c_str(), folder.c_str());
@@ -150,6 +151,7 @@ void CConnection::StartLogging(const std::string& folder)
 
 void CConnection::StopLogging()
 {
+    FlushLogLines();
     m_pLogger->Stop();
     m_logging = false;
 }
@@ -567,6 +569,8 @@ void CConnection::DecodeReceived(const uint8_t* bytes, int length, int64_t timeU
         frame.nIndex = m_nRowCount;
         AppendFrameRow(frame, timeUs);
     }
+    // Queued before the next read asks how much room the log queue has.
+    FlushLogLines();
 }
 
 void CConnection::AppendFrameRow(const CanFrame& frame)
@@ -597,10 +601,12 @@ void CConnection::AppendFrameRow(const CanFrame& frame, int64_t timeUs)
         m_timedBatch.append(TimedFrame {frame, timeUs});
 
     // A stopped logger drops every line, so a line is only formatted while frames are logged.
+    // The lines of one read go to the logger together, under one lock.
     if (!frame.bSend && m_logging) {
-        char line[kLogLineTextMax + 1];
-        const int n = FormatLogLineUtf8(frame, m_bHexSend, line);
-        m_logQueue->LogText(2, 4, std::string_view(line, size_t(n)));
+        if (m_logTexts.size() < m_logBytes + kLogLineTextMax)
+            m_logTexts.resize(std::max<size_t>(2 * m_logTexts.size(), 64 * kLogLineTextMax));
+        m_logBytes += size_t(FormatLogLineUtf8(frame, m_bHexSend, m_logTexts.data() + m_logBytes));
+        m_logEnds.push_back(uint32_t(m_logBytes));
     }
 
     m_rowsPending = true;
@@ -608,8 +614,18 @@ void CConnection::AppendFrameRow(const CanFrame& frame, int64_t timeUs)
         FlushRows();
 }
 
+void CConnection::FlushLogLines()
+{
+    if (m_logEnds.empty())
+        return;
+    m_logQueue->LogTexts(2, 4, std::string_view(m_logTexts.data(), m_logBytes), m_logEnds);
+    m_logBytes = 0;
+    m_logEnds.clear();
+}
+
 void CConnection::FlushRows()
 {
+    FlushLogLines();
     if (!m_timedBatch.isEmpty()) {
         // Handed out of the member first: a receiver may send a frame, which starts a new batch.
         QList<TimedFrame> frames;

@@ -255,6 +255,11 @@ private:
     CLoggerEntity* m_logQueue = nullptr;  // the logger, for its queue length
     QTimer m_resumeReadTimer;
     QElapsedTimer m_logStall;
+    // Log lines of received frames not yet handed to the logger: their texts one after another
+    // in the first m_logBytes bytes of a buffer that only grows, and where each ends.
+    std::vector<char> m_logTexts;
+    size_t m_logBytes = 0;
+    std::vector<uint32_t> m_logEnds;
     LinkEventLog m_events;
 
     friend class RowBatch;
@@ -278,5 +283,6 @@ private:
     int64_t ReceivedAtUs(int64_t stampNs);
     void NoteStreamEnd(const CMySocket& socket);
     void FlushRows();
+    void FlushLogLines();
     void RestartClock();
 };

@@ -1,23 +1,51 @@
 #include "channel/FrameText.h"
 
 #include <QtGlobal>  // QT_TRANSLATE_NOOP: these texts are translated where they are shown
+#include <array>
 #include <cstring>
 
 namespace {
 
-constexpr char kHex[] = "0123456789abcdef";
+// The two hexadecimal digits of every byte value: a byte is one copy of two characters.
+constexpr std::array<char, 512> kHexPairs = [] {
+    constexpr char digits[] = "0123456789abcdef";
+    std::array<char, 512> pairs {};
+    for (int b = 0; b < 256; ++b) {
+        pairs[size_t(2 * b)] = digits[b >> 4];
+        pairs[size_t(2 * b + 1)] = digits[b & 0xF];
+    }
+    return pairs;
+}();
 
-int Put(char* out, std::string_view text)
+inline int Put(char* out, std::string_view text)
 {
     std::memcpy(out, text.data(), text.size());
     return int(text.size());
 }
 
-int PutHexByte(char* out, uint8_t b)
+inline int PutHexByte(char* out, uint8_t b)
 {
-    out[0] = kHex[b >> 4];
-    out[1] = kHex[b & 0xF];
+    std::memcpy(out, &kHexPairs[size_t(b) * 2], 2);
     return 2;
+}
+
+std::string_view FrameTypeText(const CanFrame& frame)
+{
+    return frame.bExtended ? std::string_view(QT_TRANSLATE_NOOP("FrameText", "扩展帧"))
+                           : std::string_view(QT_TRANSLATE_NOOP("FrameText", "标准帧"));
+}
+
+std::string_view FrameFormatText(const CanFrame& frame)
+{
+    return frame.bRemote ? std::string_view(QT_TRANSLATE_NOOP("FrameText", "远程帧"))
+                         : std::string_view(QT_TRANSLATE_NOOP("FrameText", "数据帧"));
+}
+
+inline int PutIdentifier(const CanFrame& frame, char* out)
+{
+    for (int i = 0; i < 4; ++i)
+        PutHexByte(out + 2 * i, frame.byId[i]);
+    return 8;
 }
 
 int PutDecimal(char* out, int64_t value)
@@ -45,12 +73,14 @@ int PutData(const CanFrame& frame, bool hexMode, char* out)
     const int len = frame.nLen > 8 ? 8 : frame.nLen;
     int n = 0;
     if (hexMode) {
+        if (len == 0)
+            return 0;
+        // "xx " per byte; the blank after the last one is not part of the text.
         for (int i = 0; i < len; ++i) {
-            if (i > 0)
-                out[n++] = ' ';
-            n += PutHexByte(out + n, frame.byData[i]);
+            PutHexByte(out + 3 * i, frame.byData[i]);
+            out[3 * i + 2] = ' ';
         }
-        return n;
+        return 3 * len - 1;
     }
     // Character mode: the text ends before the first zero byte; bytes from 0x80 are the
     // characters U+0080 to U+00FF, two bytes in UTF-8.
@@ -76,15 +106,11 @@ int FormatCellUtf8(const CanFrame& frame, bool hexMode, int column, char* out)
     case kColDirection:
         return Put(out, frame.bSend ? QT_TRANSLATE_NOOP("FrameText", "发送") : QT_TRANSLATE_NOOP("FrameText", "接收"));
     case kColFrameType:
-        return Put(out, frame.bExtended ? QT_TRANSLATE_NOOP("FrameText", "扩展帧") : QT_TRANSLATE_NOOP("FrameText", "标准帧"));
+        return Put(out, FrameTypeText(frame));
     case kColFrameFormat:
-        return Put(out, frame.bRemote ? QT_TRANSLATE_NOOP("FrameText", "远程帧") : QT_TRANSLATE_NOOP("FrameText", "数据帧"));
-    case kColIdentifier: {
-        int n = 0;
-        for (uint8_t b : frame.byId)
-            n += PutHexByte(out + n, b);
-        return n;
-    }
+        return Put(out, FrameFormatText(frame));
+    case kColIdentifier:
+        return PutIdentifier(frame, out);
     case kColLength:
         return PutDecimal(out, frame.nLen);
     case kColData:
@@ -96,12 +122,13 @@ int FormatCellUtf8(const CanFrame& frame, bool hexMode, int column, char* out)
 
 int FormatLogLineUtf8(const CanFrame& frame, bool hexMode, char* out)
 {
-    int n = FormatCellUtf8(frame, hexMode, kColIdentifier, out);
+    // The cells one after another, each written straight in (a line per received frame).
+    int n = PutIdentifier(frame, out);
     out[n++] = ' ';
-    n += FormatCellUtf8(frame, hexMode, kColFrameType, out + n);
+    n += Put(out + n, FrameTypeText(frame));
     out[n++] = ' ';
-    n += FormatCellUtf8(frame, hexMode, kColFrameFormat, out + n);
+    n += Put(out + n, FrameFormatText(frame));
     out[n++] = ' ';
-    n += FormatCellUtf8(frame, hexMode, kColData, out + n);
+    n += PutData(frame, hexMode, out + n);
     return n;
 }

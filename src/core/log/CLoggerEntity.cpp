@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <iterator>
+#include <cstring>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -71,7 +71,7 @@ void CLoggerEntity::SetClock(std::function<std::time_t()> clock)
 std::size_t CLoggerEntity::QueuedCount() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_listItems.size();
+    return m_queuedMarks.size();
 }
 
 bool CLoggerEntity::Accepts(int category, int level) const
@@ -102,56 +102,93 @@ void CLoggerEntity::Log(int category, int level, const char* format, ...)
         if (length > kMaxTextBytes) // vsnprintf kept the first kMaxTextBytes bytes
             length = Utf8CompleteLength(buffer, kMaxTextBytes);
     }
-    Queue(category, level, std::string_view(buffer, length));
+    LogText(category, level, std::string_view(buffer, length));
 }
 
 void CLoggerEntity::LogText(int category, int level, std::string_view text)
 {
-    if (!Accepts(category, level))
-        return;
-    if (text.size() > kMaxTextBytes)
-        text = text.substr(0, Utf8CompleteLength(text.data(), kMaxTextBytes));
-    Queue(category, level, text);
+    const std::uint32_t end = std::uint32_t(std::min<std::size_t>(text.size(), UINT32_MAX));
+    LogTexts(category, level, text, std::span(&end, 1));
 }
 
-void CLoggerEntity::Queue(int category, int level, std::string_view text)
+void CLoggerEntity::LogTexts(
+    int category, int level, std::string_view texts, std::span<const std::uint32_t> ends)
 {
-    tagLOG_ITEM item;
-    item.nCategory = category;
-    item.nLevel = level;
+    if (ends.empty() || !Accepts(category, level))
+        return;
     const std::time_t now = Now();
-
     bool wakeWorker = false;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        if (m_listItems.size() >= kMaxQueuedItems)
-            return; // the disk does not keep up: drop the newest
-        // The text goes into the storage of a line already written, as a rule: a copy, no
-        // allocation, and no freeing on the worker of memory this thread allocated.
-        if (!m_spareTexts.empty()) {
-            item.szText = std::move(m_spareTexts.back());
-            m_spareTexts.pop_back();
+        const std::string_view prefix = Prefix(now, category, level);
+        const std::size_t before = m_queuedMarks.size();
+        std::size_t from = 0;
+        for (const std::uint32_t end : ends) {
+            if (!QueueLine(prefix, category, level, texts.substr(from, end - from)))
+                break; // the disk does not keep up: the newest are dropped
+            from = end;
         }
-        item.szText.assign(text.data(), text.size());
-        if (m_listItems.capacity() < kMaxQueuedItems) {
-            // The queue takes its whole bound once: growing it step by step would move every
-            // waiting item and map fresh memory each time, on the thread that logs.
-            m_listItems.reserve(kMaxQueuedItems);
-        }
-        if (!m_bTimeCached || now != m_cachedSecond) {
-            std::tm local {};
-            localtime_r(&now, &local);
-            if (std::strftime(m_szCachedTime, sizeof m_szCachedTime, "%Y-%m-%d %H:%M:%S", &local) == 0)
-                m_szCachedTime[0] = '\0'; // a year past 9999 does not fit
-            m_cachedSecond = now;
-            m_bTimeCached = true;
-        }
-        std::copy(std::begin(m_szCachedTime), std::end(m_szCachedTime), item.szTime);
-        m_listItems.push_back(std::move(item));
-        wakeWorker = m_listItems.size() == kWakeItems;
+        wakeWorker = before < kWakeItems && m_queuedMarks.size() >= kWakeItems;
     }
     if (wakeWorker)
         m_wake.notify_one();
+}
+
+std::string_view CLoggerEntity::Prefix(std::time_t now, int category, int level)
+{
+    // "time level category ": the file's line format. The time text changes once a second, so
+    // it is rendered once a second; the rest with the level and category of the message.
+    if (!m_bTimeCached || now != m_cachedSecond) {
+        std::tm local {};
+        localtime_r(&now, &local);
+        if (std::strftime(m_szCachedTime, sizeof m_szCachedTime, "%Y-%m-%d %H:%M:%S", &local) == 0)
+            m_szCachedTime[0] = '\0'; // a year past 9999 does not fit
+        m_cachedSecond = now;
+        m_bTimeCached = true;
+        m_prefixLength = 0;
+    }
+    if (m_prefixLength == 0 || category != m_prefixCategory || level != m_prefixLevel) {
+        std::size_t n = 0;
+        auto put = [&](std::string_view part) {
+            std::memcpy(m_prefix + n, part.data(), part.size());
+            n += part.size();
+            m_prefix[n++] = ' ';
+        };
+        put(std::string_view(m_szCachedTime));
+        put(m_strLevel[std::size_t(level)]);
+        put(m_strCategory[std::size_t(category)]);
+        m_prefixLength = n;
+        m_prefixCategory = category;
+        m_prefixLevel = level;
+    }
+    return std::string_view(m_prefix, m_prefixLength);
+}
+
+bool CLoggerEntity::QueueLine(std::string_view prefix, int category, int level, std::string_view text)
+{
+    if (m_queuedMarks.size() >= kMaxQueuedItems)
+        return false;
+    if (text.size() > kMaxTextBytes)
+        text = text.substr(0, Utf8CompleteLength(text.data(), kMaxTextBytes));
+    if (m_queuedMarks.capacity() < kMaxQueuedItems) {
+        // The marks take their whole bound once: growing step by step would copy them each time,
+        // on the thread that logs.
+        m_queuedMarks.reserve(kMaxQueuedItems);
+    }
+    m_queued.append(prefix);
+    // A line feed inside the text ends its line like every other in the file: CR LF (the
+    // character data of a received frame may hold the byte 0A). CR LF is written explicitly:
+    // the file is opened in binary mode.
+    for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n')) {
+        m_queued.append(text.data(), lf);
+        m_queued.append("\r\n");
+        text.remove_prefix(lf + 1);
+    }
+    m_queued.append(text);
+    m_queued.append("\r\n");
+    m_queuedMarks.push_back(LineMark { std::uint32_t(m_queued.size()), std::uint16_t(prefix.size()),
+        std::uint8_t(level), std::uint8_t(category) });
+    return true;
 }
 
 void CLoggerEntity::WorkerLoop()
@@ -163,7 +200,7 @@ void CLoggerEntity::WorkerLoop()
         // A full queue wakes the worker early only when the file could be opened: otherwise the
         // worker would spin on a folder that cannot be written.
         m_wake.wait_for(lock, m_passInterval,
-            [&] { return m_bStop.load() || (opened && m_listItems.size() >= kWakeItems); });
+            [&] { return m_bStop.load() || (opened && m_queuedMarks.size() >= kWakeItems); });
     }
 }
 
@@ -176,16 +213,10 @@ bool CLoggerEntity::WriteQueued()
         return false;
 
     {
-        // Take the whole queue at once; the emptied batch hands its capacity back to the queue,
-        // so a steady stream of messages needs no new queue storage.
+        // Take the whole queue at once; the emptied batch hands its storage back to the queue.
         std::lock_guard<std::mutex> guard(m_lock);
-        m_writing.swap(m_listItems);
-    }
-    m_out.clear();
-    m_lineEnds.clear();
-    for (const tagLOG_ITEM& item : m_writing) {
-        AppendLine(item, m_out);
-        m_lineEnds.push_back(m_out.size());
+        m_writing.swap(m_queued);
+        m_writingMarks.swap(m_queuedMarks);
     }
 
     // A full disk may take part of a write: the file is cut back to the last whole line it took,
@@ -194,81 +225,77 @@ bool CLoggerEntity::WriteQueued()
     std::setvbuf(file, nullptr, _IONBF, 0);
     struct stat before { };
     const bool sized = ::fstat(::fileno(file), &before) == 0;
-    const std::size_t took = m_out.empty() ? 0 : std::fwrite(m_out.data(), 1, m_out.size(), file);
-    const std::size_t whole
-        = std::size_t(std::upper_bound(m_lineEnds.begin(), m_lineEnds.end(), took) - m_lineEnds.begin());
-    if (took != m_out.size() && sized) {
-        const off_t keep = before.st_size + off_t(whole == 0 ? 0 : m_lineEnds[whole - 1]);
-        [[maybe_unused]] const int cut = ::ftruncate(::fileno(file), keep);
+    const std::size_t took = m_writing.empty() ? 0 : std::fwrite(m_writing.data(), 1, m_writing.size(), file);
+    const std::size_t whole = std::size_t(std::upper_bound(m_writingMarks.begin(), m_writingMarks.end(), took,
+                                              [](std::size_t at, const LineMark& m) { return at < m.end; })
+        - m_writingMarks.begin());
+    const std::size_t wholeBytes = whole == 0 ? 0 : m_writingMarks[whole - 1].end;
+    if (took != m_writing.size() && sized) {
+        [[maybe_unused]] const int cut = ::ftruncate(::fileno(file), before.st_size + off_t(wholeBytes));
     }
     std::fclose(file);
-    for (std::size_t i = 0; i < whole; ++i) {
-        if (m_writing[i].nLevel <= 3 && m_bDisplay.load(std::memory_order_relaxed))
-            ShowItem(m_writing[i]);
+    if (m_bDisplay.load(std::memory_order_relaxed)) {
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < whole; ++i) {
+            const LineMark& mark = m_writingMarks[i];
+            if (mark.level <= 3)
+                ShowLine(std::string_view(m_writing).substr(start, mark.end - start), mark);
+            start = mark.end;
+        }
     }
-    if (whole == m_writing.size()) {
-        RecycleWrittenTexts();
+    if (whole == m_writingMarks.size()) {
+        m_writingMarks.clear();
+        if (m_writing.capacity() > kKeptBufferBytes)
+            std::string().swap(m_writing);
+        m_writing.clear();
         return true;
     }
+    // Lines not written, then the lines queued meanwhile, back into the queue.
+    m_writing.erase(0, wholeBytes);
+    m_writingMarks.erase(m_writingMarks.begin(), m_writingMarks.begin() + std::ptrdiff_t(whole));
+    for (LineMark& mark : m_writingMarks)
+        mark.end -= std::uint32_t(wholeBytes);
     std::lock_guard<std::mutex> guard(m_lock);
-    m_writing.erase(m_writing.begin(), m_writing.begin() + std::ptrdiff_t(whole));
-    m_writing.insert(m_writing.end(), std::make_move_iterator(m_listItems.begin()),
-        std::make_move_iterator(m_listItems.end()));
-    if (m_writing.size() > kMaxQueuedItems)
-        m_writing.resize(kMaxQueuedItems); // the newest go, as when the queue is full
-    m_listItems.swap(m_writing);
+    const std::uint32_t offset = std::uint32_t(m_writing.size());
+    m_writing.append(m_queued);
+    for (LineMark mark : m_queuedMarks) {
+        mark.end += offset;
+        m_writingMarks.push_back(mark);
+    }
+    if (m_writingMarks.size() > kMaxQueuedItems) {
+        // The newest go, as when the queue is full.
+        m_writingMarks.resize(kMaxQueuedItems);
+        m_writing.resize(m_writingMarks.back().end);
+    }
+    m_queued.swap(m_writing);
+    m_queuedMarks.swap(m_writingMarks);
     m_writing.clear();
+    m_writingMarks.clear();
     return false; // the worker waits a pass before it tries again
 }
 
-void CLoggerEntity::RecycleWrittenTexts()
+void CLoggerEntity::ShowLine(std::string_view line, const LineMark& mark) const
 {
-    for (tagLOG_ITEM& item : m_writing) {
-        // A frame's line is short; the storage of a rare long message is not kept.
-        if (m_returningTexts.size() < kMaxSpareTexts && item.szText.capacity() <= kMaxSpareTextBytes)
-            m_returningTexts.push_back(std::move(item.szText));
-    }
-    m_writing.clear();
-    // Handed over whole with a swap, so the lock is held for no longer than that; while the
-    // loggers still have texts from the last pass, these wait for the next one.
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (m_spareTexts.empty())
-        m_spareTexts.swap(m_returningTexts);
-}
-
-void CLoggerEntity::AppendLine(const tagLOG_ITEM& item, std::string& out) const
-{
-    // "time level category text", CR LF written explicitly: the file is opened in binary mode.
-    out.append(item.szTime);
-    out.push_back(' ');
-    out.append(m_strLevel[item.nLevel]);
-    out.push_back(' ');
-    out.append(m_strCategory[item.nCategory]);
-    out.push_back(' ');
-    // A line feed inside the text ends its line like every other in the file: CR LF (the
-    // character data of a received frame may hold the byte 0A).
-    std::string_view text = item.szText;
-    for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n')) {
-        out.append(text.substr(0, lf));
-        out.append("\r\n");
-        text.remove_prefix(lf + 1);
-    }
-    out.append(text);
-    out.append("\r\n");
-}
-
-void CLoggerEntity::ShowItem(const tagLOG_ITEM& item) const
-{
-    const std::string_view levelName = m_strLevel[item.nLevel];
-    const std::string_view categoryName = m_strCategory[item.nCategory];
-    if (m_pList) {
-        m_pList->ShowItem(
-            item.szTime, item.nLevel, std::string(levelName), std::string(categoryName), item.szText);
+    line.remove_suffix(2); // CR LF
+    if (!m_pList) {
+        // Standard output takes a plain line feed at the end.
+        std::string out(line);
+        out.push_back('\n');
+        std::fwrite(out.data(), 1, out.size(), stdout);
         return;
     }
-    std::string line;
-    AppendLine(item, line);
-    line.resize(line.size() - 2); // standard output takes plain line feeds
-    line.push_back('\n');
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    const std::string_view levelName = m_strLevel[mark.level];
+    const std::string_view categoryName = m_strCategory[mark.category];
+    const std::size_t timeLength = mark.textStart - levelName.size() - categoryName.size() - 3;
+    // The text as it was logged: every line feed in it became CR LF in the line.
+    std::string text;
+    std::string_view rest = line.substr(mark.textStart);
+    for (std::size_t lf = rest.find("\r\n"); lf != std::string_view::npos; lf = rest.find("\r\n")) {
+        text.append(rest.substr(0, lf));
+        text.push_back('\n');
+        rest.remove_prefix(lf + 2);
+    }
+    text.append(rest);
+    m_pList->ShowItem(std::string(line.substr(0, timeLength)), mark.level, std::string(levelName),
+        std::string(categoryName), text);
 }

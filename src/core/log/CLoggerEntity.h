@@ -1,15 +1,18 @@
 #pragma once
-// The log writer: Log formats a message on the caller's thread and appends it to a bounded queue
-// under a short lock; a worker thread of its own writes the queue to the current log file every few
-// seconds, or sooner when the queue fills up, and Stop writes what is left.
+// The log writer: Log formats a message on the caller's thread and appends its whole line, as the
+// file will hold it, to a bounded queue under a short lock; a worker thread of its own writes the
+// queue to the current log file every few seconds, or sooner when the queue fills up, and Stop
+// writes what is left.
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -19,14 +22,6 @@
 
 class CLoggerEntity : public ILogger {
 public:
-    // One queued message. The text is UTF-8 and at most kMaxTextBytes long.
-    struct tagLOG_ITEM {
-        int nCategory = 0;
-        int nLevel = 0;
-        char szTime[20] = {}; // local time when queued, "%Y-%m-%d %H:%M:%S"
-        std::string szText;
-    };
-
     static constexpr std::size_t kMaxQueuedItems = 5120; // a stalled disk costs at most this many
     static constexpr std::size_t kWakeItems = 1024; // the worker writes at once from this many
     static constexpr std::size_t kMaxTextBytes = 1023;
@@ -48,6 +43,10 @@ public:
     // The same for a text that is already made (UTF-8, cut to kMaxTextBytes here): a caller that
     // logs every received frame spares the formatting.
     void LogText(int category, int level, std::string_view text);
+    // Many made texts at once, written one after another into `texts`, text i ending at ends[i]:
+    // one lock and one time for all of them (a connection logs every frame of a socket read so).
+    // As many as the queue has room for are taken, in order; the rest are dropped.
+    void LogTexts(int category, int level, std::string_view texts, std::span<const std::uint32_t> ends);
     void SetFilter(int categoryMask, int levelMask) override;
     int IsDisplayEnabled() const override { return m_bDisplay.load(std::memory_order_relaxed); }
 
@@ -61,17 +60,31 @@ public:
     std::size_t QueuedCount() const;
 
 private:
+    // Where a queued line ends in its buffer (after its CR LF), where its text starts in it, and
+    // its level and category: what the display needs besides the line itself.
+    struct LineMark {
+        std::uint32_t end = 0;
+        std::uint16_t textStart = 0; // from the line's start
+        std::uint8_t level = 0;
+        std::uint8_t category = 0;
+    };
+
     bool Accepts(int category, int level) const; // running, and the filter lets it through
-    void Queue(int category, int level, std::string_view text);
+    // "time level category ", the start of a line queued at `now`. Called under m_lock.
+    std::string_view Prefix(std::time_t now, int category, int level);
+    // Appends one line to the queue; false, with nothing appended, when the queue is full.
+    // Called under m_lock.
+    bool QueueLine(std::string_view prefix, int category, int level, std::string_view text);
     std::time_t Now() const { return m_clock ? m_clock() : std::time(nullptr); }
     void WorkerLoop();
-    // Opens the current file and writes every queued item to it. False when the file could not be
-    // opened; the items then stay queued.
+    // Opens the current file and writes every queued line to it. False when the file could not be
+    // opened or did not take every line; the lines not written then stay queued.
     bool WriteQueued();
-    void AppendLine(const tagLOG_ITEM& item, std::string& out) const;
-    // Gives the texts of the batch just written back for new messages to reuse, and empties it.
-    void RecycleWrittenTexts();
-    void ShowItem(const tagLOG_ITEM& item) const;
+    void ShowLine(std::string_view line, const LineMark& mark) const;
+
+    static constexpr std::size_t kMaxPrefixBytes = 64;
+    // A buffer that grew past this for a burst of long messages is given back after its pass.
+    static constexpr std::size_t kKeptBufferBytes = std::size_t(1) << 20;
 
     std::atomic<bool> m_bStop { true };
     std::atomic<bool> m_bDisplay { false };
@@ -87,19 +100,19 @@ private:
 
     mutable std::mutex m_lock; // guards the queue, the cached time text and the worker's wake-up
     std::condition_variable m_wake;
-    std::vector<tagLOG_ITEM> m_listItems; // oldest first
-    // Texts of written lines, their storage kept for the next messages (at most a pass's worth).
-    static constexpr std::size_t kMaxSpareTexts = 2 * kWakeItems;
-    static constexpr std::size_t kMaxSpareTextBytes = 256;
-    std::vector<std::string> m_spareTexts;
-    // Used only by the worker, and by Stop once the worker has ended: the batch being written and
-    // its text.
-    std::vector<tagLOG_ITEM> m_writing;
-    std::vector<std::string> m_returningTexts; // written texts on their way to m_spareTexts
-    std::string m_out;
-    std::vector<std::size_t> m_lineEnds;  // where each line of m_out ends
-    // The time text changes once a second, so it is rendered once a second.
+    // The queue: the lines exactly as the file takes them, oldest first, and one mark per line.
+    std::string m_queued;
+    std::vector<LineMark> m_queuedMarks;
+    // Used only by the worker, and by Stop once the worker has ended: the batch being written. Its
+    // storage goes back to the queue with the next swap, so a steady stream needs no new memory.
+    std::string m_writing;
+    std::vector<LineMark> m_writingMarks;
+    // The start of the lines last queued, kept while the second, level and category stay.
     bool m_bTimeCached = false;
     std::time_t m_cachedSecond = 0;
-    char m_szCachedTime[20] = {};
+    char m_szCachedTime[20] = {}; // local time, "%Y-%m-%d %H:%M:%S"
+    char m_prefix[kMaxPrefixBytes] = {};
+    std::size_t m_prefixLength = 0; // 0: to be made
+    int m_prefixCategory = 0;
+    int m_prefixLevel = 0;
 };

@@ -67,6 +67,26 @@ TEST_F(LoggerTest, DisplayShowsLevelsUpToInformationOnly)
     EXPECT_EQ(logtest::ReadLines(file).size(), 6u); // the file takes every level
 }
 
+TEST_F(LoggerTest, DisplayShowsTextsWithLineFeedsAsLogged)
+{
+    // The file ends every line feed of a text with CR LF; the display gets the text itself.
+    RecordingDisplay display;
+    CLoggerEntity logger;
+    logger.SetClock(clock.Function());
+    logger.SetPassInterval(std::chrono::milliseconds(50));
+    logger.Start(&display, 0, "Win1", Base().c_str());
+    logger.EnableDisplay();
+    logger.Log(3, 3, "%s", "A\nB\r\nC\n");
+    logger.Log(0, 0, "%s", "");
+    ASSERT_TRUE(WaitFor([&] { return display.Shown().size() >= 2; }, 20000));
+    logger.Stop();
+    const std::vector<std::string> expected = {
+        "2021-03-04 09:05:07|3|信息|基本|A\nB\r\nC\n",
+        "2021-03-04 09:05:07|0||PDU|",
+    };
+    EXPECT_EQ(display.Shown(), expected);
+}
+
 TEST_F(LoggerTest, StopTurnsTheDisplayOff)
 {
     RecordingDisplay display;

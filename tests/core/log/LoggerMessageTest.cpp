@@ -1,6 +1,9 @@
 // What a message becomes: which messages pass the masks, and the exact bytes of the line written.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <span>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -130,6 +133,26 @@ TEST_P(LoggerLine, FileHoldsTheExactBytes)
 INSTANTIATE_TEST_SUITE_P(Cases, LoggerLine, ::testing::ValuesIn(kLineCases),
     [](const auto& info) { return std::string(info.param.label); });
 
+TEST_F(LoggerTest, ABatchGivesEveryTextItsOwnLine)
+{
+    const std::string file = DayOfMarch4() + "/Win1_1.txt";
+    CLoggerEntity logger;
+    StartAndWait(logger, "Win1", file);
+    // Texts one after another, each ending where its end says: an empty one, line feeds, and
+    // several characters of more than one byte.
+    const std::string texts = std::string("first") + "" + "A\nB" + "中文" + "\n";
+    const std::uint32_t ends[] = { 5, 5, 8, 14, 15 };
+    logger.LogTexts(2, 4, texts, ends);
+    logger.LogTexts(2, 4, texts, {}); // nothing
+    logger.Stop();
+    EXPECT_EQ(ReadAll(file),
+        "2021-03-04 09:05:07 详细 业务 first\r\n"
+        "2021-03-04 09:05:07 详细 业务 \r\n"
+        "2021-03-04 09:05:07 详细 业务 A\r\nB\r\n"
+        "2021-03-04 09:05:07 详细 业务 中文\r\n"
+        "2021-03-04 09:05:07 详细 业务 \r\n\r\n");
+}
+
 TEST_F(LoggerTest, FormatsArgumentsAndStampsTheQueueingTime)
 {
     const std::string file = DayOfMarch4() + "/Win1_1.txt";
@@ -177,10 +200,12 @@ TEST_P(LoggerCut, LongMessagesAreCutOnACharacterBoundary)
     StartAndWait(logger, "Win1", file);
     logger.Log(2, 4, "%s", message.c_str());
     logger.LogText(2, 4, message); // a made text is cut the same way
+    const std::uint32_t end = std::uint32_t(message.size());
+    logger.LogTexts(2, 4, message, std::span(&end, 1)); // and one of a batch
     logger.Stop();
 
     const std::vector<std::string> lines = ReadLines(file);
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 3u);
     const std::string prefix = "2021-03-04 09:05:07 详细 业务 ";
     for (const std::string& line : lines) {
         ASSERT_EQ(line.substr(0, prefix.size()), prefix);

@@ -2,6 +2,7 @@
 // and starting and stopping.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -42,6 +43,33 @@ TEST_F(LoggerTest, QueueHoldsAtMost5120WhileTheFileCannotBeOpenedThenWritesThem)
     ASSERT_TRUE(WaitFor([&] { return logger.QueuedCount() == 0; }, 20000));
     logger.Stop();
     // The first 5120 arrive in order; the 5121st was dropped.
+    EXPECT_EQ(ReadLines(file), Numbered("line ", CLoggerEntity::kMaxQueuedItems));
+}
+
+TEST_F(LoggerTest, ABatchTakesOnlyWhatFitsTheQueueInOrder)
+{
+    {
+        std::ofstream blocker(Base());
+    }
+    const std::string file = DayOfMarch4() + "/Win1_1.txt";
+    CLoggerEntity logger;
+    logger.SetClock(clock.Function());
+    logger.SetPassInterval(std::chrono::milliseconds(200));
+    logger.Start(nullptr, 0, "Win1", Base().c_str());
+    logger.Log(2, 4, "line %d", 0);
+    // One batch of 5200 texts "line 1" … "line 5200" finds room for 5119 of them.
+    std::string texts;
+    std::vector<std::uint32_t> ends;
+    for (std::size_t i = 1; i <= 5200; ++i) {
+        texts += "line " + std::to_string(i);
+        ends.push_back(std::uint32_t(texts.size()));
+    }
+    logger.LogTexts(2, 4, texts, ends);
+    EXPECT_EQ(logger.QueuedCount(), CLoggerEntity::kMaxQueuedItems);
+
+    std::filesystem::remove(Base());
+    ASSERT_TRUE(WaitFor([&] { return logger.QueuedCount() == 0; }, 20000));
+    logger.Stop();
     EXPECT_EQ(ReadLines(file), Numbered("line ", CLoggerEntity::kMaxQueuedItems));
 }
 
