@@ -149,6 +149,17 @@ void LinkTest::OnSendTick()
     }
     const int64_t elapsed = ElapsedUs();
     if (SendingDone(elapsed)) {
+        // A tick that comes after the sending time still sends what was due within it (as much as
+        // the link takes at once): a stall of this program shows as frames written late, not as
+        // a link that could not carry the rate.
+        const int64_t endUs = int64_t(m_params.durationMs) * 1000;
+        if (m_params.rate > 0 && m_params.durationMs > 0 && elapsed >= endUs) {
+            const double within = std::ceil(m_params.rate * double(endUs) / 1e6);
+            uint64_t due = within >= 1.8e19 ? UINT64_MAX : static_cast<uint64_t>(within);
+            if (m_params.count > 0)
+                due = std::min<uint64_t>(due, m_params.count);
+            SendUpTo(due, elapsed);
+        }
         BeginDrain();
         return;
     }
@@ -160,6 +171,11 @@ void LinkTest::OnSendTick()
     }
     if (m_params.count > 0)
         due = std::min<uint64_t>(due, m_params.count);
+    SendUpTo(due, elapsed);
+}
+
+void LinkTest::SendUpTo(uint64_t due, int64_t elapsed)
+{
     if (due <= m_queued)
         return;
     uint64_t n = due - m_queued;
@@ -266,7 +282,8 @@ void LinkTest::BeginDrain()
     if (m_state != LinkTestState::Running)
         return;
     m_sendTimer.stop();
-    m_sendEndUs = ElapsedUs();
+    // A test of a set time sent for that time, also when its last tick came late.
+    m_sendEndUs = m_params.durationMs > 0 ? std::min(ElapsedUs(), int64_t(m_params.durationMs) * 1000) : ElapsedUs();
     m_state = LinkTestState::Draining;
     m_drainTimer.start(m_params.drainMs);
     CheckDone();

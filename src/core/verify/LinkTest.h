@@ -61,6 +61,8 @@ private:
     void OnReceivedFrames(const QList<TimedFrame>& frames);
     void OnReceived(const CanFrame& frame, int64_t timeUs);
     void OnSendTick();
+    // Hands the link the frames up to number `due` (from 0) that are not yet sent, as much as it takes.
+    void SendUpTo(uint64_t due, int64_t elapsed);
     void OnSecond();
     void BeginDrain();
     void CheckDone();

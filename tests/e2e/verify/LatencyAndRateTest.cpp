@@ -1,5 +1,8 @@
 // Latency against a peer that holds every frame a known time, on one link or across two whose
 // clocks started apart, and the rate search against a peer that carries a known rate at most.
+#include <chrono>
+#include <thread>
+
 #include "UdpBuffer.h"
 #include "VerifyFixture.h"
 
@@ -146,5 +149,37 @@ const RateCase kRateCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, RateSearchAgainstCap, ::testing::ValuesIn(kRateCases),
     [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// A timed test whose event loop is held up past the end of its sending time: the frames due
+// within that time still go out when the loop runs again, written late, so the test does not
+// report a link that could not carry the rate.
+TEST(StalledSending, FramesDueWithinTheSendingTimeGoOutLateNotMissing)
+{
+    SimBench bench;
+    ASSERT_TRUE(bench.Open(Transport::Tcp, LinkTestMode::Echo, {}));
+    LinkTestParams params;
+    params.mode = LinkTestMode::Echo;
+    params.rate = 1000;
+    params.durationMs = 200;
+    LinkTest test(params, bench.sender.get(), nullptr);
+    std::optional<LinkTestSnapshot> result;
+    QObject::connect(&test, &LinkTest::finished, [&](const LinkTestSnapshot& s) { result = s; });
+    QString error;
+    ASSERT_TRUE(test.Start(&error)) << error.toStdString();
+    // The loop is held for twice the sending time right after the first frame went out.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_TRUE(WaitFor([&] { return result.has_value(); }, kSimWaitMs));
+
+    // Frames 0 to 199 are due within the first 200 ms (hand count: k / 1000 s < 0.2 s).
+    EXPECT_EQ(result->counts.sent, 200u);
+    EXPECT_EQ(result->counts.lost, 0u);
+    EXPECT_DOUBLE_EQ(result->SentRate(), 1000.0);
+    // Frame 199 was due at 199 ms and could not be written before the loop ran again at 400 ms.
+    EXPECT_GE(result->sendLatenessMaxUs, 200000);
+}
 
 } // namespace
