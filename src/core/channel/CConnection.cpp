@@ -62,10 +62,6 @@ CConnection::CConnection(QObject* parent)
     m_pLogger = std::move(logger);
     m_resumeReadTimer.setSingleShot(true);
     connect(&m_resumeReadTimer, &QTimer::timeout, this, &CConnection::ResumeStreamRead);
-    // A stream held back by a full log queue resumes as soon as the writer has taken the queue; the
-    // logger's thread is joined before this object goes, so the call never outlives it.
-    m_logQueue->SetRoomCallback(
-        [this] { QMetaObject::invokeMethod(this, [this] { ResumeStreamRead(); }, Qt::QueuedConnection); });
     InitSaveData(m_SaveData);
     m_status.pOwner = this;
     connect(&m_autoSendTimer, &DeadlineTimer::timeout, this, &CConnection::OnAutoSendTick);
@@ -686,10 +682,6 @@ void CConnection::ReceiveStream(CMySocket* socket)
         }
         const size_t room = StreamReadRoom(socket);
         if (room == 0) {
-            // The logger says when it has room; the timer is the fallback (and ends a stall that
-            // lasts longer than the log may hold up the link).
-            if (m_logging)
-                m_logQueue->NotifyWhenRoom();
             if (!m_resumeReadTimer.isActive())
                 m_resumeReadTimer.start(1);
             break;

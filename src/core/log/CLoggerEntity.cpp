@@ -218,9 +218,6 @@ bool CLoggerEntity::WriteQueued()
         m_writing.swap(m_queued);
         m_writingMarks.swap(m_queuedMarks);
     }
-    // The queue is empty now: a caller waiting for room may go on while this batch is written.
-    if (m_roomWanted.exchange(false, std::memory_order_acq_rel) && m_roomCallback)
-        m_roomCallback();
 
     // A full disk may take part of a write: the file is cut back to the last whole line it took,
     // and the lines that did not fit go back to the front of the queue for the next pass.

@@ -58,11 +58,6 @@ public:
     void SetPassInterval(std::chrono::milliseconds interval) { m_passInterval = interval; }
     // Messages waiting to be written.
     std::size_t QueuedCount() const;
-    // A caller held back by a full queue asks to hear when there is room: the next time the queue
-    // is taken for writing, the room callback is called once, on the worker's thread. A reader so
-    // resumes as soon as the writer has caught up, instead of polling. Set only while stopped.
-    void SetRoomCallback(std::function<void()> callback) { m_roomCallback = std::move(callback); }
-    void NotifyWhenRoom() { m_roomWanted.store(true, std::memory_order_release); }
 
 private:
     // Where a queued line ends in its buffer (after its CR LF), where its text starts in it, and
@@ -102,8 +97,6 @@ private:
     std::thread m_pThread;
     std::function<std::time_t()> m_clock;
     std::chrono::milliseconds m_passInterval = kDefaultPassInterval;
-    std::function<void()> m_roomCallback;
-    std::atomic<bool> m_roomWanted { false };
 
     mutable std::mutex m_lock; // guards the queue, the cached time text and the worker's wake-up
     std::condition_variable m_wake;
