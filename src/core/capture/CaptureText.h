@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "channel/HexPairs.h"
+
 namespace capture_text {
 
 // The writers below also come as Put*, which write at p (room for kMaxPutBytes) and return the
@@ -25,15 +27,7 @@ void AppendHex(std::string& out, uint32_t value, int digits);
 char* PutHex(char* p, uint32_t value, int digits);
 
 // The two upper-case hexadecimal digits of every byte value.
-inline constexpr std::array<char, 512> kHexPairs = [] {
-    constexpr char digits[] = "0123456789ABCDEF";
-    std::array<char, 512> pairs {};
-    for (int b = 0; b < 256; ++b) {
-        pairs[size_t(2 * b)] = digits[b >> 4];
-        pairs[size_t(2 * b + 1)] = digits[b & 0xF];
-    }
-    return pairs;
-}();
+inline constexpr const std::array<char, 512>& kHexPairs = kHexPairTable<true>;
 
 inline char* PutHexByte(char* p, uint8_t b)
 {

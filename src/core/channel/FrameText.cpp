@@ -4,18 +4,12 @@
 #include <array>
 #include <cstring>
 
+#include "channel/HexPairs.h"
+
 namespace {
 
-// The two hexadecimal digits of every byte value: a byte is one copy of two characters.
-constexpr std::array<char, 512> kHexPairs = [] {
-    constexpr char digits[] = "0123456789abcdef";
-    std::array<char, 512> pairs {};
-    for (int b = 0; b < 256; ++b) {
-        pairs[size_t(2 * b)] = digits[b >> 4];
-        pairs[size_t(2 * b + 1)] = digits[b & 0xF];
-    }
-    return pairs;
-}();
+// The log line writes its data bytes in lower case.
+constexpr const std::array<char, 512>& kHexPairs = kHexPairTable<false>;
 
 inline int Put(char* out, std::string_view text)
 {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -125,6 +126,18 @@ protected:
         logger.SetClock(clock.Function());
         logger.Start(nullptr, 0, name, Base().c_str());
         ASSERT_TRUE(WaitFor([&] { return FileExists(expectedFile); }, 20000)) << expectedFile;
+    }
+
+    // Starts `logger` as "Win1" where a plain file stands in place of the log folder, so nothing
+    // can be written and lines stay queued until the file is removed; passes every 200 ms.
+    void StartBlocked(CLoggerEntity& logger)
+    {
+        {
+            std::ofstream blocker(Base());
+        }
+        logger.SetClock(clock.Function());
+        logger.SetPassInterval(std::chrono::milliseconds(200));
+        logger.Start(nullptr, 0, "Win1", Base().c_str());
     }
 
     // The shared file number goes back to 1 only when a day folder is created: a throw-away logger

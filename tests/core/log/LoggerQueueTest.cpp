@@ -27,14 +27,9 @@ std::vector<std::string> Numbered(const char* prefix, std::size_t count)
 TEST_F(LoggerTest, QueueHoldsAtMost5120WhileTheFileCannotBeOpenedThenWritesThem)
 {
     // A plain file where the folder should be: neither folder nor log file can be created.
-    {
-        std::ofstream blocker(Base());
-    }
     const std::string file = DayOfMarch4() + "/Win1_1.txt";
     CLoggerEntity logger;
-    logger.SetClock(clock.Function());
-    logger.SetPassInterval(std::chrono::milliseconds(200));
-    logger.Start(nullptr, 0, "Win1", Base().c_str());
+    StartBlocked(logger);
     for (std::size_t i = 0; i <= CLoggerEntity::kMaxQueuedItems; ++i)
         logger.Log(2, 4, "line %zu", i);
     EXPECT_EQ(logger.QueuedCount(), CLoggerEntity::kMaxQueuedItems);
@@ -48,14 +43,9 @@ TEST_F(LoggerTest, QueueHoldsAtMost5120WhileTheFileCannotBeOpenedThenWritesThem)
 
 TEST_F(LoggerTest, ABatchTakesOnlyWhatFitsTheQueueInOrder)
 {
-    {
-        std::ofstream blocker(Base());
-    }
     const std::string file = DayOfMarch4() + "/Win1_1.txt";
     CLoggerEntity logger;
-    logger.SetClock(clock.Function());
-    logger.SetPassInterval(std::chrono::milliseconds(200));
-    logger.Start(nullptr, 0, "Win1", Base().c_str());
+    StartBlocked(logger);
     logger.Log(2, 4, "line %d", 0);
     // One batch of 5200 texts "line 1" … "line 5200" finds room for 5119 of them.
     std::string texts;
