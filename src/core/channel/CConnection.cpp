@@ -488,6 +488,9 @@ int CConnection::AutoSendRemainingMs() const
 
 void CConnection::ClearFrameList()
 {
+    // Counts of frames not yet reported are shown before they are cleared, as they were taken.
+    if (m_statusPending)
+        ReportStatus();
     m_rows.Clear();
     m_stats.Clear();
     m_nRecvCount = m_nSendCount = m_nRowCount = 0;
@@ -528,6 +531,7 @@ void CConnection::OnReconnectTick()
 
 void CConnection::ReportStatus()
 {
+    m_statusPending = false; // this report carries the counts too
     Q_EMIT statusReported(m_status);
 }
 
@@ -587,7 +591,8 @@ void CConnection::AppendFrameRow(const CanFrame& frame, int64_t timeUs)
         ++m_nRecvCount;
         m_status.nRecvCount = m_nRecvCount;
     }
-    ReportStatus();
+    // The counts are reported once the read or send is handled, not for every frame of it.
+    m_statusPending = true;
 
     static_assert(IdStatistics::kNoTime == FrameRowStore::kNoDelta);
     const int64_t delta = m_stats.Add(frame, timeUs);
@@ -626,6 +631,8 @@ void CConnection::FlushLogLines()
 void CConnection::FlushRows()
 {
     FlushLogLines();
+    if (m_statusPending)
+        ReportStatus();
     if (!m_timedBatch.isEmpty()) {
         // Handed out of the member first: a receiver may send a frame, which starts a new batch.
         QList<TimedFrame> frames;

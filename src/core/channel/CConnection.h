@@ -177,7 +177,9 @@ public:
     void OnSocketClose(CMySocket* socket, int errorCode);
 
 Q_SIGNALS:
-    // Synchronous status report (connect with Qt::DirectConnection); copy what you keep.
+    // Synchronous status report (connect with Qt::DirectConnection); copy what you keep. State
+    // changes are reported at once; changed counts once per socket read and once per send, with
+    // the counts of all its frames, before rowsAppended.
     void statusReported(const ConnectionStatus& status);
     void commandStatesChanged(const CommandStates& states);
     // One or more rows were added (the store may have restarted meanwhile); at most once per
@@ -247,6 +249,7 @@ private:
     bool m_framesTimedRecheck = false;  // something was disconnected: ask again with the next frame
     QList<TimedFrame> m_timedBatch;
     int m_batchDepth = 0;        // rows are announced once per read or send
+    bool m_statusPending = false; // counts changed since the last status report
     bool m_rowsPending = false;
     std::vector<uint8_t> m_readBuf;
     FramingDiagnostics m_diagnostics;

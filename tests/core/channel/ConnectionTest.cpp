@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "WaitFor.h"
@@ -88,9 +89,8 @@ TEST_F(ConnectionTest, SendListsAndCountsEachRecordEvenWithoutALink)
     EXPECT_EQ(conn.SendBuffer(), Bytes("08 00000123 0102030405060708 02 00000123 090A000000000000"));
     EXPECT_EQ(conn.SendCount(), 2);
     EXPECT_EQ(conn.RowCount(), 2);
-    ASSERT_EQ(reports.size(), 2u);  // one report per frame
-    EXPECT_EQ(reports[0].nSendCount, 1);
-    EXPECT_EQ(reports[1].nSendCount, 2);
+    ASSERT_EQ(reports.size(), 1u);  // once per send, with the counts of all its frames
+    EXPECT_EQ(reports[0].nSendCount, 2);
     EXPECT_EQ(rowsAppended, 1);  // once per send
     EXPECT_EQ(Row(0), (std::vector<QString> {U("1"), U("发送"), U("标准帧"), U("数据帧"), U("00000123"), U("8"),
                                               U("01 02 03 04 05 06 07 08")}));
@@ -161,7 +161,11 @@ TEST_P(ReceivedBufferTest, WholeRecordsOnly)
     bytes.resize(bytes.size() + c.extraBytes, 0x01);
     Receive(bytes);
     EXPECT_EQ(conn.RecvCount(), c.decoded);
-    EXPECT_EQ(int(reports.size()), c.decoded);
+    // One report per read that counted frames, with all of them; none for a read dropped whole.
+    ASSERT_EQ(int(reports.size()), c.decoded > 0 ? 1 : 0);
+    if (c.decoded > 0) {
+        EXPECT_EQ(reports[0].nRecvCount, c.decoded);
+    }
     EXPECT_EQ(rowsAppended, c.decoded > 0 ? 1 : 0);
     for (int i = 0; i < c.decoded; ++i)
         EXPECT_EQ(conn.Rows().CellText(i, kColIndex), QString::number(i + 1));
@@ -184,9 +188,35 @@ TEST_F(ConnectionTest, ReceivedRecordsBecomeRowsInOrder)
                                               U("11 22 33 44 55 66 77 88")}));
     EXPECT_EQ(Row(1), (std::vector<QString> {U("2"), U("接收"), U("标准帧"), U("远程帧"), U("00000010"), U("8"),
                                               U("------------------")}));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].nRecvCount, 2);
+    EXPECT_EQ(reports[0].nSendCount, 0);
+}
+
+TEST_F(ConnectionTest, CountsAreReportedOnceAReadIsHandledBeforeItsRowsAreAnnounced)
+{
+    Init(QStringLiteral("1"), QStringLiteral("01"));
+    // Whoever is told of new rows finds the status already showing every frame counted so far.
+    std::vector<std::pair<int64_t, int64_t>> shownAtRows; // (reported received + sent, counted)
+    QObject::connect(&conn, &CConnection::rowsAppended, &conn, [&] {
+        const int64_t shown = reports.empty() ? -1 : reports.back().nRecvCount + reports.back().nSendCount;
+        shownAtRows.emplace_back(shown, conn.RecvCount() + conn.SendCount());
+    });
+    // A reply sent while the read is handed on (as an echo test does) is reported by itself.
+    bool replied = false;
+    QObject::connect(&conn, &CConnection::framesTimed, &conn, [&](const QList<TimedFrame>&) {
+        if (!std::exchange(replied, true))
+            conn.SendOnce();
+    });
+    Receive(Bytes("01 00000001 AA00000000000000 01 00000002 BB00000000000000 01 00000003 CC00000000000000"));
     ASSERT_EQ(reports.size(), 2u);
-    EXPECT_EQ(reports[1].nRecvCount, 2);
-    EXPECT_EQ(reports[1].nSendCount, 0);
+    EXPECT_EQ(reports[0].nRecvCount, 3);
+    EXPECT_EQ(reports[0].nSendCount, 0);
+    EXPECT_EQ(reports[1].nRecvCount, 3);
+    EXPECT_EQ(reports[1].nSendCount, 1);
+    ASSERT_FALSE(shownAtRows.empty());
+    for (const auto& [shown, counted] : shownAtRows)
+        EXPECT_EQ(shown, counted);
 }
 
 TEST_F(ConnectionTest, HexModeChangesOnlyLaterRows)
