@@ -532,6 +532,7 @@ int Run(const Options& o)
             StartPeer(w, o);
     }
     // Measured from here: starting the simulators is the benchmark's own work, not the program's.
+    const double cpuAtGeneration = CpuSeconds(RUSAGE_SELF);
     probe.GenerationStarted();
     probe.EnterPhase("run", true);
 
@@ -582,6 +583,7 @@ int Run(const Options& o)
         LetTicksRun(300);
     }
     probe.Stop(); // reading the files back is the benchmark's own work
+    const double cpuAtStop = CpuSeconds(RUSAGE_SELF);
     if (!o.capture.isEmpty()) {
         for (Window& w : windows) {
             const CaptureSession* session = w.dlg->Capture()->Session();
@@ -663,10 +665,15 @@ int Run(const Options& o)
     for (const TimerProbe::LongPass& p : probe.LongPasses())
         std::printf("long_pass phase=%s t=%.3fs monotonic_ms=%lld cpu_ms=%.1f\n", p.phase, p.sinceGenerationS,
             qlonglong(p.monotonicMs), p.cpuMs);
-    std::printf("cpu_app_s=%.1f cpu_peers_s=%.1f rss_start_kB=%lld rss_open_kB=%lld rss_end_kB=%lld "
-                "peak_rss_kB=%lld\n",
-        CpuSeconds(RUSAGE_SELF), CpuSeconds(RUSAGE_CHILDREN), qlonglong(rssBeforeKb), qlonglong(rssOpenKb),
-        qlonglong(ProcStatusKb("VmRSS")), qlonglong(ProcStatusKb("VmHWM")));
+    // The whole process's CPU, and its parts: opening the project and starting the links; the run
+    // itself (generation, settling, Stop All and the captures' end: what the program does for the
+    // frames); and the benchmark's own checks after it (captures read back, log lines counted).
+    const double cpuEnd = CpuSeconds(RUSAGE_SELF);
+    std::printf("cpu_app_s=%.1f (open %.1f, run %.1f, checks %.1f) cpu_peers_s=%.1f rss_start_kB=%lld "
+                "rss_open_kB=%lld rss_end_kB=%lld peak_rss_kB=%lld\n",
+        cpuEnd, cpuAtGeneration, cpuAtStop - cpuAtGeneration, cpuEnd - cpuAtStop, CpuSeconds(RUSAGE_CHILDREN),
+        qlonglong(rssBeforeKb), qlonglong(rssOpenKb), qlonglong(ProcStatusKb("VmRSS")),
+        qlonglong(ProcStatusKb("VmHWM")));
     std::fflush(stdout);
 
     app.CloseAllWindows();
