@@ -11,11 +11,19 @@
 //                   [--filter "100-1FF"] [--filter-data "00 00"]   (every window's list filtered)
 //                   [--by-id]   (every window shows its per-identifier table instead of the list)
 //                   [--capture candump|asc|pcap|csv|python-can-csv]
+//                   [--linktest RATE [--linktest-seconds N]]
+//
+// With --linktest, window 1 is a TCP client of an echoing simulator instead of a receiving window:
+// while the others receive, its link test window ("测试…") runs an echo test at RATE frames/s
+// (for N seconds, by default the run's time less 6 s, starting 2 s into it); after the run the
+// same test runs headless (the core engine on a connection without a window) against a new
+// echoing simulator. Both tests' latency, send lateness and losses are printed.
 //
 // Timings are reported, never judged here; bench/scale.sh drives it.
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,6 +31,7 @@
 #include <QHostAddress>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTcpServer>
@@ -34,6 +43,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <sys/resource.h>
 #include <vector>
 
@@ -52,7 +62,9 @@
 #include "log/CLoggerEntity.h"
 #include "panes/CMainFrame.h"
 #include "panes/CommandIds.h"
+#include "LinkTestUnderLoad.h"
 #include "ProcStatus.h"
+#include "linktest/LinkTestDialog.h"
 #include "persist/ProjectFile.h"
 #include "persist/WindowFile.h"
 
@@ -69,11 +81,16 @@ struct Options {
     QString filterData; // data bytes every window's list rows must contain
     bool byId = false; // every window shows its per-identifier table
     QString capture; // format key: every window captures in this format; empty: no capture
+    double linkTestRate = 0; // frames/s of the link test in the first window; 0: no link test
+    int linkTestSeconds = 0; // its sending time
 };
+
+constexpr int kLinkTestDelayMs = 2000; // from the start of generation to the start of the link test
 
 struct Window {
     QString name; // file name with ".show"
     uint8_t mode = 0; // kTcpServer, kTcpClient, kUdp
+    bool echo = false; // its simulator echoes the window's link test instead of generating
     uint16_t windowPort = 0; // TcpServer: listened on; UDP: bound
     uint16_t peerPort = 0; // TcpClient: the simulator's server; UDP: the simulator's socket
     std::unique_ptr<QProcess> peer;
@@ -81,6 +98,7 @@ struct Window {
     qint64 peerSent = -1;
     CBrelvoDlg* dlg = nullptr;
     qint64 counted = 0;
+    qint64 sentByWindow = 0; // the link test's frames
     qint64 logLines = 0;
     qint64 captureWritten = -1; // frames the capture wrote, as its session counts them
     qint64 captureDropped = -1;
@@ -383,7 +401,9 @@ void StartPeer(Window& w, const Options& o)
     w.peer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QObject::connect(w.peer.get(), &QProcess::readyReadStandardOutput, w.peer.get(),
         [&w] { w.peerOutput += w.peer->readAllStandardOutput(); });
-    if (o.peerNice > 0) {
+    if (w.echo) {
+        w.peer->start(SimProgram(), linktest_under_load::EchoPeerArguments(o.seconds + 180));
+    } else if (o.peerNice > 0) {
         w.peer->start(QStringLiteral("nice"),
             QStringList { QStringLiteral("-n"), QString::number(o.peerNice), SimProgram() }
                 + PeerArguments(w, o));
@@ -433,6 +453,10 @@ int Run(const Options& o)
         Window& w = windows[size_t(i)];
         w.name = QStringLiteral("scale_%1.show").arg(i + 1);
         w.mode = i % 2 == 1 ? kUdp : (i / 2) % 2 == 0 ? kTcpServer : kTcpClient;
+        if (i == 0 && o.linkTestRate > 0) {
+            w.mode = kTcpClient;
+            w.echo = true;
+        }
         if (w.mode == kTcpServer)
             w.windowPort = ports.Tcp();
         else if (w.mode == kUdp) {
@@ -536,6 +560,24 @@ int Run(const Options& o)
     probe.GenerationStarted();
     probe.EnterPhase("run", true);
 
+    // The first window's link test starts once the other windows receive, through its test window
+    // as a user would start it.
+    QObject linkTestContext;
+    LinkTestDialog* linkTest = nullptr;
+    double linkTestLoad = 0;
+    if (o.linkTestRate > 0) {
+        QTimer::singleShot(kLinkTestDelayMs, &linkTestContext, [&] {
+            CBrelvoDlg* dlg = windows[0].dlg;
+            dlg->OpenLinkTest();
+            linkTest = dlg->LinkTestWindow();
+            linkTest->RateEdit()->setText(QString::number(o.linkTestRate));
+            linkTest->AmountCombo()->setCurrentIndex(LinkTestDialog::kBySeconds);
+            linkTest->AmountEdit()->setText(QString::number(o.linkTestSeconds));
+            linkTestLoad = linktest_under_load::LoadAverage();
+            linkTest->StartButton()->click();
+        });
+    }
+
     // Run until every simulator has ended, sampling memory on the way.
     QElapsedTimer runClock;
     runClock.start();
@@ -551,9 +593,11 @@ int Run(const Options& o)
             nextSample += o.rssEverySec * 1000;
         }
         return std::all_of(windows.begin(), windows.end(),
-            [](const Window& w) { return w.peer->state() == QProcess::NotRunning; });
+            [](const Window& w) { return w.echo || w.peer->state() == QProcess::NotRunning; });
     };
     const bool peersEnded = RunUntil(allPeersDone, qint64(o.seconds + 180) * 1000);
+    if (linkTest)
+        RunUntil([&] { return linkTest->HasResult() && !linkTest->IsRunning(); }, 60000);
     const qint64 runMs = runClock.elapsed();
     // Frames still in the socket buffers arrive within a moment: wait until the counts stay put.
     qint64 lastTotal = -1;
@@ -604,6 +648,7 @@ int Run(const Options& o)
         w.peerOutput += w.peer->readAllStandardOutput();
         w.peerSent = SummaryValue(w.peerOutput, "sent");
         w.counted = w.dlg->Connection().RecvCount();
+        w.sentByWindow = w.dlg->Connection().SendCount();
         w.dlg->Connection().StopLogging(); // writes what the logger still holds
         w.logLines = CountLogLines(projectFolder, w.name);
     }
@@ -625,14 +670,14 @@ int Run(const Options& o)
     std::printf("TOTAL udp sent=%lld counted=%lld log_lines=%lld lost=%lld\n", qlonglong(sent[2]),
         qlonglong(counted[2]), qlonglong(logged[2]), qlonglong(sent[2] - counted[2]));
     if (!o.capture.isEmpty()) {
-        // The windows only receive here, so each capture should hold exactly the frames counted.
+        // A capture holds exactly the frames its window counted: received, and sent by a link test.
         qint64 written = 0, dropped = 0, read = 0, total = 0, short_ = 0;
         for (const Window& w : windows) {
             written += w.captureWritten;
             dropped += w.captureDropped;
             read += w.captureRead;
-            total += w.counted;
-            short_ += w.counted - w.captureRead;
+            total += w.counted + w.sentByWindow;
+            short_ += w.counted + w.sentByWindow - w.captureRead;
         }
         std::printf("TOTAL capture format=%s counted=%lld written=%lld read_back=%lld dropped=%lld "
                     "missing=%lld\n",
@@ -676,7 +721,27 @@ int Run(const Options& o)
         qlonglong(ProcStatusKb("VmHWM")));
     std::fflush(stdout);
 
+    std::optional<LinkTestParams> linkTestParams;
+    if (o.linkTestRate > 0) {
+        if (linkTest && linkTest->HasResult()) {
+            linktest_under_load::Print("in_app", linkTest->LastTest(), linkTestLoad);
+            linkTestParams = linkTest->LastTest().params;
+        } else {
+            std::printf("linktest in_app finished=no\n");
+        }
+    }
+
     app.CloseAllWindows();
+    // The same test right after, without the load and without a window.
+    if (linkTestParams) {
+        const double load = linktest_under_load::LoadAverage();
+        const std::optional<LinkTestSnapshot> headless = linktest_under_load::RunHeadless(*linkTestParams);
+        if (headless)
+            linktest_under_load::Print("headless", *headless, load);
+        else
+            std::printf("linktest headless finished=no\n");
+    }
+    std::fflush(stdout);
     app.ExitInstance();
     return 0;
 }
@@ -715,7 +780,14 @@ int main(int argc, char** argv)
         const QCommandLineOption capture(QStringLiteral("capture"),
         QStringLiteral("Every window captures in this format (candump, asc, pcap, csv, python-can-csv)."),
         QStringLiteral("format"));
-    parser.addOptions({ windows, rate, seconds, rssEvery, work, peerNice, filterIds, filterData, byId, capture });
+    const QCommandLineOption linkTestRate(QStringLiteral("linktest"),
+        QStringLiteral("The first window runs an echo link test at this rate (frames/s) while the others "
+                       "receive; then the same test runs headless."),
+        QStringLiteral("rate"));
+    const QCommandLineOption linkTestSeconds(QStringLiteral("linktest-seconds"),
+        QStringLiteral("Sending time of the link test (default: the run's time less 6 s)."), QStringLiteral("s"));
+    parser.addOptions({ windows, rate, seconds, rssEvery, work, peerNice, filterIds, filterData, byId, capture,
+        linkTestRate, linkTestSeconds });
     parser.process(qapp);
 
     Options o;
@@ -729,6 +801,9 @@ int main(int argc, char** argv)
     o.filterData = parser.value(filterData);
     o.byId = parser.isSet(byId);
     o.capture = parser.value(capture);
+    o.linkTestRate = std::max(0.0, parser.value(linkTestRate).toDouble());
+    o.linkTestSeconds = parser.isSet(linkTestSeconds) ? std::max(1, parser.value(linkTestSeconds).toInt())
+                                                      : std::max(1, o.seconds - 6);
     if (!o.capture.isEmpty() && !FormatFromKey(o.capture.toStdString())) {
         std::fprintf(stderr, "unknown capture format %s\n", qPrintable(o.capture));
         return 2;

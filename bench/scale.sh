@@ -6,6 +6,8 @@
 #   bench/scale.sh --by-id --filter "100-1FF"   every window on its per-identifier table, list filtered
 #   CAPTURE=candump bench/scale.sh         every window also captures (candump, asc, pcap, csv,
 #                                          python-can-csv) and the files are read back
+#   bench/scale.sh --linktest 1000         window 1 runs an echo link test at 1000 frames/s while the
+#                                          other windows receive, then the same test runs headless
 # Environment: WINDOWS, RATE, SECONDS_ (generation time; SECONDS is bash's own clock), RSS_EVERY,
 # WORK (keep the project, its log files and captures there), CAPTURE (a capture format),
 # BUILD (build folder, default build-scale-rel),

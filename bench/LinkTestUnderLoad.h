@@ -1,0 +1,104 @@
+#pragma once
+// The link test of the scale benchmark (bench_gui_scale --linktest RATE): the echoing converter
+// simulator a window tests against, the figures printed for a finished test, and the same test
+// run headless afterwards (the core engine on a connection without a window) for comparison.
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "BuildPaths.h"
+#include "WaitFor.h"
+#include "channel/CConnection.h"
+#include "verify/LinkTest.h"
+
+namespace linktest_under_load {
+
+// The simulator that stands for the converter under test: a TCP server on a free port that sends
+// every record back. It runs at normal priority even when the load generators are niced: a
+// converter has a processor of its own, so the time it takes to answer is not the program's.
+inline QStringList EchoPeerArguments(int timeoutSeconds)
+{
+    return { QStringLiteral("--listen"), QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
+        QStringLiteral("--echo"), QStringLiteral("--exit-on-close"), QStringLiteral("--stats"), QStringLiteral("0"),
+        QStringLiteral("--timeout"), QString::number(timeoutSeconds) };
+}
+
+// The port a simulator started with --listen 0 reports, or 0 when it did not within the time.
+inline uint16_t ListeningPort(QProcess& peer, QByteArray& output, int timeoutMs)
+{
+    const QRegularExpression portLine(QStringLiteral("PORT (\\d+)"));
+    uint16_t port = 0;
+    WaitFor(
+        [&] {
+            output += peer.readAllStandardOutput();
+            const QRegularExpressionMatch m = portLine.match(QString::fromUtf8(output));
+            if (m.hasMatch())
+                port = uint16_t(m.captured(1).toUInt());
+            return port != 0 || peer.state() == QProcess::NotRunning;
+        },
+        timeoutMs);
+    return port;
+}
+
+inline double LoadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1;
+}
+
+// One line of figures: where it ran, the load average when it ended, counts, latency (write to
+// the kernel's receipt of the echo) and send lateness (write against the schedule), in µs.
+inline void Print(const char* where, const LinkTestSnapshot& s, double loadAtStart)
+{
+    std::printf("linktest %s rate=%.0f seconds=%.1f load_start=%.2f load_end=%.2f finished=%s%s%s sent=%llu "
+                "received=%llu lost=%llu duplicated=%llu out_of_order=%llu corrupted=%llu latency_p50_us=%lld "
+                "latency_p99_us=%lld latency_max_us=%lld send_late_p50_us=%lld send_late_p99_us=%lld "
+                "send_late_max_us=%lld\n",
+        where, s.params.rate, double(s.sendingUs) / 1e6, loadAtStart, LoadAverage(), s.finished ? "yes" : "no",
+        s.stoppedEarly ? " stopped_early=" : "", s.stoppedEarly ? qPrintable(s.endReason) : "",
+        qulonglong(s.counts.sent), qulonglong(s.counts.received), qulonglong(s.counts.lost),
+        qulonglong(s.counts.duplicated), qulonglong(s.counts.outOfOrder), qulonglong(s.counts.corrupted),
+        qlonglong(s.latencyP50Us), qlonglong(s.latencyP99Us), qlonglong(s.latencyMaxUs),
+        qlonglong(s.sendLatenessP50Us), qlonglong(s.sendLatenessP99Us), qlonglong(s.sendLatenessMaxUs));
+    std::fflush(stdout);
+}
+
+// The same test on a connection of its own, without any window, against a new echoing simulator.
+// Nothing when the simulator or the link did not come up, or the test did not end in time.
+inline std::optional<LinkTestSnapshot> RunHeadless(const LinkTestParams& params)
+{
+    const int limitS = int(params.durationMs / 1000) + params.drainMs / 1000 + 60;
+    QProcess peer;
+    peer.start(SimProgram(), EchoPeerArguments(limitS));
+    QByteArray output;
+    const uint16_t port = ListeningPort(peer, output, 30000);
+    if (port == 0)
+        return std::nullopt;
+    auto connection = std::make_unique<CConnection>();
+    CommuCtrlData& commu = connection->m_SaveData.m_CommuCtrlData;
+    commu.NetWorkMode = kTcpClient;
+    commu.RemoteIp[0] = 127;
+    commu.RemoteIp[3] = 1;
+    commu.RemotePort = port;
+    connection->SetName("headless.show");
+    connection->Initialise(QString(), QString());
+    connection->StartLink();
+    std::optional<LinkTestSnapshot> result;
+    if (WaitFor([&] { return connection->LinkUp() != 0; }, 10000)) {
+        LinkTest test(params, connection.get(), nullptr);
+        QObject::connect(&test, &LinkTest::finished, &test, [&result](const LinkTestSnapshot& s) { result = s; });
+        if (test.Start())
+            WaitFor([&] { return result.has_value(); }, limitS * 1000);
+    }
+    connection->StopLink();
+    connection.reset();
+    if (!peer.waitForFinished(5000))
+        peer.kill();
+    peer.waitForFinished(3000);
+    return result;
+}
+
+} // namespace linktest_under_load
