@@ -16,14 +16,19 @@
 
 namespace linktest_under_load {
 
-// The simulator that stands for the converter under test: a TCP server on a free port that sends
-// every record back. It runs at normal priority even when the load generators are niced: a
-// converter has a processor of its own, so the time it takes to answer is not the program's.
-inline QStringList EchoPeerArguments(int timeoutSeconds)
+// The simulator that stands for the converter under test: a TCP server on a free port (ends when
+// its client leaves), or UDP on udpPort (0: a free one), that sends every record back. It runs at
+// normal priority even when the load generators are niced: a converter has a processor of its
+// own, so the time it takes to answer is not the program's.
+inline QStringList EchoPeerArguments(bool udp, uint16_t udpPort, int timeoutSeconds)
 {
-    return { QStringLiteral("--listen"), QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
-        QStringLiteral("--echo"), QStringLiteral("--exit-on-close"), QStringLiteral("--stats"), QStringLiteral("0"),
-        QStringLiteral("--timeout"), QString::number(timeoutSeconds) };
+    QStringList args = udp ? QStringList { QStringLiteral("--udp"), QString::number(udpPort) }
+                           : QStringList { QStringLiteral("--listen"), QStringLiteral("0"),
+                                 QStringLiteral("--exit-on-close") };
+    return args
+        + QStringList { QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--echo"),
+              QStringLiteral("--stats"), QStringLiteral("0"), QStringLiteral("--timeout"),
+              QString::number(timeoutSeconds) };
 }
 
 // The port a simulator started with --listen 0 reports, or 0 when it did not within the time.
@@ -68,18 +73,19 @@ inline void Print(const char* where, const LinkTestSnapshot& s, double loadAtSta
 
 // The same test on a connection of its own, without any window, against a new echoing simulator.
 // Nothing when the simulator or the link did not come up, or the test did not end in time.
-inline std::optional<LinkTestSnapshot> RunHeadless(const LinkTestParams& params)
+inline std::optional<LinkTestSnapshot> RunHeadless(const LinkTestParams& params, bool udp)
 {
     const int limitS = int(params.durationMs / 1000) + params.drainMs / 1000 + 60;
     QProcess peer;
-    peer.start(SimProgram(), EchoPeerArguments(limitS));
+    peer.start(SimProgram(), EchoPeerArguments(udp, 0, limitS));
     QByteArray output;
     const uint16_t port = ListeningPort(peer, output, 30000);
     if (port == 0)
         return std::nullopt;
     auto connection = std::make_unique<CConnection>();
     CommuCtrlData& commu = connection->m_SaveData.m_CommuCtrlData;
-    commu.NetWorkMode = kTcpClient;
+    commu.NetWorkMode = udp ? kUdp : kTcpClient;
+    commu.LocalPort = 0;
     commu.RemoteIp[0] = 127;
     commu.RemoteIp[3] = 1;
     commu.RemotePort = port;
@@ -95,6 +101,8 @@ inline std::optional<LinkTestSnapshot> RunHeadless(const LinkTestParams& params)
     }
     connection->StopLink();
     connection.reset();
+    if (udp)
+        peer.terminate(); // UDP has no close that would end it
     if (!peer.waitForFinished(5000))
         peer.kill();
     peer.waitForFinished(3000);

@@ -11,9 +11,10 @@
 //                   [--filter "100-1FF"] [--filter-data "00 00"]   (every window's list filtered)
 //                   [--by-id]   (every window shows its per-identifier table instead of the list)
 //                   [--capture candump|asc|pcap|csv|python-can-csv]
-//                   [--linktest RATE [--linktest-seconds N]]
+//                   [--linktest RATE [--linktest-seconds N] [--linktest-udp]]
 //
-// With --linktest, window 1 is a TCP client of an echoing simulator instead of a receiving window:
+// With --linktest, window 1 is a TCP client (--linktest-udp: a UDP link) of an echoing simulator
+// instead of a receiving window:
 // while the others receive, its link test window ("测试…") runs an echo test at RATE frames/s
 // (for N seconds, by default the run's time less 6 s, starting 2 s into it); after the run the
 // same test runs headless (the core engine on a connection without a window) against a new
@@ -83,6 +84,7 @@ struct Options {
     QString capture; // format key: every window captures in this format; empty: no capture
     double linkTestRate = 0; // frames/s of the link test in the first window; 0: no link test
     int linkTestSeconds = 0; // its sending time
+    bool linkTestUdp = false; // on a UDP link instead of TCP
 };
 
 constexpr int kLinkTestDelayMs = 2000; // from the start of generation to the start of the link test
@@ -402,7 +404,8 @@ void StartPeer(Window& w, const Options& o)
     QObject::connect(w.peer.get(), &QProcess::readyReadStandardOutput, w.peer.get(),
         [&w] { w.peerOutput += w.peer->readAllStandardOutput(); });
     if (w.echo) {
-        w.peer->start(SimProgram(), linktest_under_load::EchoPeerArguments(o.seconds + 180));
+        w.peer->start(
+            SimProgram(), linktest_under_load::EchoPeerArguments(w.mode == kUdp, w.peerPort, o.seconds + 180));
     } else if (o.peerNice > 0) {
         w.peer->start(QStringLiteral("nice"),
             QStringList { QStringLiteral("-n"), QString::number(o.peerNice), SimProgram() }
@@ -454,7 +457,7 @@ int Run(const Options& o)
         w.name = QStringLiteral("scale_%1.show").arg(i + 1);
         w.mode = i % 2 == 1 ? kUdp : (i / 2) % 2 == 0 ? kTcpServer : kTcpClient;
         if (i == 0 && o.linkTestRate > 0) {
-            w.mode = kTcpClient;
+            w.mode = o.linkTestUdp ? kUdp : kTcpClient;
             w.echo = true;
         }
         if (w.mode == kTcpServer)
@@ -622,6 +625,12 @@ int Run(const Options& o)
     app.MainFrame()->Action(CommandId::StopAll)->trigger();
     const qint64 stopAllMs = clock.elapsed();
     LetTicksRun(300);
+    for (Window& w : windows) {
+        if (w.echo && w.peer->state() != QProcess::NotRunning) {
+            w.peer->terminate(); // a UDP echo has no close that would end it; it prints its summary
+            w.peer->waitForFinished(5000);
+        }
+    }
     if (!o.capture.isEmpty()) {
         app.MainFrame()->Action(CommandId::StopCaptureAll)->trigger(); // every file ended
         LetTicksRun(300);
@@ -735,7 +744,8 @@ int Run(const Options& o)
     // The same test right after, without the load and without a window.
     if (linkTestParams) {
         const double load = linktest_under_load::LoadAverage();
-        const std::optional<LinkTestSnapshot> headless = linktest_under_load::RunHeadless(*linkTestParams);
+        const std::optional<LinkTestSnapshot> headless
+            = linktest_under_load::RunHeadless(*linkTestParams, o.linkTestUdp);
         if (headless)
             linktest_under_load::Print("headless", *headless, load);
         else
@@ -786,8 +796,10 @@ int main(int argc, char** argv)
         QStringLiteral("rate"));
     const QCommandLineOption linkTestSeconds(QStringLiteral("linktest-seconds"),
         QStringLiteral("Sending time of the link test (default: the run's time less 6 s)."), QStringLiteral("s"));
+    const QCommandLineOption linkTestUdp(
+        QStringLiteral("linktest-udp"), QStringLiteral("The link test runs on a UDP link instead of TCP."));
     parser.addOptions({ windows, rate, seconds, rssEvery, work, peerNice, filterIds, filterData, byId, capture,
-        linkTestRate, linkTestSeconds });
+        linkTestRate, linkTestSeconds, linkTestUdp });
     parser.process(qapp);
 
     Options o;
@@ -804,6 +816,7 @@ int main(int argc, char** argv)
     o.linkTestRate = std::max(0.0, parser.value(linkTestRate).toDouble());
     o.linkTestSeconds = parser.isSet(linkTestSeconds) ? std::max(1, parser.value(linkTestSeconds).toInt())
                                                       : std::max(1, o.seconds - 6);
+    o.linkTestUdp = parser.isSet(linkTestUdp);
     if (!o.capture.isEmpty() && !FormatFromKey(o.capture.toStdString())) {
         std::fprintf(stderr, "unknown capture format %s\n", qPrintable(o.capture));
         return 2;
