@@ -595,12 +595,12 @@ int Run(const Options& o)
             std::fflush(stdout);
             nextSample += o.rssEverySec * 1000;
         }
-        return std::all_of(windows.begin(), windows.end(),
-            [](const Window& w) { return w.echo || w.peer->state() == QProcess::NotRunning; });
+        const bool testDone = o.linkTestRate <= 0 || (linkTest && linkTest->HasResult() && !linkTest->IsRunning());
+        return testDone && std::all_of(windows.begin(), windows.end(), [](const Window& w) {
+            return w.echo || w.peer->state() == QProcess::NotRunning;
+        });
     };
     const bool peersEnded = RunUntil(allPeersDone, qint64(o.seconds + 180) * 1000);
-    if (linkTest)
-        RunUntil([&] { return linkTest->HasResult() && !linkTest->IsRunning(); }, 60000);
     const qint64 runMs = runClock.elapsed();
     // Frames still in the socket buffers arrive within a moment: wait until the counts stay put.
     qint64 lastTotal = -1;
