@@ -2,7 +2,7 @@
 // The link test of the scale benchmark (bench_gui_scale --linktest RATE): the echoing converter
 // simulator a window tests against, the figures printed for a finished test, and the same test
 // run headless afterwards (the core engine on a connection without a window) for comparison.
-#include <QProcess>
+#include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "BuildPaths.h"
+#include "SimPeerProcess.h"
 #include "WaitFor.h"
 #include "channel/CConnection.h"
 #include "verify/LinkTest.h"
@@ -32,17 +33,16 @@ inline QStringList EchoPeerArguments(bool udp, uint16_t udpPort, int timeoutSeco
 }
 
 // The port a simulator started with --listen 0 reports, or 0 when it did not within the time.
-inline uint16_t ListeningPort(QProcess& peer, QByteArray& output, int timeoutMs)
+inline uint16_t ListeningPort(SimPeerProcess& peer, int timeoutMs)
 {
     const QRegularExpression portLine(QStringLiteral("PORT (\\d+)"));
     uint16_t port = 0;
     WaitFor(
         [&] {
-            output += peer.readAllStandardOutput();
-            const QRegularExpressionMatch m = portLine.match(QString::fromUtf8(output));
+            const QRegularExpressionMatch m = portLine.match(QString::fromUtf8(peer.Output()));
             if (m.hasMatch())
                 port = uint16_t(m.captured(1).toUInt());
-            return port != 0 || peer.state() == QProcess::NotRunning;
+            return port != 0 || !peer.Running();
         },
         timeoutMs);
     return port;
@@ -76,10 +76,10 @@ inline void Print(const char* where, const LinkTestSnapshot& s, double loadAtSta
 inline std::optional<LinkTestSnapshot> RunHeadless(const LinkTestParams& params, bool udp)
 {
     const int limitS = int(params.durationMs / 1000) + params.drainMs / 1000 + 60;
-    QProcess peer;
-    peer.start(SimProgram(), EchoPeerArguments(udp, 0, limitS));
-    QByteArray output;
-    const uint16_t port = ListeningPort(peer, output, 30000);
+    SimPeerProcess peer;
+    if (!peer.Start(SimProgram(), EchoPeerArguments(udp, 0, limitS)))
+        return std::nullopt;
+    const uint16_t port = ListeningPort(peer, 30000);
     if (port == 0)
         return std::nullopt;
     auto connection = std::make_unique<CConnection>();
@@ -101,11 +101,8 @@ inline std::optional<LinkTestSnapshot> RunHeadless(const LinkTestParams& params,
     }
     connection->StopLink();
     connection.reset();
-    if (udp)
-        peer.terminate(); // UDP has no close that would end it
-    if (!peer.waitForFinished(5000))
-        peer.kill();
-    peer.waitForFinished(3000);
+    if (udp || !peer.WaitForEnd(5000))
+        peer.Terminate(3000); // UDP has no close that would end it
     return result;
 }
 

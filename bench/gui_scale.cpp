@@ -28,10 +28,10 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
@@ -65,6 +65,7 @@
 #include "panes/CommandIds.h"
 #include "LinkTestUnderLoad.h"
 #include "ProcStatus.h"
+#include "SimPeerProcess.h"
 #include "linktest/LinkTestDialog.h"
 #include "persist/ProjectFile.h"
 #include "persist/WindowFile.h"
@@ -95,8 +96,7 @@ struct Window {
     bool echo = false; // its simulator echoes the window's link test instead of generating
     uint16_t windowPort = 0; // TcpServer: listened on; UDP: bound
     uint16_t peerPort = 0; // TcpClient: the simulator's server; UDP: the simulator's socket
-    std::unique_ptr<QProcess> peer;
-    QByteArray peerOutput;
+    std::unique_ptr<SimPeerProcess> peer;
     qint64 peerSent = -1;
     CBrelvoDlg* dlg = nullptr;
     qint64 counted = 0;
@@ -136,17 +136,27 @@ private:
     QObject m_owner;
 };
 
+// Runs the event loop as the application's own does, waiting for the next event (a socket that
+// became readable is read at once, not after a sleep), and asks pred every millisecond.
 template <typename Pred> bool RunUntil(Pred pred, qint64 timeoutMs)
 {
+    if (pred())
+        return true;
     QElapsedTimer t;
     t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
+    QEventLoop loop;
+    QTimer check;
+    check.setTimerType(Qt::PreciseTimer);
+    check.setInterval(1);
+    bool held = false;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        held = pred();
+        if (held || t.elapsed() > timeoutMs)
+            loop.quit();
+    });
+    check.start();
+    loop.exec();
+    return held;
 }
 
 double CpuSeconds(int who)
@@ -235,9 +245,9 @@ public:
     // Ticks are watched from the first phase on; the summary counts only the measured phases.
     void Start(const char* phase)
     {
-        // One pass of the event loop: from one wake-up to the next (the benchmark's own loop
-        // polls, so it never blocks in between). The CPU a pass takes is how long the UI thread
-        // cannot answer at best, however idle the machine.
+        // One pass of the event loop: from one wake-up to the next (the time it waits for an
+        // event costs no CPU). The CPU a pass takes is how long the UI thread cannot answer at
+        // best, however idle the machine.
         connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, this, [this] {
             const double now = ThreadCpuMs();
             const double used = now - m_passStartCpuMs;
@@ -399,20 +409,20 @@ QStringList PeerArguments(const Window& w, const Options& o)
 
 void StartPeer(Window& w, const Options& o)
 {
-    w.peer = std::make_unique<QProcess>();
-    w.peer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QObject::connect(w.peer.get(), &QProcess::readyReadStandardOutput, w.peer.get(),
-        [&w] { w.peerOutput += w.peer->readAllStandardOutput(); });
+    w.peer = std::make_unique<SimPeerProcess>();
+    bool started;
     if (w.echo) {
-        w.peer->start(
+        started = w.peer->Start(
             SimProgram(), linktest_under_load::EchoPeerArguments(w.mode == kUdp, w.peerPort, o.seconds + 180));
     } else if (o.peerNice > 0) {
-        w.peer->start(QStringLiteral("nice"),
+        started = w.peer->Start(QStringLiteral("nice"),
             QStringList { QStringLiteral("-n"), QString::number(o.peerNice), SimProgram() }
                 + PeerArguments(w, o));
     } else {
-        w.peer->start(SimProgram(), PeerArguments(w, o));
+        started = w.peer->Start(SimProgram(), PeerArguments(w, o));
     }
+    if (!started)
+        std::fprintf(stderr, "cannot start the simulator of %s\n", qPrintable(w.name));
 }
 
 bool WriteProject(const QString& folder, std::vector<Window>& windows)
@@ -476,11 +486,11 @@ int Run(const Options& o)
     for (Window& w : windows) {
         if (w.mode != kTcpClient)
             continue;
-        if (!RunUntil([&] { return portLine.match(QString::fromUtf8(w.peerOutput)).hasMatch(); }, 30000)) {
+        if (!RunUntil([&] { return portLine.match(QString::fromUtf8(w.peer->Output())).hasMatch(); }, 30000)) {
             std::fprintf(stderr, "simulator of %s did not report its port\n", qPrintable(w.name));
             return 1;
         }
-        w.peerPort = uint16_t(portLine.match(QString::fromUtf8(w.peerOutput)).captured(1).toUInt());
+        w.peerPort = uint16_t(portLine.match(QString::fromUtf8(w.peer->Output())).captured(1).toUInt());
     }
     ports.Release(); // the simulators listening above could not take a window's port
     if (!WriteProject(projectFolder, windows)) {
@@ -597,7 +607,7 @@ int Run(const Options& o)
         }
         const bool testDone = o.linkTestRate <= 0 || (linkTest && linkTest->HasResult() && !linkTest->IsRunning());
         return testDone && std::all_of(windows.begin(), windows.end(), [](const Window& w) {
-            return w.echo || w.peer->state() == QProcess::NotRunning;
+            return w.echo || !w.peer->Running();
         });
     };
     const bool peersEnded = RunUntil(allPeersDone, qint64(o.seconds + 180) * 1000);
@@ -626,10 +636,8 @@ int Run(const Options& o)
     const qint64 stopAllMs = clock.elapsed();
     LetTicksRun(300);
     for (Window& w : windows) {
-        if (w.echo && w.peer->state() != QProcess::NotRunning) {
-            w.peer->terminate(); // a UDP echo has no close that would end it; it prints its summary
-            w.peer->waitForFinished(5000);
-        }
+        if (w.echo)
+            w.peer->Terminate(5000); // a UDP echo has no close that would end it; it prints its summary
     }
     if (!o.capture.isEmpty()) {
         app.MainFrame()->Action(CommandId::StopCaptureAll)->trigger(); // every file ended
@@ -654,8 +662,8 @@ int Run(const Options& o)
     }
 
     for (Window& w : windows) {
-        w.peerOutput += w.peer->readAllStandardOutput();
-        w.peerSent = SummaryValue(w.peerOutput, "sent");
+        w.peer->WaitForEnd(5000);
+        w.peerSent = SummaryValue(w.peer->Output(), "sent");
         w.counted = w.dlg->Connection().RecvCount();
         w.sentByWindow = w.dlg->Connection().SendCount();
         w.dlg->Connection().StopLogging(); // writes what the logger still holds
