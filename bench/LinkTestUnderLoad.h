@@ -3,6 +3,7 @@
 // simulator a window tests against, the figures printed for a finished test, and the same test
 // run headless afterwards (the core engine on a connection without a window) for comparison.
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
 #include <cstdio>
@@ -17,10 +18,17 @@
 
 namespace linktest_under_load {
 
+// Whether a real-time priority can be had (root, or CAP_SYS_NICE), asked once.
+inline bool RealTimeAllowed()
+{
+    static const bool allowed = QProcess::execute(QStringLiteral("chrt"),
+                                    { QStringLiteral("--fifo"), QStringLiteral("1"), QStringLiteral("true") })
+        == 0;
+    return allowed;
+}
+
 // The simulator that stands for the converter under test: a TCP server on a free port (ends when
-// its client leaves), or UDP on udpPort (0: a free one), that sends every record back. It runs at
-// normal priority even when the load generators are niced: a converter has a processor of its
-// own, so the time it takes to answer is not the program's.
+// its client leaves), or UDP on udpPort (0: a free one), that sends every record back.
 inline QStringList EchoPeerArguments(bool udp, uint16_t udpPort, int timeoutSeconds)
 {
     QStringList args = udp ? QStringList { QStringLiteral("--udp"), QString::number(udpPort) }
@@ -30,6 +38,21 @@ inline QStringList EchoPeerArguments(bool udp, uint16_t udpPort, int timeoutSeco
         + QStringList { QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--echo"),
               QStringLiteral("--stats"), QStringLiteral("0"), QStringLiteral("--timeout"),
               QString::number(timeoutSeconds) };
+}
+
+// Starts the echoing simulator. A converter has a processor of its own, so how soon it answers is
+// not the program's: the simulator runs at a real-time priority where that is allowed. At an
+// ordinary priority it shares the program's cores, and a frame that arrives while the program's
+// UI thread is busy waits for that thread's time slice on the core it woke on, which would be
+// charged to the link (bench/RESULTS.md, "The link test under load").
+inline bool StartEchoPeer(SimPeerProcess& peer, bool udp, uint16_t udpPort, int timeoutSeconds)
+{
+    const QStringList args = EchoPeerArguments(udp, udpPort, timeoutSeconds);
+    if (RealTimeAllowed()) {
+        return peer.Start(
+            QStringLiteral("chrt"), QStringList { QStringLiteral("--fifo"), QStringLiteral("1"), SimProgram() } + args);
+    }
+    return peer.Start(SimProgram(), args);
 }
 
 // The port a simulator started with --listen 0 reports, or 0 when it did not within the time.
@@ -58,11 +81,13 @@ inline double LoadAverage()
 // the kernel's receipt of the echo) and send lateness (write against the schedule), in µs.
 inline void Print(const char* where, const LinkTestSnapshot& s, double loadAtStart)
 {
-    std::printf("linktest %s rate=%.0f seconds=%.1f load_start=%.2f load_end=%.2f finished=%s%s%s sent=%llu "
+    std::printf("linktest %s rate=%.0f seconds=%.1f load_start=%.2f load_end=%.2f echo_priority=%s finished=%s%s%s "
+                "sent=%llu "
                 "received=%llu lost=%llu duplicated=%llu out_of_order=%llu corrupted=%llu latency_p50_us=%lld "
                 "latency_p99_us=%lld latency_max_us=%lld send_late_p50_us=%lld send_late_p99_us=%lld "
                 "send_late_max_us=%lld\n",
-        where, s.params.rate, double(s.sendingUs) / 1e6, loadAtStart, LoadAverage(), s.finished ? "yes" : "no",
+        where, s.params.rate, double(s.sendingUs) / 1e6, loadAtStart, LoadAverage(),
+        RealTimeAllowed() ? "fifo" : "normal", s.finished ? "yes" : "no",
         s.stoppedEarly ? " stopped_early=" : "", s.stoppedEarly ? qPrintable(s.endReason) : "",
         qulonglong(s.counts.sent), qulonglong(s.counts.received), qulonglong(s.counts.lost),
         qulonglong(s.counts.duplicated), qulonglong(s.counts.outOfOrder), qulonglong(s.counts.corrupted),
@@ -77,7 +102,7 @@ inline std::optional<LinkTestSnapshot> RunHeadless(const LinkTestParams& params,
 {
     const int limitS = int(params.durationMs / 1000) + params.drainMs / 1000 + 60;
     SimPeerProcess peer;
-    if (!peer.Start(SimProgram(), EchoPeerArguments(udp, 0, limitS)))
+    if (!StartEchoPeer(peer, udp, 0, limitS))
         return std::nullopt;
     const uint16_t port = ListeningPort(peer, 30000);
     if (port == 0)

@@ -412,8 +412,7 @@ void StartPeer(Window& w, const Options& o)
     w.peer = std::make_unique<SimPeerProcess>();
     bool started;
     if (w.echo) {
-        started = w.peer->Start(
-            SimProgram(), linktest_under_load::EchoPeerArguments(w.mode == kUdp, w.peerPort, o.seconds + 180));
+        started = linktest_under_load::StartEchoPeer(*w.peer, w.mode == kUdp, w.peerPort, o.seconds + 180);
     } else if (o.peerNice > 0) {
         started = w.peer->Start(QStringLiteral("nice"),
             QStringList { QStringLiteral("-n"), QString::number(o.peerNice), SimProgram() }
