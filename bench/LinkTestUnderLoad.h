@@ -31,9 +31,9 @@ inline bool RealTimeAllowed()
 // its client leaves), or UDP on udpPort (0: a free one), that sends every record back.
 inline QStringList EchoPeerArguments(bool udp, uint16_t udpPort, int timeoutSeconds)
 {
-    QStringList args = udp ? QStringList { QStringLiteral("--udp"), QString::number(udpPort) }
-                           : QStringList { QStringLiteral("--listen"), QStringLiteral("0"),
-                                 QStringLiteral("--exit-on-close") };
+    QStringList args = udp
+        ? QStringList { QStringLiteral("--udp"), QString::number(udpPort) }
+        : QStringList { QStringLiteral("--listen"), QStringLiteral("0"), QStringLiteral("--exit-on-close") };
     return args
         + QStringList { QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--echo"),
               QStringLiteral("--stats"), QStringLiteral("0"), QStringLiteral("--timeout"),
@@ -49,8 +49,8 @@ inline bool StartEchoPeer(SimPeerProcess& peer, bool udp, uint16_t udpPort, int 
 {
     const QStringList args = EchoPeerArguments(udp, udpPort, timeoutSeconds);
     if (RealTimeAllowed()) {
-        return peer.Start(
-            QStringLiteral("chrt"), QStringList { QStringLiteral("--fifo"), QStringLiteral("1"), SimProgram() } + args);
+        return peer.Start(QStringLiteral("chrt"),
+            QStringList { QStringLiteral("--fifo"), QStringLiteral("1"), SimProgram() } + args);
     }
     return peer.Start(SimProgram(), args);
 }
@@ -81,11 +81,12 @@ inline double LoadAverage()
 // the kernel's receipt of the echo) and send lateness (write against the schedule), in µs.
 inline void Print(const char* where, const LinkTestSnapshot& s, double loadAtStart)
 {
-    std::printf("linktest %s rate=%.0f seconds=%.1f load_start=%.2f load_end=%.2f echo_priority=%s finished=%s%s%s "
-                "sent=%llu "
-                "received=%llu lost=%llu duplicated=%llu out_of_order=%llu corrupted=%llu latency_p50_us=%lld "
-                "latency_p99_us=%lld latency_max_us=%lld send_late_p50_us=%lld send_late_p99_us=%lld "
-                "send_late_max_us=%lld\n",
+    std::printf(
+        "linktest %s rate=%.0f seconds=%.1f load_start=%.2f load_end=%.2f echo_priority=%s finished=%s%s%s "
+        "sent=%llu "
+        "received=%llu lost=%llu duplicated=%llu out_of_order=%llu corrupted=%llu latency_p50_us=%lld "
+        "latency_p99_us=%lld latency_max_us=%lld send_late_p50_us=%lld send_late_p99_us=%lld "
+        "send_late_max_us=%lld\n",
         where, s.params.rate, double(s.sendingUs) / 1e6, loadAtStart, LoadAverage(),
         RealTimeAllowed() ? "fifo" : "normal", s.finished ? "yes" : "no",
         s.stoppedEarly ? " stopped_early=" : "", s.stoppedEarly ? qPrintable(s.endReason) : "",
@@ -120,7 +121,8 @@ inline std::optional<LinkTestSnapshot> RunHeadless(const LinkTestParams& params,
     std::optional<LinkTestSnapshot> result;
     if (WaitFor([&] { return connection->LinkUp() != 0; }, 10000)) {
         LinkTest test(params, connection.get(), nullptr);
-        QObject::connect(&test, &LinkTest::finished, &test, [&result](const LinkTestSnapshot& s) { result = s; });
+        QObject::connect(
+            &test, &LinkTest::finished, &test, [&result](const LinkTestSnapshot& s) { result = s; });
         if (test.Start())
             WaitFor([&] { return result.has_value(); }, limitS * 1000);
     }

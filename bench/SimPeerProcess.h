@@ -47,7 +47,8 @@ public:
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.constData(), O_WRONLY | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(
+            &actions, STDOUT_FILENO, outputPath.constData(), O_WRONLY | O_TRUNC, 0600);
         const int failed = posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         if (failed != 0)
