@@ -49,6 +49,9 @@
 #include <vector>
 
 #include "BuildPaths.h"
+#include "LinkTestUnderLoad.h"
+#include "ProcStatus.h"
+#include "SimPeerProcess.h"
 #include "app/BatchCommands.h"
 #include "app/CBrelvoApp.h"
 #include "app/CChildFrame.h"
@@ -56,17 +59,14 @@
 #include "capture/CaptureReader.h"
 #include "capture/CaptureSession.h"
 #include "channel/CBrelvoDlg.h"
-#include "channel/TraceView.h"
+#include "channel/CaptureControls.h"
 #include "channel/FrameFilterBar.h"
 #include "channel/FrameListPanel.h"
-#include "channel/CaptureControls.h"
+#include "channel/TraceView.h"
+#include "linktest/LinkTestDialog.h"
 #include "log/CLoggerEntity.h"
 #include "panes/CMainFrame.h"
 #include "panes/CommandIds.h"
-#include "LinkTestUnderLoad.h"
-#include "ProcStatus.h"
-#include "SimPeerProcess.h"
-#include "linktest/LinkTestDialog.h"
 #include "persist/ProjectFile.h"
 #include "persist/WindowFile.h"
 
@@ -485,7 +485,8 @@ int Run(const Options& o)
     for (Window& w : windows) {
         if (w.mode != kTcpClient)
             continue;
-        if (!RunUntil([&] { return portLine.match(QString::fromUtf8(w.peer->Output())).hasMatch(); }, 30000)) {
+        if (!RunUntil(
+                [&] { return portLine.match(QString::fromUtf8(w.peer->Output())).hasMatch(); }, 30000)) {
             std::fprintf(stderr, "simulator of %s did not report its port\n", qPrintable(w.name));
             return 1;
         }
@@ -604,7 +605,8 @@ int Run(const Options& o)
             std::fflush(stdout);
             nextSample += o.rssEverySec * 1000;
         }
-        const bool testDone = o.linkTestRate <= 0 || (linkTest && linkTest->HasResult() && !linkTest->IsRunning());
+        const bool testDone
+            = o.linkTestRate <= 0 || (linkTest && linkTest->HasResult() && !linkTest->IsRunning());
         return testDone && std::all_of(windows.begin(), windows.end(), [](const Window& w) {
             return w.echo || !w.peer->Running();
         });
@@ -797,36 +799,37 @@ int main(int argc, char** argv)
         const QCommandLineOption capture(QStringLiteral("capture"),
         QStringLiteral("Every window captures in this format (candump, asc, pcap, csv, python-can-csv)."),
         QStringLiteral("format"));
-    const QCommandLineOption linkTestRate(QStringLiteral("linktest"),
-        QStringLiteral("The first window runs an echo link test at this rate (frames/s) while the others "
-                       "receive; then the same test runs headless."),
-        QStringLiteral("rate"));
-    const QCommandLineOption linkTestSeconds(QStringLiteral("linktest-seconds"),
-        QStringLiteral("Sending time of the link test (default: the run's time less 6 s)."), QStringLiteral("s"));
-    const QCommandLineOption linkTestUdp(
-        QStringLiteral("linktest-udp"), QStringLiteral("The link test runs on a UDP link instead of TCP."));
-    parser.addOptions({ windows, rate, seconds, rssEvery, work, peerNice, filterIds, filterData, byId, capture,
-        linkTestRate, linkTestSeconds, linkTestUdp });
-    parser.process(qapp);
+        const QCommandLineOption linkTestRate(QStringLiteral("linktest"),
+            QStringLiteral("The first window runs an echo link test at this rate (frames/s) while the others "
+                           "receive; then the same test runs headless."),
+            QStringLiteral("rate"));
+        const QCommandLineOption linkTestSeconds(QStringLiteral("linktest-seconds"),
+            QStringLiteral("Sending time of the link test (default: the run's time less 6 s)."),
+            QStringLiteral("s"));
+        const QCommandLineOption linkTestUdp(QStringLiteral("linktest-udp"),
+            QStringLiteral("The link test runs on a UDP link instead of TCP."));
+        parser.addOptions({ windows, rate, seconds, rssEvery, work, peerNice, filterIds, filterData, byId,
+            capture, linkTestRate, linkTestSeconds, linkTestUdp });
+        parser.process(qapp);
 
-    Options o;
-    o.windows = std::max(1, parser.value(windows).toInt());
-    o.rate = std::max(1, parser.value(rate).toInt());
-    o.seconds = std::max(1, parser.value(seconds).toInt());
-    o.rssEverySec = std::max(0, parser.value(rssEvery).toInt());
-    o.work = parser.value(work);
-    o.peerNice = std::clamp(parser.value(peerNice).toInt(), 0, 19);
-    o.filterIds = parser.value(filterIds);
-    o.filterData = parser.value(filterData);
-    o.byId = parser.isSet(byId);
-    o.capture = parser.value(capture);
-    o.linkTestRate = std::max(0.0, parser.value(linkTestRate).toDouble());
-    o.linkTestSeconds = parser.isSet(linkTestSeconds) ? std::max(1, parser.value(linkTestSeconds).toInt())
-                                                      : std::max(1, o.seconds - 6);
-    o.linkTestUdp = parser.isSet(linkTestUdp);
-    if (!o.capture.isEmpty() && !FormatFromKey(o.capture.toStdString())) {
-        std::fprintf(stderr, "unknown capture format %s\n", qPrintable(o.capture));
-        return 2;
+        Options o;
+        o.windows = std::max(1, parser.value(windows).toInt());
+        o.rate = std::max(1, parser.value(rate).toInt());
+        o.seconds = std::max(1, parser.value(seconds).toInt());
+        o.rssEverySec = std::max(0, parser.value(rssEvery).toInt());
+        o.work = parser.value(work);
+        o.peerNice = std::clamp(parser.value(peerNice).toInt(), 0, 19);
+        o.filterIds = parser.value(filterIds);
+        o.filterData = parser.value(filterData);
+        o.byId = parser.isSet(byId);
+        o.capture = parser.value(capture);
+        o.linkTestRate = std::max(0.0, parser.value(linkTestRate).toDouble());
+        o.linkTestSeconds = parser.isSet(linkTestSeconds) ? std::max(1, parser.value(linkTestSeconds).toInt())
+                                                          : std::max(1, o.seconds - 6);
+        o.linkTestUdp = parser.isSet(linkTestUdp);
+        if (!o.capture.isEmpty() && !FormatFromKey(o.capture.toStdString())) {
+            std::fprintf(stderr, "unknown capture format %s\n", qPrintable(o.capture));
+            return 2;
     }
     return Run(o);
 }

@@ -89,7 +89,7 @@ TEST_F(ConnectionTest, SendListsAndCountsEachRecordEvenWithoutALink)
     EXPECT_EQ(conn.SendBuffer(), Bytes("08 00000123 0102030405060708 02 00000123 090A000000000000"));
     EXPECT_EQ(conn.SendCount(), 2);
     EXPECT_EQ(conn.RowCount(), 2);
-    ASSERT_EQ(reports.size(), 1u);  // once per send, with the counts of all its frames
+    ASSERT_EQ(reports.size(), 1u); // once per send, with the counts of all its frames
     EXPECT_EQ(reports[0].nSendCount, 2);
     EXPECT_EQ(rowsAppended, 1);  // once per send
     EXPECT_EQ(Row(0), (std::vector<QString> {U("1"), U("发送"), U("标准帧"), U("数据帧"), U("00000123"), U("8"),
