@@ -7,8 +7,8 @@
 SendListRunner::SendListRunner(CConnection& connection, QObject* parent) : QObject(parent), m_c(connection)
 {
     connect(&m_timer, &DeadlineTimer::timeout, this, &SendListRunner::OnTick);
-    // Status reports come with every link change (and every frame); a waiting list only checks a
-    // flag there.
+    // Status reports come with every link change (and every read or send that counted frames); a
+    // waiting list only checks a flag there.
     connect(&m_c, &CConnection::statusReported, this, &SendListRunner::OnStatus, Qt::DirectConnection);
 }
 
