@@ -101,7 +101,10 @@ void DbcBuilder::Message(std::string_view text, uint64_t line)
     m_haveMessage = true;
     m_skipSignals = true;
     DbcCursor c(text);
-    const auto rawId = c.Unsigned();
+    auto rawId = c.Unsigned();
+    // "BO_ 0x10 …": a number must end where the name begins.
+    if (rawId && c.Position() < text.size() && !DbcCursor::IsSpace(text[c.Position()]))
+        rawId.reset();
     const std::string_view name = c.Name();
     // Tools keep signals that belong to no message under this pseudo message; it is no frame.
     if (name == kIndependentSignals)
