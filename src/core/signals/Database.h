@@ -72,10 +72,13 @@ struct SignalDef {
     // frame and the switch's raw value lies in one of switchRanges. Simple multiplexing ("M" and
     // "m3") has one switch per message; extended multiplexing ("m3M" and SG_MUL_VAL_) lets a
     // multiplexed signal be a switch itself, and names each signal's switch and ranges.
+    // A multiplexed signal (multiplexValue or switchRanges given) without a switch is never decoded.
     bool isMultiplexer = false; // "M" or "mNM": other signals depend on this one's value
     std::optional<uint64_t> multiplexValue; // N of "mN" / "mNM", as written
-    int32_t switchIndex = -1; // index in MessageDef::signals of the switch, -1 when always present
+    int32_t switchIndex = -1; // index in MessageDef::signals of the switch, -1: none
     std::vector<SwitchRange> switchRanges; // raw values of the switch that select this signal
+                                           // ({N, N} for a plain "mN")
+    bool IsMultiplexed() const { return multiplexValue.has_value() || !switchRanges.empty(); }
 
     SignalLayout layout; // derived when the Database is built
 
