@@ -76,8 +76,9 @@ TEST_P(MessageFilterTextTest, ReadsTheTermsOrSaysWhy)
     std::vector<std::string> terms;
     for (const MessageTerm& t : r.terms)
         terms.push_back(Describe(t));
-    if (!c.error)
+    if (!c.error) {
         EXPECT_EQ(terms, c.terms);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, MessageFilterTextTest,
