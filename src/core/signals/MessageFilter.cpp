@@ -9,11 +9,6 @@
 
 namespace {
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("MessageFilter", text);
-}
-
 bool IsSeparator(QChar c)
 {
     // Full-width punctuation too: a Chinese input method types "，" and "；".
@@ -78,7 +73,7 @@ private:
     }
     QString BadCharacter() const
     {
-        return Tr("第%1个字符“%2”无法识别").arg(m_at + 1).arg(Peek());
+        return QCoreApplication::translate("MessageFilter", "第%1个字符“%2”无法识别").arg(m_at + 1).arg(Peek());
     }
     // After a term: the end, a separator or the next term.
     QString EndOfTerm() const
@@ -94,26 +89,26 @@ private:
         if (message.isEmpty())
             return BadCharacter();
         if (!m_databases || m_databases->Empty())
-            return Tr("没有载入数据库，无法按报文名筛选");
+            return QCoreApplication::translate("MessageFilter", "没有载入数据库，无法按报文名筛选");
         const std::string name = message.toStdString();
         for (const DatabaseFile& file : m_databases->Files()) {
             if (file.database && (term.message = file.database->FindByName(name)))
                 break;
         }
         if (!term.message)
-            return Tr("没有名为“%1”的报文").arg(message);
+            return QCoreApplication::translate("MessageFilter", "没有名为“%1”的报文").arg(message);
         if (Peek() != u'.')
             return EndOfTerm();
         ++m_at;
         const QString signal = ReadName();
         if (signal.isEmpty())
-            return Tr("“%1.”后缺少信号名").arg(message);
+            return QCoreApplication::translate("MessageFilter", "“%1.”后缺少信号名").arg(message);
         const auto& defs = term.message->signals;
         const std::string signalName = signal.toStdString();
         const auto found = std::find_if(
             defs.begin(), defs.end(), [&](const SignalDef& s) { return s.name == signalName; });
         if (found == defs.end())
-            return Tr("报文“%1”没有名为“%2”的信号").arg(message, signal);
+            return QCoreApplication::translate("MessageFilter", "报文“%1”没有名为“%2”的信号").arg(message, signal);
         term.signal = int32_t(found - defs.begin());
 
         const qsizetype afterName = m_at;
@@ -140,18 +135,18 @@ private:
         else if (op == QLatin1String("!="))
             term.op = CompareOp::kNotEqual;
         else
-            return Tr("“%1”不是比较符：可用 <、<=、>、>=、==、!=").arg(op);
+            return QCoreApplication::translate("MessageFilter", "“%1”不是比较符：可用 <、<=、>、>=、==、!=").arg(op);
         SkipBlanks();
         const qsizetype numberStart = m_at;
         while (!AtEnd() && !IsSeparator(Peek()))
             ++m_at;
         const QString number = m_text.mid(numberStart, m_at - numberStart);
         if (number.isEmpty())
-            return Tr("“%1%2”后缺少数值").arg(subject, op);
+            return QCoreApplication::translate("MessageFilter", "“%1%2”后缺少数值").arg(subject, op);
         bool ok = false;
         term.value = QLocale::c().toDouble(number, &ok);
         if (!ok || !std::isfinite(term.value))
-            return Tr("“%1”不是数值").arg(number);
+            return QCoreApplication::translate("MessageFilter", "“%1”不是数值").arg(number);
         return {};
     }
 
