@@ -11,6 +11,8 @@
 //                   [--filter "100-1FF"] [--filter-data "00 00"]   (every window's list filtered)
 //                   [--by-id]   (every window shows its per-identifier table instead of the list)
 //                   [--capture candump|asc|pcap|csv|python-can-csv]
+//                   [--dbc FILE]   (every window decodes its frames with this signal database)
+//                   [--signals-view]   (the active window shows its signal view)
 //
 // Timings are reported, never judged here; bench/scale.sh drives it.
 #include <QAbstractEventDispatcher>
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QLineEdit>
 #include <QProcess>
@@ -55,6 +58,7 @@
 #include "ProcStatus.h"
 #include "persist/ProjectFile.h"
 #include "persist/WindowFile.h"
+#include "signals/WindowDatabases.h"
 
 namespace {
 
@@ -69,6 +73,8 @@ struct Options {
     QString filterData; // data bytes every window's list rows must contain
     bool byId = false; // every window shows its per-identifier table
     QString capture; // format key: every window captures in this format; empty: no capture
+    QString dbc; // every window's signal database; empty: none
+    bool signalsView = false; // the active window shows its signal view
 };
 
 struct Window {
@@ -499,6 +505,13 @@ int Run(const Options& o)
             view.view = TraceViewSettings::View::ById;
             dlgs[i]->Trace()->ApplySettings(view);
         }
+        if (!o.dbc.isEmpty())
+            dlgs[i]->Databases().SetChoices({ { QFileInfo(o.dbc).absoluteFilePath(), DbcEncoding::kAuto } });
+    }
+    if (o.signalsView && app.ActiveFrame()) {
+        TraceViewSettings view = app.ActiveFrame()->Dlg()->Trace()->Settings();
+        view.view = TraceViewSettings::View::Signals;
+        app.ActiveFrame()->Dlg()->Trace()->ApplySettings(view);
     }
     const qint64 rssOpenKb = ProcStatusKb("VmRSS");
     // Watched from the open windows on; only generation and settling count in the summary.
@@ -637,10 +650,23 @@ int Run(const Options& o)
             qPrintable(o.capture), qlonglong(total), qlonglong(written), qlonglong(read), qlonglong(dropped),
             qlonglong(short_));
     }
+    if (!o.dbc.isEmpty()) {
+        // The simulators send one message, whose signals are all in every frame: the most counted
+        // signal of a window counts its frames decoded.
+        qint64 decoded = 0, total = 0;
+        for (const Window& w : windows) {
+            uint64_t most = 0;
+            for (const SignalEntry& e : w.dlg->Connection().Signals().Entries())
+                most = std::max(most, e.count);
+            decoded += qint64(most);
+            total += w.counted;
+        }
+        std::printf("TOTAL signals counted=%lld decoded=%lld\n", qlonglong(total), qlonglong(decoded));
+    }
     std::printf("windows=%d rate=%d seconds=%d peer_nice=%d peers_ended=%s run_ms=%lld not_started=%d\n",
         o.windows, o.rate, o.seconds, o.peerNice, peersEnded ? "yes" : "no", qlonglong(runMs), notStarted);
-    std::printf("filter ids=\"%s\" data=\"%s\" view=%s\n", qPrintable(o.filterIds), qPrintable(o.filterData),
-        o.byId ? "by-id" : "list");
+    std::printf("filter ids=\"%s\" data=\"%s\" view=%s dbc=\"%s\" signals_view=%s\n", qPrintable(o.filterIds),
+        qPrintable(o.filterData), o.byId ? "by-id" : "list", qPrintable(o.dbc), o.signalsView ? "yes" : "no");
     std::printf("open_ms=%lld (init %lld) start_all_ms=%lld stop_all_ms=%lld\n", qlonglong(openMs),
         qlonglong(initMs), qlonglong(startAllMs), qlonglong(stopAllMs));
     std::printf(
@@ -708,7 +734,12 @@ int main(int argc, char** argv)
         const QCommandLineOption capture(QStringLiteral("capture"),
         QStringLiteral("Every window captures in this format (candump, asc, pcap, csv, python-can-csv)."),
         QStringLiteral("format"));
-    parser.addOptions({ windows, rate, seconds, rssEvery, work, peerNice, filterIds, filterData, byId, capture });
+    const QCommandLineOption dbc(QStringLiteral("dbc"),
+        QStringLiteral("Every window decodes its frames with this signal database."), QStringLiteral("file"));
+    const QCommandLineOption signalsView(
+        QStringLiteral("signals-view"), QStringLiteral("The active window shows its signal view."));
+    parser.addOptions(
+        { windows, rate, seconds, rssEvery, work, peerNice, filterIds, filterData, byId, capture, dbc, signalsView });
     parser.process(qapp);
 
     Options o;
@@ -722,6 +753,8 @@ int main(int argc, char** argv)
     o.filterData = parser.value(filterData);
     o.byId = parser.isSet(byId);
     o.capture = parser.value(capture);
+    o.dbc = parser.value(dbc);
+    o.signalsView = parser.isSet(signalsView);
     if (!o.capture.isEmpty() && !FormatFromKey(o.capture.toStdString())) {
         std::fprintf(stderr, "unknown capture format %s\n", qPrintable(o.capture));
         return 2;
