@@ -30,7 +30,11 @@ RunParseResult ParseRunOptions(const QStringList& args)
     const QCommandLineOption list(QStringLiteral("list"),
         QStringLiteral("Without --plan: also run each window's send list as stored in the project "
                        "(cyclic or sequence), while its link is up."));
-    parser.addOptions({ help, version, window, seconds, plan, junit, json, autoSend, list });
+    const QCommandLineOption dbc(QStringLiteral("dbc"),
+        QStringLiteral("Decode this window's frames also with this signal database, asked after the\n"
+                       "databases the project gives it; repeatable."),
+        QStringLiteral("WINDOW=FILE.dbc"));
+    parser.addOptions({ help, version, window, seconds, plan, junit, json, autoSend, list, dbc });
     parser.addPositionalArgument(QStringLiteral("PROJECT.bp"), QStringLiteral("The project to run."));
 
     RunParseResult result;
@@ -80,6 +84,12 @@ RunParseResult ParseRunOptions(const QStringList& args)
     if (o.list && !o.plan.isEmpty())
         return fail(QStringLiteral(
             "--list applies without --plan only (a plan has the steps \"start_list\" and \"stop_list\")"));
+    for (const QString& value : parser.values(dbc)) {
+        const qsizetype equals = value.indexOf(u'=');
+        if (equals <= 0 || equals == value.size() - 1)
+            return fail(QStringLiteral("invalid --dbc '%1' (WINDOW=FILE.dbc)").arg(value));
+        o.databases.emplace_back(value.left(equals), value.mid(equals + 1));
+    }
     result.action = RunParseResult::Action::Run;
     return result;
 }
