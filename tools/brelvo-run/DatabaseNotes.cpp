@@ -18,7 +18,8 @@ DatabaseNotes CollectDatabaseNotes(HeadlessProject& project)
                 continue;
             told.insert(file.path);
             for (const DbcProblem& problem : file.problems)
-                notes.problems << QStringLiteral("%1: %2").arg(file.path, QString::fromStdString(DbcProblemText(problem)));
+                notes.problems << QStringLiteral("%1: %2").arg(
+                    file.path, QString::fromStdString(DbcProblemText(problem)));
             if (file.problemCount > file.problems.size())
                 notes.problems << QStringLiteral("%1: 另有 %2 处问题未列出")
                                       .arg(file.path)

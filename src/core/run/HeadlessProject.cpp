@@ -69,8 +69,11 @@ bool HeadlessProject::Open(const QString& projectPath, const QStringList& only, 
         window.databases = std::make_unique<WindowDatabases>();
         CConnection* connection = window.connection.get();
         QObject::connect(window.databases.get(), &WindowDatabases::changed, connection,
-            [connection, databases = window.databases.get()] { connection->SetDatabases(databases->Databases()); });
-        window.databases->SetChoices(DatabaseChoicesFromJson(sidecar.Window(name), ProjectFolderOf(m_projectPath)));
+            [connection, databases = window.databases.get()] {
+                connection->SetDatabases(databases->Databases());
+            });
+        window.databases->SetChoices(
+            DatabaseChoicesFromJson(sidecar.Window(name), ProjectFolderOf(m_projectPath)));
         m_windows.push_back(std::move(window));
         found << name;
     }

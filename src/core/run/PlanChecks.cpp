@@ -82,7 +82,9 @@ QString JudgeSignal(const SignalExpectation& expected, const SignalEntry* entry,
     if (!entry)
         return seconds > 0 ? QStringLiteral("%1 never seen in %2 s").arg(expected.Name()).arg(seconds)
                            : QStringLiteral("%1 never seen").arg(expected.Name());
-    auto holds = [entry](CompareOp op, double value) { return MessageTerm { nullptr, -1, op, value }.Holds(entry->physical); };
+    auto holds = [entry](CompareOp op, double value) {
+        return MessageTerm { nullptr, -1, op, value }.Holds(entry->physical);
+    };
     auto number = [](double value) { return QString::number(value, 'g', 15); };
     QStringList missed;
     if (expected.minimum && !holds(CompareOp::kGreaterEqual, *expected.minimum))

@@ -51,8 +51,9 @@ const std::vector<ActionInfo>& Actions()
             { QStringLiteral("windows"), QStringLiteral("until_done"), QStringLiteral("timeout_seconds") } },
         { PlanAction::StopList, "stop_list", { QStringLiteral("windows") } },
         { PlanAction::ExpectSignal, "expect_signal",
-            { QStringLiteral("window"), QStringLiteral("signal"), QStringLiteral("min"), QStringLiteral("max"),
-                QStringLiteral("equals"), QStringLiteral("text"), QStringLiteral("within_seconds") } },
+            { QStringLiteral("window"), QStringLiteral("signal"), QStringLiteral("min"),
+                QStringLiteral("max"), QStringLiteral("equals"), QStringLiteral("text"),
+                QStringLiteral("within_seconds") } },
     };
     return actions;
 }

@@ -146,7 +146,6 @@ INSTANTIATE_TEST_SUITE_P(Table, RateSearchVerdict,
         SearchCase { "EndedEarly", { true }, true, -1, "ended early" }),
     [](const auto& info) { return std::string(info.param.name); });
 
-
 // An expect_signal step's verdict on a last value: the scaling's rounding never decides a limit
 // (0.1 * 3 is 0.30000000000000004, and still at most 0.3), and a failure names the value seen.
 struct SignalCase {

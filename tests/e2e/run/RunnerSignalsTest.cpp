@@ -35,8 +35,8 @@ VAL_ 256 Mode 7 "start" 11 "run" ;
 )";
 
 // Waits for the last of the five frames before the other steps look at the values.
-#define ALL_FRAMES_SEEN                                                                                \
-    R"({"action": "expect_signal", "window": "echo", "signal": "EngineData.Counter", "equals": 4,)" \
+#define ALL_FRAMES_SEEN                                                                                      \
+    R"({"action": "expect_signal", "window": "echo", "signal": "EngineData.Counter", "equals": 4,)"          \
     R"( "within_seconds": 20})"
 
 class RunnerSignals : public Runner {
@@ -147,10 +147,12 @@ TEST_F(RunnerSignals, FailingStepsNameTheValueSeen)
          "within_seconds": 0.5},
         {"action": "expect_signal", "name": "other now", "window": "echo", "signal": "Other.X"}]})");
     const QString junit = dir.filePath(QStringLiteral("out.xml"));
-    ASSERT_EQ(Run({ project, QStringLiteral("--plan"), plan, QStringLiteral("--junit"), junit }), 1) << Transcript();
+    ASSERT_EQ(Run({ project, QStringLiteral("--plan"), plan, QStringLiteral("--junit"), junit }), 1)
+        << Transcript();
     EXPECT_TRUE(out.contains(QStringLiteral("FAIL fast: EngineData.Speed = 514.25 rpm, expected ≥ 3000\n")))
         << Transcript();
-    EXPECT_TRUE(out.contains(QStringLiteral("FAIL parked: EngineData.Mode = 11 (run), expected text 'start'\n")))
+    EXPECT_TRUE(
+        out.contains(QStringLiteral("FAIL parked: EngineData.Mode = 11 (run), expected text 'start'\n")))
         << Transcript();
     EXPECT_TRUE(out.contains(QStringLiteral("FAIL other: Other.X never seen in 0.5 s\n"))) << Transcript();
     EXPECT_TRUE(out.contains(QStringLiteral("FAIL other now: Other.X never seen\n"))) << Transcript();
@@ -174,11 +176,13 @@ TEST_F(RunnerSignals, DbcOptionAddsADatabase)
 TEST_F(RunnerSignals, DatabaseProblemsArePrintedAndTheRunGoesOn)
 {
     // Line 6 cannot be read; the rest of the file is used.
-    const QString dbc = WriteDatabase(QByteArray(kEngineDbc).replace(" SG_ Counter : 24|8@1+", " SG_ Counter : x|8@1+"));
+    const QString dbc
+        = WriteDatabase(QByteArray(kEngineDbc).replace(" SG_ Counter : 24|8@1+", " SG_ Counter : x|8@1+"));
     const QString json = dir.filePath(QStringLiteral("out.json"));
-    const QString plan = Write(QStringLiteral("plan.json"), R"({"steps": [{"action": "wait", "seconds": 0}]})");
-    ASSERT_EQ(Run({ MakeProject(9), QStringLiteral("--dbc"), QStringLiteral("echo=") + dbc, QStringLiteral("--plan"),
-                  plan, QStringLiteral("--json"), json }),
+    const QString plan
+        = Write(QStringLiteral("plan.json"), R"({"steps": [{"action": "wait", "seconds": 0}]})");
+    ASSERT_EQ(Run({ MakeProject(9), QStringLiteral("--dbc"), QStringLiteral("echo=") + dbc,
+                  QStringLiteral("--plan"), plan, QStringLiteral("--json"), json }),
         0)
         << Transcript();
     EXPECT_TRUE(err.startsWith(dbc + QStringLiteral(": 第 6 行: "))) << Transcript();
@@ -231,7 +235,8 @@ const RefusedCase kRefused[] = {
     { "NoWindowName", "={DBC}", false, "EngineData.Speed", "invalid --dbc" },
     { "UnknownSignal", nullptr, true, "EngineData.Sped",
         "step 1: window 'echo.show' has no signal 'EngineData.Sped'" },
-    { "UnknownMessage", nullptr, true, "Engine.Speed", "step 1: window 'echo.show' has no signal 'Engine.Speed'" },
+    { "UnknownMessage", nullptr, true, "Engine.Speed",
+        "step 1: window 'echo.show' has no signal 'Engine.Speed'" },
     { "NoDatabase", nullptr, false, "EngineData.Speed", "has no signal 'EngineData.Speed'" },
     { "NoEquals", "{DBC}", false, "EngineData.Speed", "invalid --dbc" },
 };
