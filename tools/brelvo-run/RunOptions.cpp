@@ -33,7 +33,6 @@ RunParseResult ParseRunOptions(const QStringList& args)
     const QCommandLineOption dbc(QStringLiteral("dbc"),
         QStringLiteral("Decode this window's frames also with this signal database, asked after the "
                        "databases the project gives it; repeatable."),
-        QStringLiteral("WINDOW=FILE.dbc")); repeatable."),
         QStringLiteral("WINDOW=FILE.dbc"));
     parser.addOptions({ help, version, window, seconds, plan, junit, json, autoSend, list, dbc });
     parser.addPositionalArgument(QStringLiteral("PROJECT.bp"), QStringLiteral("The project to run."));
