@@ -175,18 +175,25 @@ TEST_F(RunnerSignals, DbcOptionAddsADatabase)
 
 TEST_F(RunnerSignals, DatabaseProblemsArePrintedAndTheRunGoesOn)
 {
-    // Line 6 cannot be read; the rest of the file is used.
+    // Line 6 cannot be read; the rest of the file is used. The sidecar also names a file that is
+    // gone: the window runs on without it, as in the application.
     const QString dbc
         = WriteDatabase(QByteArray(kEngineDbc).replace(" SG_ Counter : 24|8@1+", " SG_ Counter : x|8@1+"));
+    const QString gone = dir.filePath(QStringLiteral("dbc/gone.dbc"));
+    const QString project = MakeProject(9);
+    SetSidecarDatabases(project, { { gone, DbcEncoding::kAuto } });
     const QString json = dir.filePath(QStringLiteral("out.json"));
     const QString plan
         = Write(QStringLiteral("plan.json"), R"({"steps": [{"action": "wait", "seconds": 0}]})");
-    ASSERT_EQ(Run({ MakeProject(9), QStringLiteral("--dbc"), QStringLiteral("echo=") + dbc,
-                  QStringLiteral("--plan"), plan, QStringLiteral("--json"), json }),
+    ASSERT_EQ(Run({ project, QStringLiteral("--dbc"), QStringLiteral("echo=") + dbc, QStringLiteral("--plan"),
+                  plan, QStringLiteral("--json"), json }),
         0)
         << Transcript();
-    EXPECT_TRUE(err.startsWith(dbc + QStringLiteral(": 第 6 行: "))) << Transcript();
-    EXPECT_EQ(err.count(QLatin1Char('\n')), 1) << Transcript();
+    const QStringList lines = err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << Transcript();
+    EXPECT_TRUE(lines[0].startsWith(dbc + QStringLiteral(": 第 6 行: "))) << Transcript();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("brelvo-run: warning: echo.show: 无法读取 ") + gone))
+        << Transcript();
     // A window with a database has its signals in the report, none seen yet.
     const QJsonObject window = ReadJson(json).value(QStringLiteral("windows")).toArray().at(0).toObject();
     EXPECT_EQ(window.value(QStringLiteral("signals")), QJsonValue(QJsonArray()));
