@@ -12,6 +12,8 @@
 //                   [--by-id]   (every window shows its per-identifier table instead of the list)
 //                   [--capture candump|asc|pcap|csv|python-can-csv]
 //                   [--linktest RATE [--linktest-seconds N] [--linktest-udp]]
+//                   [--dbc FILE]   (every window decodes its frames with this signal database)
+//                   [--signals-view]   (the active window shows its signal view)
 //
 // With --linktest, window 1 is a TCP client (--linktest-udp: a UDP link) of an echoing simulator
 // instead of a receiving window:
@@ -30,6 +32,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QLineEdit>
 #include <QPushButton>
@@ -69,6 +72,7 @@
 #include "panes/CommandIds.h"
 #include "persist/ProjectFile.h"
 #include "persist/WindowFile.h"
+#include "signals/WindowDatabases.h"
 
 namespace {
 
@@ -86,6 +90,8 @@ struct Options {
     double linkTestRate = 0; // frames/s of the link test in the first window; 0: no link test
     int linkTestSeconds = 0; // its sending time
     bool linkTestUdp = false; // on a UDP link instead of TCP
+    QString dbc; // every window's signal database; empty: none
+    bool signalsView = false; // the active window shows its signal view
 };
 
 constexpr int kLinkTestDelayMs = 2000; // from the start of generation to the start of the link test
@@ -536,6 +542,13 @@ int Run(const Options& o)
             view.view = TraceViewSettings::View::ById;
             dlgs[i]->Trace()->ApplySettings(view);
         }
+        if (!o.dbc.isEmpty())
+            dlgs[i]->Databases().SetChoices({ { QFileInfo(o.dbc).absoluteFilePath(), DbcEncoding::kAuto } });
+    }
+    if (o.signalsView && app.ActiveFrame()) {
+        TraceViewSettings view = app.ActiveFrame()->Dlg()->Trace()->Settings();
+        view.view = TraceViewSettings::View::Signals;
+        app.ActiveFrame()->Dlg()->Trace()->ApplySettings(view);
     }
     const qint64 rssOpenKb = ProcStatusKb("VmRSS");
     // Watched from the open windows on; only generation and settling count in the summary.
@@ -702,10 +715,23 @@ int Run(const Options& o)
             qPrintable(o.capture), qlonglong(total), qlonglong(written), qlonglong(read), qlonglong(dropped),
             qlonglong(short_));
     }
+    if (!o.dbc.isEmpty()) {
+        // The simulators send one message, whose signals are all in every frame: the most counted
+        // signal of a window counts its frames decoded.
+        qint64 decoded = 0, total = 0;
+        for (const Window& w : windows) {
+            uint64_t most = 0;
+            for (const SignalEntry& e : w.dlg->Connection().Signals().Entries())
+                most = std::max(most, e.count);
+            decoded += qint64(most);
+            total += w.counted;
+        }
+        std::printf("TOTAL signals counted=%lld decoded=%lld\n", qlonglong(total), qlonglong(decoded));
+    }
     std::printf("windows=%d rate=%d seconds=%d peer_nice=%d peers_ended=%s run_ms=%lld not_started=%d\n",
         o.windows, o.rate, o.seconds, o.peerNice, peersEnded ? "yes" : "no", qlonglong(runMs), notStarted);
-    std::printf("filter ids=\"%s\" data=\"%s\" view=%s\n", qPrintable(o.filterIds), qPrintable(o.filterData),
-        o.byId ? "by-id" : "list");
+    std::printf("filter ids=\"%s\" data=\"%s\" view=%s dbc=\"%s\" signals_view=%s\n", qPrintable(o.filterIds),
+        qPrintable(o.filterData), o.byId ? "by-id" : "list", qPrintable(o.dbc), o.signalsView ? "yes" : "no");
     std::printf("open_ms=%lld (init %lld) start_all_ms=%lld stop_all_ms=%lld\n", qlonglong(openMs),
         qlonglong(initMs), qlonglong(startAllMs), qlonglong(stopAllMs));
     std::printf(
@@ -808,8 +834,12 @@ int main(int argc, char** argv)
             QStringLiteral("s"));
         const QCommandLineOption linkTestUdp(QStringLiteral("linktest-udp"),
             QStringLiteral("The link test runs on a UDP link instead of TCP."));
+        const QCommandLineOption dbc(QStringLiteral("dbc"),
+            QStringLiteral("Every window decodes its frames with this signal database."), QStringLiteral("file"));
+        const QCommandLineOption signalsView(
+            QStringLiteral("signals-view"), QStringLiteral("The active window shows its signal view."));
         parser.addOptions({ windows, rate, seconds, rssEvery, work, peerNice, filterIds, filterData, byId,
-            capture, linkTestRate, linkTestSeconds, linkTestUdp });
+            capture, linkTestRate, linkTestSeconds, linkTestUdp, dbc, signalsView });
         parser.process(qapp);
 
         Options o;
@@ -827,6 +857,8 @@ int main(int argc, char** argv)
         o.linkTestSeconds = parser.isSet(linkTestSeconds) ? std::max(1, parser.value(linkTestSeconds).toInt())
                                                           : std::max(1, o.seconds - 6);
         o.linkTestUdp = parser.isSet(linkTestUdp);
+        o.dbc = parser.value(dbc);
+        o.signalsView = parser.isSet(signalsView);
         if (!o.capture.isEmpty() && !FormatFromKey(o.capture.toStdString())) {
             std::fprintf(stderr, "unknown capture format %s\n", qPrintable(o.capture));
             return 2;

@@ -23,9 +23,11 @@
 #include <string>
 #include <time.h>
 
+#include "BenchDatabase.h"
 #include "BuildPaths.h"
 #include "channel/CConnection.h"
 #include "channel/CMySocket.h"
+#include "signals/DbcReader.h"
 
 namespace {
 
@@ -193,11 +195,19 @@ int CountLogLines(const QString& folder)
 }
 
 // state.range(0): 0 the connection is a TcpServer the simulator connects to, 1 a TcpClient of the
-// simulator. state.range(1): logging of received frames off (0) or on (1).
+// simulator. state.range(1): logging of received frames off (0) or on (1). state.range(2): 1 decodes
+// every frame's signals with a database of 5,000 messages and 50,000 signals (the simulator's
+// identifier 0x100 among them, ten signals).
 void BM_ReceivePath(benchmark::State& state)
 {
     const bool asServer = state.range(0) == 0;
     const bool logging = state.range(1) != 0;
+    std::shared_ptr<const SignalDatabases> databases;
+    if (state.range(2) != 0) {
+        DatabaseFile file;
+        file.database = ReadDbc(GenerateBenchDbc(5000, false)).database;
+        databases = std::make_shared<const SignalDatabases>(std::vector<DatabaseFile> { file });
+    }
     const int64_t frames = FrameCount();
     for (auto _ : state) {
         QTemporaryDir logFolder;
@@ -226,6 +236,7 @@ void BM_ReceivePath(benchmark::State& state)
             Qt::DirectConnection);
         conn.SetName("Bench.show");
         conn.SetHexSend(true);
+        conn.SetDatabases(databases);
         CommuCtrlData& commu = conn.m_SaveData.m_CommuCtrlData;
         std::unique_ptr<Simulator> sim;
         commu.RemoteIp[0] = 127;
@@ -264,6 +275,12 @@ void BM_ReceivePath(benchmark::State& state)
         state.counters["exact"] = exact ? 1 : 0;
         if (g_discardFramesPerSecond > 0)
             state.counters["ratio_to_discard"] = double(conn.RecvCount()) / wall / g_discardFramesPerSecond;
+        if (databases) {
+            // Each of the message's signals counted every frame.
+            const auto& entries = conn.Signals().Entries();
+            state.counters["signals"] = double(entries.size());
+            exact = exact && !entries.empty() && entries.front().count == uint64_t(frames);
+        }
         if (logging) {
             conn.StopLogging();
             const int lines = CountLogLines(logFolder.path());
@@ -303,8 +320,8 @@ void BM_FullRowStoreMemory(benchmark::State& state)
 
 BENCHMARK(BM_DiscardOnly)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReceivePath)
-    ->ArgsProduct({{0, 1}, {0, 1}})
-    ->ArgNames({"client_mode", "logging"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->ArgNames({"client_mode", "logging", "database"})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

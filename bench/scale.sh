@@ -4,6 +4,8 @@
 #   WINDOWS=200 RATE=200 SECONDS=20 bench/scale.sh
 #   SECONDS_=600 RSS_EVERY=30 bench/scale.sh   a soak run with a memory sample every 30 s
 #   bench/scale.sh --by-id --filter "100-1FF"   every window on its per-identifier table, list filtered
+#   bench/scale.sh --dbc db.dbc --signals-view   every window decodes with a signal database (make one
+#                                          with bench/scale_dbc.py), the active one shows its signals
 #   CAPTURE=candump bench/scale.sh         every window also captures (candump, asc, pcap, csv,
 #                                          python-can-csv) and the files are read back
 #   bench/scale.sh --linktest 1000         window 1 runs an echo link test at 1000 frames/s while the

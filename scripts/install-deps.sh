@@ -15,7 +15,7 @@ packages=(
   shared-mime-info xdg-utils libfile-mimeinfo-perl
   xvfb xauth
   iproute2
-  can-utils python3-can tshark
+  can-utils python3-can python3-canmatrix tshark
 )
 if [ "${BRELVO_WITH_FUZZ:-0}" = 1 ]; then
   packages+=(clang libclang-rt-14-dev)

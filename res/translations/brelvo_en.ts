@@ -187,6 +187,26 @@ Do you want to replace it?</translation>
         <source>诊断</source>
         <translation>Diagnostics</translation>
     </message>
+    <message>
+        <source>数据库…</source>
+        <translation>Databases…</translation>
+    </message>
+    <message>
+        <source>找不到 %1</source>
+        <translation>%1 not found</translation>
+    </message>
+    <message>
+        <source>无法读取 %1</source>
+        <translation>Cannot read %1</translation>
+    </message>
+    <message>
+        <source>数据库：%1</source>
+        <translation>Databases: %1</translation>
+    </message>
+    <message>
+        <source>%1 已重新载入</source>
+        <translation>%1 reloaded</translation>
+    </message>
 </context>
 <context>
     <name>CBrelvoDoc</name>
@@ -1033,6 +1053,10 @@ Replace it?</translation>
         <source>已导出 %1 帧：%2</source>
         <translation>Exported %1 frames: %2</translation>
     </message>
+    <message>
+        <source>已导出 %1 帧的 %2 个信号值：%3</source>
+        <translation>Exported %2 signal values of %1 frames: %3</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -1079,6 +1103,101 @@ Replace it?</translation>
     <message>
         <source>找不到图形显示（DISPLAY 或 WAYLAND_DISPLAY），无法打开窗口；不用屏幕运行请用 brelvo-run</source>
         <translation>no display found (DISPLAY or WAYLAND_DISPLAY), so no window can open; to run without a screen use brelvo-run</translation>
+    </message>
+</context>
+<context>
+    <name>DatabasesDialog</name>
+    <message>
+        <source>数据库 - %1</source>
+        <translation>Databases - %1</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>文字编码</source>
+        <translation>Text encoding</translation>
+    </message>
+    <message>
+        <source>内容</source>
+        <translation>Contents</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>Problems</translation>
+    </message>
+    <message>
+        <source>选中一个文件，这里列出无法读取的行</source>
+        <translation>Select a file to list the lines that could not be read</translation>
+    </message>
+    <message>
+        <source>添加…</source>
+        <translation>Add…</translation>
+    </message>
+    <message>
+        <source>移除</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>重新载入</source>
+        <translation>Reload</translation>
+    </message>
+    <message>
+        <source>再读一次选中的文件（文件在磁盘上改变时也会自动重新载入）</source>
+        <translation>Read the selected file again (a file that changes on disk is also reloaded by itself)</translation>
+    </message>
+    <message>
+        <source>按顺序查找：第一个认识帧的数据库解码它。</source>
+        <translation>Looked up in this order: the first database that knows a frame decodes it.</translation>
+    </message>
+    <message>
+        <source>问题：</source>
+        <translation>Problems:</translation>
+    </message>
+    <message>
+        <source>自动 (UTF-8/Windows-1252)</source>
+        <translation>Automatic (UTF-8/Windows-1252)</translation>
+    </message>
+    <message>
+        <source>无法读取</source>
+        <translation>Cannot be read</translation>
+    </message>
+    <message>
+        <source>%1 个报文，%2 个信号</source>
+        <translation>%1 messages, %2 signals</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>%1 行</source>
+        <translation>%1 lines</translation>
+    </message>
+    <message>
+        <source>无法读取：%1</source>
+        <translation>Cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>…… 共 %1 行有问题，只列出前 %2 行</source>
+        <translation>… %1 lines have problems; only the first %2 are listed</translation>
+    </message>
+    <message>
+        <source>每一行都已读取。</source>
+        <translation>Every line was read.</translation>
+    </message>
+    <message>
+        <source>添加数据库</source>
+        <translation>Add Database</translation>
+    </message>
+    <message>
+        <source>DBC 数据库 (*.dbc);;所有文件 (*)</source>
+        <translation>DBC databases (*.dbc);;All files (*)</translation>
+    </message>
+    <message>
+        <source>“%1”已在列表中。</source>
+        <translation>"%1" is already in the list.</translation>
     </message>
 </context>
 <context>
@@ -1244,6 +1363,18 @@ Replace it?</translation>
         <source>数据：</source>
         <translation>Data:</translation>
     </message>
+    <message>
+        <source>只显示这些报文的帧：报文名，或“报文.信号”加条件（&lt;、&lt;=、&gt;、&gt;=、==、!= 数值），用逗号或空格分开</source>
+        <translation>Show only frames of these messages: message names, or "Message.Signal" with a condition (&lt;, &lt;=, &gt;, &gt;=, == or != a number), separated by commas or spaces</translation>
+    </message>
+    <message>
+        <source>如 EngineData.Speed&gt;3000</source>
+        <translation>e.g. EngineData.Speed&gt;3000</translation>
+    </message>
+    <message>
+        <source>报文：</source>
+        <translation>Message:</translation>
+    </message>
 </context>
 <context>
     <name>FrameFindBar</name>
@@ -1342,6 +1473,14 @@ Replace it?</translation>
         <source>接收帧的时间是内核收到它的时刻：UDP为该数据报到达的时刻，TCP为该次读取中最新字节到达的时刻（同一次读取的帧时间相同）；内核未给出时间时为读取套接字的时刻（“诊断”页计数）。发送帧的时间是开始写出的时刻。右键单击表头可切换显示方式。</source>
         <translation>A received frame is timed when the kernel received it: on UDP when its datagram arrived, on TCP when the newest bytes of that read arrived (frames of one read share a time); where the kernel gives no time, when the socket was read (counted on the Diagnostics page). A sent frame is timed when its write began. Right-click the header to switch the display.</translation>
     </message>
+    <message>
+        <source>报文</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>帧在本窗口数据库中的报文名；J1939报文附源地址。右键单击表头可隐藏此列。</source>
+        <translation>The frame's message in this window's databases; J1939 messages with their source address. Right-click the header to hide this column.</translation>
+    </message>
 </context>
 <context>
     <name>FrameListPanel</name>
@@ -1388,6 +1527,45 @@ Replace it?</translation>
     <message>
         <source>选中的帧已移出列表：列表只保留最新的10000帧。</source>
         <translation>The selected frame has left the list: it keeps only the newest 10,000 frames.</translation>
+    </message>
+</context>
+<context>
+    <name>FrameSignalsView</name>
+    <message>
+        <source>信号</source>
+        <translation>Signal</translation>
+    </message>
+    <message>
+        <source>值</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>单位</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>值描述</source>
+        <translation>Value text</translation>
+    </message>
+    <message>
+        <source>原始值</source>
+        <translation>Raw value</translation>
+    </message>
+    <message>
+        <source>报文 %1：远程帧，没有信号</source>
+        <translation>Message %1: remote frame, no signals</translation>
+    </message>
+    <message>
+        <source>报文 %1：数据太短，没有完整的信号</source>
+        <translation>Message %1: data too short for any whole signal</translation>
+    </message>
+    <message>
+        <source>报文 %1：%2 个信号</source>
+        <translation>Message %1: %2 signals</translation>
+    </message>
+    <message>
+        <source>超出范围 [%1, %2]</source>
+        <translation>Out of range [%1, %2]</translation>
     </message>
 </context>
 <context>
@@ -1613,6 +1791,10 @@ Replace it?</translation>
     <message>
         <source>数据帧</source>
         <translation>Data</translation>
+    </message>
+    <message>
+        <source>报文</source>
+        <translation>Message</translation>
     </message>
 </context>
 <context>
@@ -2133,6 +2315,41 @@ Replace it?</translation>
     <message>
         <source>速率搜索：%1，通过的最高速率 %2 帧/秒</source>
         <translation>Search: %1, highest passing %2 frames/s</translation>
+    </message>
+</context>
+<context>
+    <name>MessageFilter</name>
+    <message>
+        <source>第%1个字符“%2”无法识别</source>
+        <translation>Character %1 "%2" is not understood</translation>
+    </message>
+    <message>
+        <source>没有载入数据库，无法按报文名筛选</source>
+        <translation>No database loaded: cannot filter by message name</translation>
+    </message>
+    <message>
+        <source>没有名为“%1”的报文</source>
+        <translation>No message named "%1"</translation>
+    </message>
+    <message>
+        <source>“%1.”后缺少信号名</source>
+        <translation>Signal name missing after "%1."</translation>
+    </message>
+    <message>
+        <source>报文“%1”没有名为“%2”的信号</source>
+        <translation>Message "%1" has no signal named "%2"</translation>
+    </message>
+    <message>
+        <source>“%1”不是比较符：可用 &lt;、&lt;=、&gt;、&gt;=、==、!=</source>
+        <translation>"%1" is not a comparison: use &lt;, &lt;=, &gt;, &gt;=, == or !=</translation>
+    </message>
+    <message>
+        <source>“%1%2”后缺少数值</source>
+        <translation>Value missing after "%1%2"</translation>
+    </message>
+    <message>
+        <source>“%1”不是数值</source>
+        <translation>"%1" is not a number</translation>
     </message>
 </context>
 <context>
@@ -2741,6 +2958,92 @@ Press "Cancel" not to open this project.</translation>
     </message>
 </context>
 <context>
+    <name>SignalListModel</name>
+    <message>
+        <source>报文</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>信号</source>
+        <translation>Signal</translation>
+    </message>
+    <message>
+        <source>值</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>单位</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>值描述</source>
+        <translation>Value text</translation>
+    </message>
+    <message>
+        <source>最小值</source>
+        <translation>Minimum</translation>
+    </message>
+    <message>
+        <source>最大值</source>
+        <translation>Maximum</translation>
+    </message>
+    <message>
+        <source>次数</source>
+        <translation>Count</translation>
+    </message>
+    <message>
+        <source>最后时间</source>
+        <translation>Last time</translation>
+    </message>
+    <message>
+        <source>最后一帧中的物理值；超出数据库给出的范围时为红色</source>
+        <translation>Physical value in the last frame; red when outside the range the database gives</translation>
+    </message>
+    <message>
+        <source>数据库为该值给出的文字</source>
+        <translation>The text the database gives for the value</translation>
+    </message>
+    <message>
+        <source>清空列表或载入数据库以来见到的物理值</source>
+        <translation>Physical values seen since the list was cleared or the databases were loaded</translation>
+    </message>
+    <message>
+        <source>含有该信号的帧数</source>
+        <translation>Frames that carried the signal</translation>
+    </message>
+    <message>
+        <source>最后一帧自链路启动起的秒数</source>
+        <translation>Seconds since the link started, of the last frame</translation>
+    </message>
+    <message>
+        <source>超出范围 [%1, %2]</source>
+        <translation>Out of range [%1, %2]</translation>
+    </message>
+</context>
+<context>
+    <name>SignalView</name>
+    <message>
+        <source>报文或信号名的一部分，如 EngineData.Speed</source>
+        <translation>Part of a message or signal name, e.g. EngineData.Speed</translation>
+    </message>
+    <message>
+        <source>名称含：</source>
+        <translation>Name contains:</translation>
+    </message>
+    <message>
+        <source>没有载入数据库：用“数据库…”添加 .dbc 文件</source>
+        <translation>No database loaded: add a .dbc file with "Databases…"</translation>
+    </message>
+    <message>
+        <source>%1 个信号</source>
+        <translation>%1 signals</translation>
+    </message>
+    <message>
+        <source>显示 %1 个，共 %2 个信号</source>
+        <translation>Showing %1 of %2 signals</translation>
+    </message>
+</context>
+<context>
     <name>StatusTableModel</name>
     <message>
         <source>最近测试</source>
@@ -2835,6 +3138,26 @@ Press "Cancel" not to open this project.</translation>
     <message>
         <source>时间：时刻（时:分:秒.毫秒）</source>
         <translation>Time: time of day (h:m:s.ms)</translation>
+    </message>
+    <message>
+        <source>信号</source>
+        <translation>Signals</translation>
+    </message>
+    <message>
+        <source>按数据库解码的每个信号一行：最新值、最小值、最大值、次数</source>
+        <translation>One row per signal decoded with the databases: last value, minimum, maximum, count</translation>
+    </message>
+    <message>
+        <source>数据库…</source>
+        <translation>Databases…</translation>
+    </message>
+    <message>
+        <source>本窗口用来解码信号的 .dbc 数据库文件</source>
+        <translation>The .dbc database files this window decodes signals with</translation>
+    </message>
+    <message>
+        <source>显示“报文”列（有数据库时）</source>
+        <translation>Show the "Message" column (with a database)</translation>
     </message>
 </context>
 <context>

@@ -30,7 +30,11 @@ RunParseResult ParseRunOptions(const QStringList& args)
     const QCommandLineOption list(QStringLiteral("list"),
         QStringLiteral("Without --plan: also run each window's send list as stored in the project "
                        "(cyclic or sequence), while its link is up."));
-    parser.addOptions({ help, version, window, seconds, plan, junit, json, autoSend, list });
+    const QCommandLineOption dbc(QStringLiteral("dbc"),
+        QStringLiteral("Decode this window's frames also with this signal database, asked after the "
+                       "databases the project gives it; repeatable."),
+        QStringLiteral("WINDOW=FILE.dbc"));
+    parser.addOptions({ help, version, window, seconds, plan, junit, json, autoSend, list, dbc });
     parser.addPositionalArgument(QStringLiteral("PROJECT.bp"), QStringLiteral("The project to run."));
 
     RunParseResult result;
@@ -45,10 +49,12 @@ RunParseResult ParseRunOptions(const QStringList& args)
         QString text = parser.helpText();
         const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
         result.helpText = QStringLiteral("Usage: brelvo-run [options] PROJECT.bp") + text.mid(lineEnd)
-            + QStringLiteral("\nExit code: 0 every step passed, 1 a step failed or the plan was cut short, 2 bad\n"
-                             "arguments, an unreadable project or plan, a plan naming a window that is not\n"
-                             "open, or a report that cannot be written.\n"
-                             "The plan format is described in the README.\n");
+            + QStringLiteral(
+                "\nExit code: 0 every step passed, 1 a step failed or the plan was cut short, 2 bad\n"
+                "arguments, an unreadable project, plan or --dbc database, a plan naming a\n"
+                "window that is not open or a signal its databases do not have, or a report\n"
+                "that cannot be written.\n"
+                "The plan format is described in the README.\n");
         result.action = RunParseResult::Action::Help;
         return result;
     }
@@ -80,6 +86,12 @@ RunParseResult ParseRunOptions(const QStringList& args)
     if (o.list && !o.plan.isEmpty())
         return fail(QStringLiteral(
             "--list applies without --plan only (a plan has the steps \"start_list\" and \"stop_list\")"));
+    for (const QString& value : parser.values(dbc)) {
+        const qsizetype equals = value.indexOf(u'=');
+        if (equals <= 0 || equals == value.size() - 1)
+            return fail(QStringLiteral("invalid --dbc '%1' (WINDOW=FILE.dbc)").arg(value));
+        o.databases.emplace_back(value.left(equals), value.mid(equals + 1));
+    }
     result.action = RunParseResult::Action::Run;
     return result;
 }

@@ -2,6 +2,8 @@
 // Command line of the headless runner, parsed into a plain record.
 #include <QString>
 #include <QStringList>
+#include <utility>
+#include <vector>
 
 struct RunOptions {
     QString project;
@@ -12,6 +14,7 @@ struct RunOptions {
     QString json;
     bool autoSend = false; // --auto-send: periodic sending of every started window
     bool list = false; // --list: the send list of every started window, as stored
+    std::vector<std::pair<QString, QString>> databases; // --dbc WINDOW=FILE, repeatable, in order
 };
 
 struct RunParseResult {

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "DatabaseNotes.h"
 #include "RunOptions.h"
 #include "SendWarnings.h"
 #include "WindowDiagnostics.h"
@@ -16,6 +17,7 @@
 #include "run/PlanRunner.h"
 #include "run/TerminationSignals.h"
 #include "sendlist/SendListRunner.h"
+#include "signals/SignalEntryJson.h"
 #include "verify/JUnitReport.h"
 #include "verify/LinkTestReport.h"
 
@@ -71,6 +73,8 @@ QJsonArray WindowsJson(HeadlessProject& project)
             o[QStringLiteral("list_sent")] = double(w.listRunner->FramesSent());
         }
         o[QStringLiteral("diagnostics")] = FramingDiagnosticsJson(w.connection->Diagnostics());
+        if (!w.databases->Databases()->Empty())
+            o[QStringLiteral("signals")] = SignalsToJson(w.connection->Signals());
         windows.append(o);
     }
     return windows;
@@ -114,8 +118,20 @@ int main(int argc, char** argv)
         return BadInput(error);
     if (project.Windows().empty())
         return BadInput(QStringLiteral("project '%1' has no windows").arg(options.project));
+    for (const auto& [window, file] : options.databases) {
+        if (!project.AddDatabase(window, file, &error))
+            return BadInput(QStringLiteral("--dbc %1=%2: %3").arg(window, file, error));
+    }
+    // A database read with problems is used for what could be read; the run goes on.
+    const DatabaseNotes notes = CollectDatabaseNotes(project);
+    for (const QString& line : notes.problems)
+        std::fprintf(stderr, "%s\n", qPrintable(line));
+    for (const QString& line : notes.unread)
+        std::fprintf(stderr, "brelvo-run: warning: %s\n", qPrintable(line));
     if (plan) {
-        const QString problem = PlanWindowProblem(*plan, project);
+        QString problem = PlanWindowProblem(*plan, project);
+        if (problem.isEmpty())
+            problem = PlanSignalProblem(*plan, project);
         if (!problem.isEmpty())
             return BadInput(QStringLiteral("plan '%1': %2").arg(options.plan, problem));
     }

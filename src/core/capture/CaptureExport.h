@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "capture/CaptureFormat.h"
+#include "capture/CaptureWriter.h"
 #include "capture/CapturedFrame.h"
 
 struct CaptureExportResult {
@@ -19,8 +20,13 @@ struct CaptureExportResult {
 
 CaptureExportResult ExportCapture(const std::string& path, CaptureFormat format,
     const std::vector<CapturedFrame>& frames, const std::string& interfaceName);
+// The same with a writer of the caller's (one that is no capture format, such as signal CSV).
+CaptureExportResult ExportCapture(
+    const std::string& path, CaptureWriter& writer, const std::vector<CapturedFrame>& frames);
 
 // The file's bytes, as ExportCapture writes them (nowUs names the time of a file without frames);
 // outOfRange, when given, counts the frames left out.
 std::string FormatCapture(CaptureFormat format, const std::vector<CapturedFrame>& frames,
     const std::string& interfaceName, int64_t nowUs, uint64_t* outOfRange = nullptr);
+std::string FormatCapture(
+    CaptureWriter& writer, const std::vector<CapturedFrame>& frames, int64_t nowUs, uint64_t* outOfRange = nullptr);

@@ -265,7 +265,8 @@ bool CaptureSession::OpenFile(int part)
     m_part = part;
     m_path = path;
     m_fileBytes = 0;
-    m_writer = MakeCaptureWriter(m_settings.format, m_settings.interfaceName);
+    m_writer = m_settings.makeWriter ? m_settings.makeWriter()
+                                     : MakeCaptureWriter(m_settings.format, m_settings.interfaceName);
     std::lock_guard<std::mutex> guard(m_lock);
     m_files.push_back(path);
     return true;

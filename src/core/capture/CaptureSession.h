@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -31,6 +32,9 @@ struct CaptureSettings {
     std::string interfaceName = "brelvo0"; // see SafeInterfaceName
     uint64_t rollOverBytes
         = kDefaultRollOverBytes; // a file ends before the frame that would pass this; 0: never
+    // A writer for each file other than the format's own (signal CSV); format then only names the
+    // files' extension. Called for each file: the first on Start's thread, later ones on the worker's.
+    std::function<std::unique_ptr<CaptureWriter>()> makeWriter;
 };
 
 struct CaptureStats {

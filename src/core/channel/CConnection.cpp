@@ -493,6 +493,7 @@ void CConnection::ClearFrameList()
         ReportStatus();
     m_rows.Clear();
     m_stats.Clear();
+    m_signals.Clear();
     m_nRecvCount = m_nSendCount = m_nRowCount = 0;
     m_status.nRecvCount = m_status.nSendCount = 0;
     m_rowsPending = false;
@@ -597,6 +598,8 @@ void CConnection::AppendFrameRow(const CanFrame& frame, int64_t timeUs)
     static_assert(IdStatistics::kNoTime == FrameRowStore::kNoDelta);
     const int64_t delta = m_stats.Add(frame, timeUs);
     m_rows.Append(frame, m_bHexSend, timeUs, delta);
+    if (m_signals.Active())
+        m_signals.AddFrame(frame, timeUs);
     m_nRowCount = Next(m_nRowCount);
     if (m_framesTimedRecheck) {
         m_framesTimedRecheck = false;
@@ -880,6 +883,11 @@ size_t CConnection::PendingReceiveBytes() const
 }
 
 // --- statistics -----------------------------------------------------------------------------
+
+void CConnection::SetDatabases(std::shared_ptr<const SignalDatabases> databases)
+{
+    m_signals.SetDatabases(std::move(databases));
+}
 
 void CConnection::SetBusBitRate(int bitsPerSecond)
 {

@@ -17,6 +17,7 @@
 #include "channel/FramingDiagnostics.h"
 #include "persist/SaveData.h"
 #include "sendlist/DeadlineTimer.h"
+#include "signals/SignalStore.h"
 #include "trace/LinkEventLog.h"
 #include "trace/BusLoad.h"
 #include "trace/IdStatistics.h"
@@ -126,6 +127,13 @@ public:
     int BusBitRate() const { return m_busBitRate; }
     // Renews rates and bus load now if a second has passed (a timer does it every second).
     void AdvanceStatistics();
+
+    // --- signals --------------------------------------------------------------------------
+    // The signal databases every frame sent or received is decoded with, once, as it is counted
+    // (nullptr or none loaded: frames are not decoded). The signal store starts afresh.
+    void SetDatabases(std::shared_ptr<const SignalDatabases> databases);
+    // The decoded signals, for the views; cleared with the frame list.
+    const SignalStore& Signals() const { return m_signals; }
 
     // --- state ----------------------------------------------------------------------------
     const CommandStates& Commands() const { return m_commands; }
@@ -243,6 +251,7 @@ private:
     LinkClock m_clock;
     bool m_clockRunning = false;  // started by the user; reconnects keep it going
     IdStatistics m_stats;
+    SignalStore m_signals;
     QTimer m_statsTimer;
     int m_busBitRate = BusLoad::kDefaultBitRate;
     bool m_framesTimedWanted = false;  // something is connected to framesTimed

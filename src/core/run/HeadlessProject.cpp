@@ -6,6 +6,7 @@
 #include "persist/ProjectSidecar.h"
 #include "persist/WindowFile.h"
 #include "sendlist/SendListJson.h"
+#include "signals/DatabaseSettings.h"
 
 QString WindowFileName(const QString& name)
 {
@@ -65,6 +66,14 @@ bool HeadlessProject::Open(const QString& projectPath, const QStringList& only, 
         SetUp(*window.connection, record, name, m_projectPath);
         window.sendList = SendListFromJson(sidecar.Window(name));
         window.listRunner = std::make_unique<SendListRunner>(*window.connection);
+        window.databases = std::make_unique<WindowDatabases>();
+        CConnection* connection = window.connection.get();
+        QObject::connect(window.databases.get(), &WindowDatabases::changed, connection,
+            [connection, databases = window.databases.get()] {
+                connection->SetDatabases(databases->Databases());
+            });
+        window.databases->SetChoices(
+            DatabaseChoicesFromJson(sidecar.Window(name), ProjectFolderOf(m_projectPath)));
         m_windows.push_back(std::move(window));
         found << name;
     }
@@ -73,6 +82,24 @@ bool HeadlessProject::Open(const QString& projectPath, const QStringList& only, 
             return fail(QStringLiteral("window '%1' is not in the project").arg(name));
     }
     return true;
+}
+
+bool HeadlessProject::AddDatabase(const QString& window, const QString& path, QString* error)
+{
+    auto fail = [error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    HeadlessWindow* w = Find(window);
+    if (!w)
+        return fail(QStringLiteral("window '%1' is not open").arg(window));
+    w->databases->Add({ QFileInfo(path).absoluteFilePath(), DbcEncoding::kAuto });
+    const std::string refused = w->databases->Files().back().error;
+    if (refused.empty())
+        return true;
+    w->databases->Remove(w->databases->Files().size() - 1);
+    return fail(QString::fromStdString(refused)); // names the file and why
 }
 
 HeadlessWindow* HeadlessProject::Find(const QString& name)

@@ -1,6 +1,8 @@
 #include "run/PlanChecks.h"
 
 #include "run/HeadlessProject.h"
+#include "signals/MessageFilter.h"
+#include "signals/SignalText.h"
 
 namespace {
 
@@ -42,6 +44,67 @@ QString PlanWindowProblem(const TestPlan& plan, HeadlessProject& project)
         }
     }
     return QString();
+}
+
+QString PlanSignalProblem(const TestPlan& plan, HeadlessProject& project)
+{
+    for (size_t i = 0; i < plan.steps.size(); ++i) {
+        const PlanStep& step = plan.steps[i];
+        if (step.action != PlanAction::ExpectSignal)
+            continue;
+        const HeadlessWindow* window = project.Find(step.window);
+        if (!window)
+            continue; // PlanWindowProblem names it
+        // The message filter looks names up in the databases as the window's filter field does.
+        const MessageFilterResult found
+            = ParseMessageFilter(step.signal.Name(), window->databases->Databases().get());
+        if (!found.Ok())
+            return QStringLiteral("step %1: window '%2' has no signal '%3' (%4)")
+                .arg(i + 1)
+                .arg(window->name, step.signal.Name(), found.error);
+    }
+    return QString();
+}
+
+const SignalEntry* FindSignalEntry(const SignalStore& store, const SignalExpectation& expected)
+{
+    const std::string message = expected.message.toStdString();
+    const std::string signal = expected.signal.toStdString();
+    for (const SignalEntry& entry : store.Entries()) {
+        if (entry.message->name == message && entry.signal->name == signal)
+            return &entry;
+    }
+    return nullptr;
+}
+
+QString JudgeSignal(const SignalExpectation& expected, const SignalEntry* entry, double seconds)
+{
+    if (!entry)
+        return seconds > 0 ? QStringLiteral("%1 never seen in %2 s").arg(expected.Name()).arg(seconds)
+                           : QStringLiteral("%1 never seen").arg(expected.Name());
+    auto holds = [entry](CompareOp op, double value) {
+        return MessageTerm { nullptr, -1, op, value }.Holds(entry->physical);
+    };
+    auto number = [](double value) { return QString::number(value, 'g', 15); };
+    QStringList missed;
+    if (expected.minimum && !holds(CompareOp::kGreaterEqual, *expected.minimum))
+        missed << QStringLiteral("≥ %1").arg(number(*expected.minimum));
+    if (expected.maximum && !holds(CompareOp::kLessEqual, *expected.maximum))
+        missed << QStringLiteral("≤ %1").arg(number(*expected.maximum));
+    if (expected.equals && !holds(CompareOp::kEqual, *expected.equals))
+        missed << QStringLiteral("= %1").arg(number(*expected.equals));
+    const QString text = entry->text ? QString::fromStdString(*entry->text) : QString();
+    if (expected.text && (!entry->text || text != *expected.text))
+        missed << QStringLiteral("text '%1'").arg(*expected.text);
+    if (missed.isEmpty())
+        return QString();
+    QString seen = QStringLiteral("%1 = %2").arg(
+        expected.Name(), QString::fromStdString(PhysicalValueText(*entry->signal, entry->physical)));
+    if (!entry->signal->unit.empty())
+        seen += u' ' + QString::fromStdString(entry->signal->unit);
+    if (entry->text)
+        seen += QStringLiteral(" (%1)").arg(text);
+    return QStringLiteral("%1, expected %2").arg(seen, missed.join(QStringLiteral(" and ")));
 }
 
 QStringList JudgeTestCounts(const std::map<QString, uint64_t>& expect, const LinkTestCounts& counts)

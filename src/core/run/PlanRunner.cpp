@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "run/PlanChecks.h"
+#include "signals/SignalEntryJson.h"
 #include "verify/LinkTest.h"
 #include "verify/LinkTestReport.h"
 #include "verify/RateSearch.h"
@@ -121,6 +122,9 @@ void PlanRunner::RunStep()
     }
     case PlanAction::StartList:
         StartLists(step);
+        break;
+    case PlanAction::ExpectSignal:
+        CheckSignal(step);
         break;
     case PlanAction::StopList: {
         QString error;
@@ -270,6 +274,34 @@ void PlanRunner::CheckExpect(const PlanStep& step)
     const WindowCounts counts = CountsOf(*window);
     const QStringList reasons = JudgeWindowCounts(step, counts);
     EndStep(reasons.isEmpty(), reasons.join(QLatin1Char('\n')), WindowCountsToJson(counts));
+}
+
+void PlanRunner::CheckSignal(const PlanStep& step)
+{
+    HeadlessWindow* window = m_project.Find(step.window);
+    if (!window) {
+        EndStep(false, QStringLiteral("window '%1' is not open").arg(step.window));
+        return;
+    }
+    const SignalStore& store = window->connection->Signals();
+    const SignalExpectation expected = step.signal;
+    // Ends the step when the last value passes, or when `last` says no more time is left.
+    auto judge = [this, &store, expected, seconds = step.seconds](bool last) {
+        const SignalEntry* entry = FindSignalEntry(store, expected);
+        const QString reason = JudgeSignal(expected, entry, seconds);
+        if (reason.isEmpty() || last)
+            EndStep(reason.isEmpty(), reason, entry ? SignalEntryToJson(*entry) : QJsonObject());
+    };
+    if (step.seconds <= 0) {
+        judge(true);
+        return;
+    }
+    // Frames arrive from the event loop: look again between them until the time is up.
+    connect(&m_pollTimer, &QTimer::timeout, this, [judge] { judge(false); });
+    connect(&m_stepTimer, &QTimer::timeout, this, [judge] { judge(true); });
+    m_pollTimer.start();
+    m_stepTimer.start(int(step.seconds * 1000));
+    judge(false);
 }
 
 void PlanRunner::StartLists(const PlanStep& step)

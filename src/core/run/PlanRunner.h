@@ -1,6 +1,6 @@
 #pragma once
 // Runs a test plan's steps one after another on a headless project's windows: start and stop
-// links, wait, link tests and rate searches with their limits, counter checks. Each step ends
+// links, wait, link tests and rate searches with their limits, counter and signal checks. Each step ends
 // with a result (passed or the reason it failed); a failed step does not stop the plan, so every
 // step has its line in the report.
 #include <QElapsedTimer>
@@ -55,6 +55,7 @@ private:
     void StartTest(const PlanStep& step);
     void StartSearch(const PlanStep& step);
     void CheckExpect(const PlanStep& step);
+    void CheckSignal(const PlanStep& step);
     void StartLists(const PlanStep& step);
 
     HeadlessProject& m_project;

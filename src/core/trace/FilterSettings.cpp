@@ -9,6 +9,7 @@ const QString kDirection = QStringLiteral("direction");
 const QString kFrameType = QStringLiteral("frameType");
 const QString kIdentifiers = QStringLiteral("identifiers");
 const QString kData = QStringLiteral("data");
+const QString kMessages = QStringLiteral("messages");
 
 // Indexed by the choice's value.
 const std::array<QString, 3> kDirectionNames
@@ -50,13 +51,15 @@ FilterTexts FilterTextsFromJson(const QJsonObject& window)
     const std::optional<int> type = Choice(filter, kFrameType, kTypeNames);
     const std::optional<QString> identifiers = Text(filter, kIdentifiers);
     const std::optional<QString> data = Text(filter, kData);
-    if (!direction || !type || !identifiers || !data)
+    const std::optional<QString> messages = Text(filter, kMessages);
+    if (!direction || !type || !identifiers || !data || !messages)
         return {};
     FilterTexts t;
     t.direction = DirectionChoice(*direction);
     t.type = FrameTypeChoice(*type);
     t.identifiers = *identifiers;
     t.data = *data;
+    t.messages = *messages;
     return t;
 }
 
@@ -67,5 +70,6 @@ void WriteFilterTexts(const FilterTexts& texts, QJsonObject& window)
     filter.insert(kFrameType, kTypeNames[size_t(texts.type)]);
     filter.insert(kIdentifiers, texts.identifiers);
     filter.insert(kData, texts.data);
+    filter.insert(kMessages, texts.messages);
     window.insert(kFilter, filter);
 }

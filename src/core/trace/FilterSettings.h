@@ -3,7 +3,8 @@
 //   "filter": { "direction": "any" | "send" | "receive",        (default "any")
 //               "frameType": "any" | "standard" | "extended",   (default "any")
 //               "identifiers": "<text as typed>",               (default "")
-//               "data": "<text as typed>" }                     (default "")
+//               "data": "<text as typed>",                      (default "")
+//               "messages": "<text as typed>" }                 (default "")
 // The texts are kept as the user typed them, so a text that cannot be read comes back as it was
 // (shown in red, filtering nothing). A missing "filter", or one with a key of the wrong kind or a
 // value not listed, means no filter at all: a half-read filter would hide rows nobody asked to hide.

@@ -221,10 +221,10 @@ bool FrameFilter::Matches(const CanFrame& frame) const
         if (std::search(begin, end, dataContains.begin(), dataContains.end()) == end)
             return false;
     }
-    return true;
+    return messages.Matches(frame);
 }
 
-FilterBuild BuildFilter(const FilterTexts& texts)
+FilterBuild BuildFilter(const FilterTexts& texts, std::shared_ptr<const SignalDatabases> databases)
 {
     FilterBuild build;
     build.filter.direction = texts.direction;
@@ -239,5 +239,12 @@ FilterBuild BuildFilter(const FilterTexts& texts)
         build.filter.dataContains = std::move(data.bytes);
     else
         build.dataError = data.error;
+    MessageFilterResult messages = ParseMessageFilter(texts.messages, databases.get());
+    if (messages.Ok() && !messages.terms.empty()) {
+        build.filter.messages.terms = std::move(messages.terms);
+        build.filter.messages.databases = std::move(databases);
+    } else {
+        build.messageError = messages.error;
+    }
     return build;
 }

@@ -7,11 +7,14 @@
 //   identifiers  "100-1FF, 18FF0000/FFFF0000, 7E0"  ranges, value/mask pairs and single values,
 //                separated by commas or blanks, hexadecimal with an optional 0x
 //   data bytes   "11 22" or "1122"                  whole bytes, at most eight
+//   messages     "EngineData, EngineData.Speed>3000" names from the window's signal databases
+//                (see MessageFilter.h)
 #include <QString>
 #include <cstdint>
 #include <vector>
 
 #include "channel/CanFrame.h"
+#include "signals/MessageFilter.h"
 
 enum class DirectionChoice : uint8_t { kAny, kSend, kReceive };
 enum class FrameTypeChoice : uint8_t { kAny, kStandard, kExtended };
@@ -52,12 +55,13 @@ public:
     FrameTypeChoice type = FrameTypeChoice::kAny;
     std::vector<IdentifierTerm> identifiers; // empty: every identifier; else any term matches
     std::vector<uint8_t> dataContains; // empty: any data; else these bytes in a row
+    MessageFilter messages; // no terms: any message or none
 
     // False when every frame passes: the list then needs no index of its own.
     bool IsActive() const
     {
         return direction != DirectionChoice::kAny || type != FrameTypeChoice::kAny || !identifiers.empty()
-            || !dataContains.empty();
+            || !dataContains.empty() || messages.IsActive();
     }
     bool Matches(const CanFrame& frame) const;
 };
@@ -69,6 +73,7 @@ struct FilterTexts {
     FrameTypeChoice type = FrameTypeChoice::kAny;
     QString identifiers;
     QString data;
+    QString messages;
 
     bool operator==(const FilterTexts&) const = default;
 };
@@ -77,6 +82,8 @@ struct FilterBuild {
     FrameFilter filter;
     QString identifierError;
     QString dataError;
+    QString messageError;
 };
 
-FilterBuild BuildFilter(const FilterTexts& texts);
+// databases: the window's, which message names are looked up in (none: a name is an error).
+FilterBuild BuildFilter(const FilterTexts& texts, std::shared_ptr<const SignalDatabases> databases = {});

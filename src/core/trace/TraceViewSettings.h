@@ -1,7 +1,7 @@
 #pragma once
 // A connection window's time and statistics settings as its project's sidecar keeps them:
 //   "busBitRate": 125000 | 250000 | 500000 | 800000 | 1000000   (default 500000)
-//   "view": "list" | "byId"                                        (default "list")
+//   "view": "list" | "byId" | "signals"                            (default "list")
 //   "timeColumn": "sinceStart" | "wallClock"                       (default "sinceStart")
 // A missing key or a value not listed means the default.
 #include <QJsonObject>
@@ -9,7 +9,7 @@
 #include "trace/BusLoad.h"
 
 struct TraceViewSettings {
-    enum class View { List, ById };
+    enum class View { List, ById, Signals };
     enum class TimeColumn { SinceStart, WallClock };
 
     int busBitRate = BusLoad::kDefaultBitRate;

@@ -50,6 +50,10 @@ const std::vector<ActionInfo>& Actions()
         { PlanAction::StartList, "start_list",
             { QStringLiteral("windows"), QStringLiteral("until_done"), QStringLiteral("timeout_seconds") } },
         { PlanAction::StopList, "stop_list", { QStringLiteral("windows") } },
+        { PlanAction::ExpectSignal, "expect_signal",
+            { QStringLiteral("window"), QStringLiteral("signal"), QStringLiteral("min"),
+                QStringLiteral("max"), QStringLiteral("equals"), QStringLiteral("text"),
+                QStringLiteral("within_seconds") } },
     };
     return actions;
 }
@@ -142,6 +146,17 @@ public:
         }
         return true;
     }
+    // Any finite number, kept only when the key is there.
+    bool OptionalNumber(const char* key, std::optional<double>& out)
+    {
+        const QJsonValue v = m_o.value(QLatin1String(key));
+        if (v.isUndefined())
+            return true;
+        if (!v.isDouble() || !std::isfinite(v.toDouble()))
+            return Fail(QStringLiteral("'%1' must be a number").arg(QLatin1String(key)));
+        out = v.toDouble();
+        return true;
+    }
     bool Fail(const QString& reason)
     {
         m_error = reason;
@@ -181,6 +196,48 @@ bool ReadTestParams(const QJsonObject& o, StepReader& r, LinkTestParams& p, QStr
         return r.Fail(QStringLiteral("'id' must be a hexadecimal identifier"));
     Q_UNUSED(o);
     Q_UNUSED(error);
+    return true;
+}
+
+bool IsNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// "Message.Signal": two names as a database spells them (letters, digits, "_"), one dot between.
+bool ReadSignalName(const QString& text, SignalExpectation& out)
+{
+    const qsizetype dot = text.indexOf(u'.');
+    if (dot <= 0 || dot == text.size() - 1)
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (i != dot && !IsNameChar(text.at(i)))
+            return false;
+    }
+    out.message = text.left(dot);
+    out.signal = text.mid(dot + 1);
+    return true;
+}
+
+bool ReadSignalExpectation(const QJsonObject& o, StepReader& r, PlanStep& step)
+{
+    SignalExpectation& e = step.signal;
+    QString name;
+    QString text;
+    if (!r.String("signal", name) || !r.String("text", text) || !r.OptionalNumber("min", e.minimum)
+        || !r.OptionalNumber("max", e.maximum) || !r.OptionalNumber("equals", e.equals)
+        || !r.Number("within_seconds", step.seconds, 0, 7 * 24 * 3600))
+        return false;
+    if (step.window.isEmpty())
+        return r.Fail(QStringLiteral("'window' is needed"));
+    if (name.isEmpty())
+        return r.Fail(QStringLiteral("'signal' is needed"));
+    if (!ReadSignalName(name, e))
+        return r.Fail(QStringLiteral("'signal' must be Message.Signal, not '%1'").arg(name));
+    if (o.contains(QStringLiteral("text")))
+        e.text = text;
+    if (e.minimum && e.maximum && *e.minimum > *e.maximum)
+        return r.Fail(QStringLiteral("'min' (%1) is above 'max' (%2)").arg(*e.minimum).arg(*e.maximum));
     return true;
 }
 
@@ -320,6 +377,9 @@ std::optional<TestPlan> ParseTestPlan(const QByteArray& json, QString* error)
             step.seconds = 10;
             ok = ok && r.Bool("until_done", step.untilDone)
                 && r.Number("timeout_seconds", step.seconds, 0, 7 * 24 * 3600);
+            break;
+        case PlanAction::ExpectSignal:
+            ok = ok && ReadSignalExpectation(o, r, step);
             break;
         case PlanAction::Stop:
         case PlanAction::StopList:

@@ -13,6 +13,8 @@
 //   {"action": "start_list", "windows": ["A"], "until_done": true, "timeout_seconds": 10},
 //   {"action": "expect", "window": "A", "received_min": 1, "sent_min": 1, "list_sent": 5},
 //   {"action": "stop_list", "windows": ["A"]},
+//   {"action": "expect_signal", "window": "A", "signal": "EngineData.EngineSpeed", "min": 800,
+//    "max": 3000, "equals": 1500, "text": "D", "within_seconds": 2},
 //   {"action": "stop", "windows": ["A"]}]}
 #include <QByteArray>
 #include <QString>
@@ -23,7 +25,19 @@
 
 #include "verify/RateSearch.h"
 
-enum class PlanAction { Start, Wait, Test, RateSearch, Expect, Stop, StartList, StopList };
+enum class PlanAction { Start, Wait, Test, RateSearch, Expect, Stop, StartList, StopList, ExpectSignal };
+
+// What an expect_signal step asks of a decoded signal's last value: every condition given.
+struct SignalExpectation {
+    QString message; // "EngineData" of "EngineData.EngineSpeed"
+    QString signal; // "EngineSpeed"
+    std::optional<double> minimum; // physical values
+    std::optional<double> maximum;
+    std::optional<double> equals;
+    std::optional<QString> text; // the value text ("D 前进")
+
+    QString Name() const { return message + u'.' + signal; }
+};
 
 struct PlanStep {
     PlanAction action = PlanAction::Wait;
@@ -33,12 +47,14 @@ struct PlanStep {
     QString peer; // test and rate_search in pair mode: the receiving window
     bool autoSend = false; // start: periodic sending as the window is configured
     bool untilDone = false; // start_list: the step lasts until every list has sent its counts
-    double seconds = 0; // wait; start: time allowed to connect; start_list: time allowed to finish
+    double seconds = 0; // wait; start: time allowed to connect; start_list: time allowed to finish;
+                        // expect_signal: time allowed for the value (0: it must be there already)
     LinkTestParams test; // test; rate_search: the step parameters
     RateSearchParams search;
     double minRate = -1; // rate_search: fails below this highest lossless rate
     std::map<QString, uint64_t> expect; // test: exact counts; expect: minimum window counters
     std::map<QString, uint64_t> exact; // expect: exact window counters ("list_sent")
+    SignalExpectation signal; // expect_signal
 };
 
 struct TestPlan {

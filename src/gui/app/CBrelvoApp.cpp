@@ -247,7 +247,7 @@ void CBrelvoApp::SaveWindowSidecar(CChildFrame* frame, const QString& windowPath
     ProjectSidecar& sidecar = project == m_strProjectPath ? m_sidecar : other;
     const QString key = QFileInfo(windowPath).fileName();
     QJsonObject window = sidecar.Window(key);
-    dlg->StoreSidecarSettings(window);
+    dlg->StoreSidecarSettings(window, project);
     sidecar.SetWindow(key, window);
     if (!sidecar.Save(project) && m_pMainFrame) {
         m_pMainFrame->statusBar()->showMessage(

@@ -67,6 +67,7 @@ QMenu* CBrelvoView::CreateContextMenu()
         menu->addSeparator();
         menu->addActions({capture->CaptureAction(), capture->ExportAction(), capture->ReplayAction()});
         menu->addSeparator();
+        menu->addAction(m_pDlg->DatabasesAction());
         menu->addAction(m_pDlg->LinkTestAction());
     }
     return menu;

@@ -4,6 +4,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTime>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -35,6 +38,8 @@
 #include "channel/TraceView.h"
 #include "persist/ProjectFile.h"
 #include "persist/WindowFile.h"
+#include "signals/DatabasesDialog.h"
+#include "signals/WindowDatabases.h"
 #include "trace/FilterSettings.h"
 
 namespace {
@@ -80,6 +85,8 @@ void CBrelvoDlg::BuildControls()
     m_btnLinkTest = button(QT_TR_NOOP("测试…"));
     m_btnLinkTest->setToolTip(tr("发送编号帧，检查丢失、乱序、损坏和延迟，并给出结论"));
     m_linkTestAction = new QAction(tr("测试…"), this);
+    m_databasesAction = new QAction(tr("数据库…"), this);
+    m_databases = new WindowDatabases(this);
 
     m_comboFrameType = new QComboBox(this);
     m_comboFrameType->addItems({tr("标准帧"), tr("扩展帧")});
@@ -216,6 +223,17 @@ void CBrelvoDlg::ConnectHandlers()
     connect(m_btnSettings, &QPushButton::clicked, this, &CBrelvoDlg::OpenSettings);
     connect(m_btnLinkTest, &QPushButton::clicked, this, &CBrelvoDlg::OpenLinkTest);
     connect(m_linkTestAction, &QAction::triggered, this, &CBrelvoDlg::OpenLinkTest);
+    connect(m_databasesAction, &QAction::triggered, this, &CBrelvoDlg::OpenDatabases);
+    connect(m_trace, &TraceView::databasesRequested, this, &CBrelvoDlg::OpenDatabases);
+    connect(m_databases, &WindowDatabases::changed, this, &CBrelvoDlg::OnDatabasesChanged);
+    connect(m_databases, &WindowDatabases::changedOnDisk, this, [this](const QStringList& paths) {
+        QStringList names;
+        for (const QString& path : paths)
+            names << QFileInfo(path).fileName();
+        m_reloadNote = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + u' ' + names.join(QStringLiteral("、"));
+        UpdateDatabaseLine();
+    });
+    connect(&InterfaceLanguage::Instance(), &InterfaceLanguage::changed, this, &CBrelvoDlg::UpdateDatabaseLine);
     connect(m_btnExit, &QPushButton::clicked, this, &CBrelvoDlg::closeRequested);
     connect(m_btnClearData, &QPushButton::clicked, this, &CBrelvoDlg::OnClearDataClicked);
 
@@ -284,6 +302,64 @@ void CBrelvoDlg::OpenLinkTest()
     m_linkTest->activateWindow();
 }
 
+void CBrelvoDlg::OpenDatabases()
+{
+    if (!m_databasesDialog) {
+        m_databasesDialog = new DatabasesDialog(*m_databases, QString::fromStdString(m_connection->Name()), this);
+        m_databasesDialog->setWindowFlag(Qt::Window);
+        connect(m_databasesDialog, &DatabasesDialog::edited, this, &CBrelvoDlg::MarkModified);
+    }
+    m_databasesDialog->SetStartFolder(ProjectFolder());
+    m_databasesDialog->show();
+    m_databasesDialog->raise();
+    m_databasesDialog->activateWindow();
+}
+
+QString CBrelvoDlg::ProjectFolder(const QString& projectFile) const
+{
+    const QString project = !projectFile.isEmpty() ? projectFile : m_projectPath ? m_projectPath() : QString();
+    return ProjectFolderOf(project);
+}
+
+void CBrelvoDlg::OnDatabasesChanged()
+{
+    const std::shared_ptr<const SignalDatabases>& databases = m_databases->Databases();
+    m_connection->SetDatabases(databases);
+    m_trace->DatabasesChanged(!databases->Empty());
+    m_listPanel->FilterBar()->SetDatabases(databases);
+    m_listPanel->RefreshDetails();
+    UpdateDatabaseLine();
+}
+
+void CBrelvoDlg::UpdateDatabaseLine()
+{
+    const std::vector<DatabaseFile>& files = m_databases->Files();
+    QStringList loaded;
+    QStringList missing;
+    QStringList unreadable;
+    QStringList paths;
+    for (const DatabaseFile& file : files) {
+        const QString name = QFileInfo(file.path).fileName();
+        paths << QDir::toNativeSeparators(file.path);
+        if (file.database)
+            loaded << name;
+        else if (!QFileInfo::exists(file.path))
+            missing << name;
+        else
+            unreadable << name;
+    }
+    QStringList parts;
+    if (!missing.isEmpty())
+        parts << tr("找不到 %1").arg(missing.join(QStringLiteral("、")));
+    if (!unreadable.isEmpty())
+        parts << tr("无法读取 %1").arg(unreadable.join(QStringLiteral("、")));
+    if (!loaded.isEmpty())
+        parts << tr("数据库：%1").arg(loaded.join(QStringLiteral("、")));
+    if (!m_reloadNote.isEmpty() && !files.empty())
+        parts << tr("%1 已重新载入").arg(m_reloadNote);
+    m_trace->ShowDatabaseState(parts.join(QStringLiteral("；")), paths.join(u'\n'), !missing.isEmpty() || !unreadable.isEmpty());
+}
+
 void CBrelvoDlg::Initialise()
 {
     // Filling the controls from the record changes no setting: nothing is marked modified here.
@@ -319,16 +395,21 @@ void CBrelvoDlg::Initialise()
 
 void CBrelvoDlg::LoadSidecarSettings(const QJsonObject& window)
 {
+    // The databases first: the filter's message names are looked up in them.
+    const std::vector<DatabaseChoice> databases = DatabaseChoicesFromJson(window, ProjectFolder());
+    if (!databases.empty() || !m_databases->Files().empty())
+        m_databases->SetChoices(databases);
     m_trace->ApplySettings(TraceViewSettings::FromJson(window));
     m_listPanel->FilterBar()->SetTexts(FilterTextsFromJson(window));
     m_sendList->LoadFrom(window);
 }
 
-void CBrelvoDlg::StoreSidecarSettings(QJsonObject& window) const
+void CBrelvoDlg::StoreSidecarSettings(QJsonObject& window, const QString& projectFile) const
 {
     m_trace->Settings().WriteTo(window);
     WriteFilterTexts(m_listPanel->FilterBar()->Texts(), window);
     m_sendList->StoreTo(window);
+    WriteDatabaseChoices(m_databases->Choices(), window, ProjectFolder(projectFile));
 }
 
 void CBrelvoDlg::ApplyCommandStates(const CommandStates& states)

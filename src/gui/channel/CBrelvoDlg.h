@@ -11,6 +11,8 @@
 
 class CEditHex;
 class CaptureControls;
+class DatabasesDialog;
+class WindowDatabases;
 class CEditHexId;
 class FrameListModel;
 class FrameListPanel;
@@ -77,17 +79,24 @@ public:
     QPushButton* LinkTestButton() const { return m_btnLinkTest; }  // "测试…"
     QAction* LinkTestAction() const { return m_linkTestAction; }    // "测试…" of the context menu
     LinkTestDialog* LinkTestWindow() const { return m_linkTest; }   // null until first opened
+    WindowDatabases& Databases() const { return *m_databases; }     // the window's signal databases
+    QAction* DatabasesAction() const { return m_databasesAction; }  // "数据库…" of the context menu
+    DatabasesDialog* DatabasesWindow() const { return m_databasesDialog; }  // null until first opened
 
     // This window's keys of the project's sidecar document: read when the window opens (missing
     // or unusable values mean defaults), written into the window's object when it is saved.
+    // Database paths inside the project's folder are kept relative to it: projectFile names the
+    // project the object belongs to (empty: the window's current project).
     void LoadSidecarSettings(const QJsonObject& window);
-    void StoreSidecarSettings(QJsonObject& window) const;
+    void StoreSidecarSettings(QJsonObject& window, const QString& projectFile = QString()) const;
 
     // The settings dialog flow of "设置", without the modal loop: presets a dialog from the record,
     // and on acceptance copies it back and stores the record in the window's file at once.
     void OpenSettings();
     // "测试…": shows this window's link test dialog (not modal), created on first use.
     void OpenLinkTest();
+    // "数据库…": shows this window's databases dialog (not modal), created on first use.
+    void OpenDatabases();
 
 Q_SIGNALS:
     void documentModified();  // a setting changed; the document must be saved
@@ -108,6 +117,9 @@ private:
     void StartLogger();
     void ShowPeriod(int period);
     void UpdateSendPreview();
+    QString ProjectFolder(const QString& projectFile = QString()) const;
+    void OnDatabasesChanged();
+    void UpdateDatabaseLine();
 
     // Handlers of the controls.
     void OnFrameTypeChanged();
@@ -140,6 +152,10 @@ private:
     QPushButton* m_btnLinkTest = nullptr;
     QAction* m_linkTestAction = nullptr;
     LinkTestDialog* m_linkTest = nullptr;
+    WindowDatabases* m_databases = nullptr;
+    QAction* m_databasesAction = nullptr;
+    DatabasesDialog* m_databasesDialog = nullptr;
+    QString m_reloadNote; // the last reload from disk, for the databases line
     QComboBox* m_comboFrameType = nullptr;
     QComboBox* m_comboFrameFormat = nullptr;
     QLineEdit* m_editPeriod = nullptr;

@@ -19,6 +19,7 @@
 #include "capture/CaptureTarget.h"
 #include "channel/CConnection.h"
 #include "channel/ReplayDialog.h"
+#include "signals/SignalCsv.h"
 
 namespace {
 
@@ -111,23 +112,50 @@ QString CaptureControls::InterfaceName() const
     return QString::fromStdString(SafeInterfaceName(m_connection.Name(), 0));
 }
 
-QString CaptureControls::SaveFilter()
+bool CaptureControls::HasDatabases() const
+{
+    const auto& databases = m_connection.Signals().Databases();
+    return databases && !databases->Empty();
+}
+
+QString CaptureControls::SaveFilter() const
 {
     QStringList filters;
     for (CaptureFormat format : kAllCaptureFormats)
         filters << QString::fromUtf8(FormatInfo(format).label);
+    if (HasDatabases())
+        filters << QString::fromUtf8(kSignalCsvLabel);
     return filters.join(QStringLiteral(";;"));
 }
 
 bool CaptureControls::StartCapture(const QString& path, CaptureFormat format)
 {
+    CaptureSettings settings;
+    settings.path = path.toStdString();
+    settings.format = format;
+    return StartSession(settings);
+}
+
+bool CaptureControls::StartSignalCapture(const QString& path)
+{
+    CaptureSettings settings;
+    settings.path = path.toStdString();
+    settings.format = CaptureFormat::Csv; // names the files of a roll-over ".csv"
+    // The worker decodes with the databases of the start: a later change does not reach a file
+    // half written.
+    settings.makeWriter = [databases = m_connection.Signals().Databases()] {
+        return std::make_unique<SignalCsvWriter>(databases);
+    };
+    return StartSession(settings);
+}
+
+bool CaptureControls::StartSession(const CaptureSettings& given)
+{
     if (IsCapturing())
         StopCapture();
     // A new session each time: a failure reported late by the last one is told apart by its sender.
     auto session = std::make_unique<CaptureSession>();
-    CaptureSettings settings;
-    settings.path = path.toStdString();
-    settings.format = format;
+    CaptureSettings settings = given;
     settings.interfaceName = InterfaceName().toStdString();
     settings.rollOverBytes = RollOverBytes();
     if (!session->Start(settings)) {
@@ -211,13 +239,18 @@ void CaptureControls::UpdateStatus()
     m_status->setText(text);
 }
 
-QString CaptureControls::ChooseSavePath(const QString& caption, CaptureFormat& format)
+QString CaptureControls::ChooseSavePath(const QString& caption, CaptureFormat& format, bool& signalCsv)
 {
     QString filter;
     const QString answer = MessageBox::getSaveFileName(this, caption, LastFolder(), SaveFilter(), &filter);
     if (answer.isEmpty())
         return {};
-    const CaptureTarget target = CaptureTargetFor(answer.toStdString(), filter.toStdString());
+    signalCsv = filter == QString::fromUtf8(kSignalCsvLabel);
+    // Signal CSV is no capture format: it goes by the name of Brelvo's CSV, whose extension it has.
+    const CaptureTarget target = CaptureTargetFor(answer.toStdString(),
+        signalCsv ? FormatInfo(CaptureFormat::Csv).label : filter.toStdString());
+    if (signalCsv && target.format != CaptureFormat::Csv)
+        signalCsv = false; // the name says another format ("trace.asc")
     const QString path = QString::fromStdString(target.path);
     if (QFileInfo::exists(path)
         && MessageBox::question(this, tr("%1 已存在。\n要替换它吗？").arg(path)) != QMessageBox::Yes)
@@ -234,8 +267,13 @@ void CaptureControls::OnCaptureCommand()
         return;
     }
     CaptureFormat format = CaptureFormat::CandumpLog;
-    const QString path = ChooseSavePath(tr("开始记录"), format);
-    if (!path.isEmpty())
+    bool signalCsv = false;
+    const QString path = ChooseSavePath(tr("开始记录"), format, signalCsv);
+    if (path.isEmpty())
+        return;
+    if (signalCsv)
+        StartSignalCapture(path);
+    else
         StartCapture(path, format);
 }
 
@@ -248,29 +286,46 @@ QString CaptureControls::OutOfRangeText(uint64_t frames)
     return tr("，%1 帧未写入：标识符超出此格式的范围（标准帧 7FF，扩展帧 1FFFFFFF）").arg(frames);
 }
 
-CaptureExportResult CaptureControls::ExportList(const QString& path, CaptureFormat format) const
+std::vector<CapturedFrame> CaptureControls::ListedFrames() const
 {
     const FrameRowStore& rows = m_connection.Rows();
     std::vector<CapturedFrame> frames;
     frames.reserve(size_t(rows.Count()));
     for (int i = 0; i < rows.Count(); ++i)
         frames.push_back(CapturedFrame { rows.FrameAt(i), rows.WallUsAt(i), 0 });
-    return ExportCapture(path.toStdString(), format, frames, InterfaceName().toStdString());
+    return frames;
+}
+
+CaptureExportResult CaptureControls::ExportList(const QString& path, CaptureFormat format) const
+{
+    return ExportCapture(path.toStdString(), format, ListedFrames(), InterfaceName().toStdString());
+}
+
+CaptureExportResult CaptureControls::ExportSignals(const QString& path, uint64_t* values) const
+{
+    SignalCsvWriter writer(m_connection.Signals().Databases());
+    const CaptureExportResult result = ExportCapture(path.toStdString(), writer, ListedFrames());
+    if (values)
+        *values = writer.Values();
+    return result;
 }
 
 void CaptureControls::OnExportCommand()
 {
     CaptureFormat format = CaptureFormat::CandumpLog;
-    const QString path = ChooseSavePath(tr("导出列表"), format);
+    bool signalCsv = false;
+    const QString path = ChooseSavePath(tr("导出列表"), format, signalCsv);
     if (path.isEmpty())
         return;
-    const CaptureExportResult result = ExportList(path, format);
+    uint64_t values = 0;
+    const CaptureExportResult result = signalCsv ? ExportSignals(path, &values) : ExportList(path, format);
     if (!result.ok()) {
         MessageBox::warning(this, QString::fromStdString(result.error));
         return;
     }
-    const QString text = tr("已导出 %1 帧：%2").arg(result.written).arg(QFileInfo(path).fileName())
-        + OutOfRangeText(result.outOfRange);
+    const QString text = signalCsv
+        ? tr("已导出 %1 帧的 %2 个信号值：%3").arg(result.written).arg(values).arg(QFileInfo(path).fileName())
+        : tr("已导出 %1 帧：%2").arg(result.written).arg(QFileInfo(path).fileName()) + OutOfRangeText(result.outOfRange);
     if (!IsCapturing())
         m_status->setText(text);
     else if (result.outOfRange != 0) // a running capture keeps its line

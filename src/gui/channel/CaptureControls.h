@@ -3,17 +3,21 @@
 // receives into a file other CAN tools read (candump, ASC, pcap, CSV), "导出…" writes what the list
 // holds now, "回放…" opens the replay dialog; beside them the size captures roll over at and what
 // the capture is doing. The same three commands are actions the window's context menu offers.
+// While the window has a signal database, captures and exports may also be "信号 CSV": the
+// frames' decoded signals, one line each (a file of values, never read back or replayed).
 #include <QMetaObject>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "capture/CaptureExport.h"
 #include "capture/CaptureFormat.h"
 
 class CConnection;
 class CaptureSession;
+struct CaptureSettings;
 class QAction;
 class QLabel;
 class QPushButton;
@@ -33,12 +37,17 @@ public:
     // Starts streaming the link's frames into path. False, with the reason in the status line,
     // when the file cannot be created.
     bool StartCapture(const QString& path, CaptureFormat format);
+    // The same, writing the frames' signals as signal CSV, decoded with the window's databases as
+    // they are when it starts.
+    bool StartSignalCapture(const QString& path);
     // Ends the capture; the status line says what was written.
     void StopCapture();
     bool IsCapturing() const;
     // Writes the rows the list holds now: how many, how many the format had no room for, or why
     // nothing was written.
     CaptureExportResult ExportList(const QString& path, CaptureFormat format) const;
+    // Writes the signals of the rows the list holds now as signal CSV; values: the lines written.
+    CaptureExportResult ExportSignals(const QString& path, uint64_t* values = nullptr) const;
 
     // The interface name candump lines carry for this window.
     QString InterfaceName() const;
@@ -61,8 +70,9 @@ public:
     QAction* ReplayAction() const { return m_replayAction; }
     ReplayDialog* Replay() const { return m_replay; } // null until first opened
 
-    // The formats as a save chooser's filter, and the settings key of the roll-over size.
-    static QString SaveFilter();
+    // The formats as a save chooser's filter (signal CSV last, while the window has a database),
+    // and the settings key of the roll-over size.
+    QString SaveFilter() const;
     static QString RollOverKey() { return QStringLiteral("Capture/RollOverMiB"); }
 
 Q_SIGNALS:
@@ -73,7 +83,11 @@ private:
     void ShowCapturing(bool capturing);
     void UpdateStatus();
     static QString OutOfRangeText(uint64_t frames);
-    QString ChooseSavePath(const QString& caption, CaptureFormat& format);
+    // signalCsv: the user chose signal CSV (format is then CSV, for the file names).
+    QString ChooseSavePath(const QString& caption, CaptureFormat& format, bool& signalCsv);
+    bool StartSession(const CaptureSettings& settings);
+    bool HasDatabases() const;
+    std::vector<CapturedFrame> ListedFrames() const;
 
     CConnection& m_connection;
     std::unique_ptr<CaptureSession> m_session;

@@ -7,6 +7,7 @@
 #include "app/InterfaceLanguage.h"
 #include "channel/CConnection.h"
 #include "channel/FrameText.h"
+#include "signals/SignalText.h"
 #include "trace/TimeText.h"
 
 namespace {
@@ -20,8 +21,9 @@ const char* const kTitles[FrameListModel::kColumnCount] = {
     QT_TRANSLATE_NOOP("FrameListModel", "数据"),
     QT_TRANSLATE_NOOP("FrameListModel", "时间"),
     "Δt",
+    QT_TRANSLATE_NOOP("FrameListModel", "报文"),
 };
-constexpr int kWidths[FrameListModel::kColumnCount] = {50, 50, 65, 65, 80, 50, 200, 115, 90};
+constexpr int kWidths[FrameListModel::kColumnCount] = {50, 50, 65, 65, 80, 50, 200, 115, 90, 150};
 
 QString HeaderToolTip(int section, FrameListModel::TimeColumn mode)
 {
@@ -35,6 +37,8 @@ QString HeaderToolTip(int section, FrameListModel::TimeColumn mode)
     }
     if (section == FrameListModel::kDeltaColumn)
         return FrameListModel::tr("与同一方向、同一帧ID的上一帧相隔的秒数；该帧ID的第一帧为空。");
+    if (section == FrameListModel::kMessageColumn)
+        return FrameListModel::tr("帧在本窗口数据库中的报文名；J1939报文附源地址。右键单击表头可隐藏此列。");
     return QString();
 }
 } // namespace
@@ -94,7 +98,8 @@ QVariant FrameListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.column() >= kColumnCount)
         return {};
     if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+        return QVariant::fromValue(Qt::Alignment(
+            index.column() == kMessageColumn ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter));
     if (role != Qt::DisplayRole)
         return {};
     const int row = StoreRowOf(index.row());
@@ -109,6 +114,8 @@ QVariant FrameListModel::data(const QModelIndex& index, int role) const
         const int64_t delta = rows.DeltaUsAt(row);
         return delta == FrameRowStore::kNoDelta ? QString() : SecondsText(delta);
     }
+    case kMessageColumn:
+        return MessageText(rows.FrameAt(row));
     case kColDirection:
     case kColFrameType:
     case kColFrameFormat:
@@ -143,6 +150,29 @@ void FrameListModel::SetTimeMode(TimeColumn mode)
     Q_EMIT headerDataChanged(Qt::Horizontal, kTimeColumn, kTimeColumn);
     if (m_rows > 0)
         Q_EMIT dataChanged(index(0, kTimeColumn), index(m_rows - 1, kTimeColumn), {Qt::DisplayRole});
+}
+
+bool FrameListModel::HasMessageNames() const
+{
+    const auto& databases = m_connection.Signals().Databases();
+    return databases && !databases->Empty();
+}
+
+QString FrameListModel::MessageText(const CanFrame& frame) const
+{
+    // One hash look-up per row shown: nothing is decoded.
+    const auto& databases = m_connection.Signals().Databases();
+    if (!databases)
+        return QString();
+    const uint32_t id = IdentifierOf(frame);
+    const DatabaseMatch match = databases->Find(id, frame.bExtended != 0);
+    return match ? QString::fromStdString(MessageNameText(*match.message, id)) : QString();
+}
+
+void FrameListModel::MessageNamesChanged()
+{
+    if (m_rows > 0)
+        Q_EMIT dataChanged(index(0, kMessageColumn), index(m_rows - 1, kMessageColumn), {Qt::DisplayRole});
 }
 
 int FrameListModel::ColumnWidth(int column)
@@ -335,7 +365,8 @@ int FrameListModel::FindRow(const FrameFilter& query, int from, bool forward) co
 QStringList FrameListModel::HeaderTexts() const
 {
     QStringList texts;
-    for (int c = 0; c < columnCount(); ++c)
+    const int columns = HasMessageNames() ? kColumnCount : kMessageColumn;
+    for (int c = 0; c < columns; ++c)
         texts << headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
     return texts;
 }
@@ -343,7 +374,8 @@ QStringList FrameListModel::HeaderTexts() const
 QStringList FrameListModel::RowTexts(int row) const
 {
     QStringList texts;
-    for (int c = 0; c < columnCount(); ++c)
+    const int columns = HasMessageNames() ? kColumnCount : kMessageColumn;
+    for (int c = 0; c < columns; ++c)
         texts << data(index(row, c), Qt::DisplayRole).toString();
     return texts;
 }

@@ -27,11 +27,13 @@ class CConnection;
 class FrameListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr int kColumnCount = 9;
+    static constexpr int kColumnCount = 10;
     // After the seven columns of every frame: its time and the time since the previous frame of
-    // its direction and identifier.
+    // its direction and identifier, and the name of its message in the window's signal databases
+    // (looked up when shown; the view places it beside the identifier).
     static constexpr int kTimeColumn = 7;
     static constexpr int kDeltaColumn = 8;
+    static constexpr int kMessageColumn = 9;
     using TimeColumn = TraceViewSettings::TimeColumn;
     static constexpr int kDefaultRefreshMs = 30;
 
@@ -70,7 +72,10 @@ public:
     // The next row after `from` (before it, when !forward) whose frame matches, going round the
     // end; from -1 starts at the first (or last) row. -1 when no row matches.
     int FindRow(const FrameFilter& query, int from, bool forward) const;
-    // The column titles and the cell texts of a row, as the view shows them.
+    // The window's databases changed: the message names are looked up again.
+    void MessageNamesChanged();
+    // The column titles and the cell texts of a row, as the view shows them (the message column
+    // only while the window has a database).
     QStringList HeaderTexts() const;
     QStringList RowTexts(int row) const;
 
@@ -96,6 +101,8 @@ private:
     void Scan();
     // The rows the view is told of, from nothing: the source's rows the filter lets through.
     void Rebuild();
+    bool HasMessageNames() const;
+    QString MessageText(const CanFrame& frame) const;
 
     const CConnection& m_connection;
     QTimer m_refresh;

@@ -21,6 +21,7 @@
 #include "channel/FrameFindBar.h"
 #include "channel/FrameListModel.h"
 #include "channel/LinkEventListModel.h"
+#include "signals/FrameSignalsView.h"
 #include "trace/FrameDetails.h"
 #include "trace/TabText.h"
 
@@ -67,6 +68,14 @@ FrameListPanel::FrameListPanel(
     m_details->setBackgroundRole(QPalette::Base);
     m_details->setAutoFillBackground(true);
     m_placeholderColor = m_details->palette().color(QPalette::PlaceholderText);
+    m_frameSignals = new FrameSignalsView(this);
+    m_frameSignals->setFont(fixed);
+    auto* detailsPage = new QWidget(this);
+    auto* detailsLayout = new QHBoxLayout(detailsPage);
+    detailsLayout->setContentsMargins(0, 0, 0, 0);
+    detailsLayout->setSpacing(0);
+    detailsLayout->addWidget(m_details);
+    detailsLayout->addWidget(m_frameSignals, 1);
     ShowDetailsOf(-1);
 
     // The events table is made when its tab is first shown: a window opens with 200 others.
@@ -77,7 +86,7 @@ FrameListPanel::FrameListPanel(
 
     m_tabs = new QTabWidget(this);
     m_tabs->setDocumentMode(true);
-    m_tabs->addTab(m_details, tr("帧详情"));
+    m_tabs->addTab(detailsPage, tr("帧详情"));
     m_tabs->addTab(m_eventsPage, tr("连接事件"));
 
     m_splitter = new QSplitter(Qt::Vertical, this);
@@ -193,9 +202,17 @@ void FrameListPanel::ShowDetailsOf(int row)
         m_details->setPalette(p);
         m_details->setText(FrameDetailText(frame));
         m_showingFrame = true;
+        m_frameSignals->Show(&frame, m_connection.Signals().Databases());
     } else {
         ShowDetailsNote(DetailsPlaceholder());
     }
+}
+
+void FrameListPanel::RefreshDetails()
+{
+    const QModelIndex current = m_list->currentIndex();
+    if (m_showingFrame || current.isValid())
+        ShowDetailsOf(current.isValid() ? current.row() : -1);
 }
 
 void FrameListPanel::ShowDetailsNote(const QString& text)
@@ -205,6 +222,7 @@ void FrameListPanel::ShowDetailsNote(const QString& text)
     m_details->setPalette(p);
     m_details->setText(text);
     m_showingFrame = false;
+    m_frameSignals->Show(nullptr, nullptr);
 }
 
 QString FrameListPanel::DetailsText() const

@@ -1,7 +1,7 @@
 #pragma once
 // Everything around the connection window's frame list: the filter bar with the pause, follow and
 // find controls above it, the find bar, and below it a pane of tabs, the selected frame's details
-// and the link's events (the window adds its framing diagnostics beside them). Ctrl+C on the list copies the selected rows as tab-separated
+// (with its decoded signals beside them when the window has a database) and the link's events (the window adds its framing diagnostics beside them). Ctrl+C on the list copies the selected rows as tab-separated
 // text with a header line.
 //
 // The list follows the newest row unless "跟随最新" is off or the view is paused; a row found by
@@ -15,6 +15,7 @@ class CConnection;
 class FrameFilterBar;
 class FrameFindBar;
 class FrameListModel;
+class FrameSignalsView;
 class LinkEventListModel;
 class QCheckBox;
 class QLabel;
@@ -44,6 +45,10 @@ public:
     QLabel* DetailsView() const { return m_details; }
     // The selected frame's details as shown; empty while no frame is selected.
     QString DetailsText() const;
+    // The selected frame's signals, beside its details.
+    FrameSignalsView* FrameSignals() const { return m_frameSignals; }
+    // Shows the current frame's details again (the window's databases changed).
+    void RefreshDetails();
     // What the details pane says when the current frame left the list.
     static QString FrameLeftText();
     QTableView* EventList(); // made on first use, or when its tab is first shown
@@ -73,6 +78,7 @@ private:
     QSplitter* m_splitter = nullptr;
     QTabWidget* m_tabs = nullptr;
     QLabel* m_details = nullptr;
+    FrameSignalsView* m_frameSignals = nullptr;
     QColor m_placeholderColor;
     QWidget* m_eventsPage = nullptr;
     QTableView* m_events = nullptr;

@@ -6,6 +6,7 @@
 
 #include "app/InterfaceLanguage.h"
 #include "channel/CConnection.h"
+#include "signals/SignalText.h"
 #include "trace/TimeText.h"
 
 namespace {
@@ -15,6 +16,7 @@ const char* const kTitles[IdStatisticsModel::kColumnCount] = {
     QT_TRANSLATE_NOOP("IdStatisticsModel", "帧类型"),
     QT_TRANSLATE_NOOP("IdStatisticsModel", "帧格式"),
     QT_TRANSLATE_NOOP("IdStatisticsModel", "帧ID"),
+    QT_TRANSLATE_NOOP("IdStatisticsModel", "报文"),
     QT_TRANSLATE_NOOP("IdStatisticsModel", "帧数"),
     QT_TRANSLATE_NOOP("IdStatisticsModel", "速率(帧/秒)"),
     QT_TRANSLATE_NOOP("IdStatisticsModel", "最小周期(ms)"),
@@ -25,7 +27,7 @@ const char* const kTitles[IdStatisticsModel::kColumnCount] = {
     QT_TRANSLATE_NOOP("IdStatisticsModel", "最后时间"),
 };
 // The periods are wide enough for their English headers ("Min period (ms)").
-constexpr int kWidths[IdStatisticsModel::kColumnCount] = { 50, 65, 65, 80, 90, 90, 112, 112, 112, 50, 200, 115 };
+constexpr int kWidths[IdStatisticsModel::kColumnCount] = { 50, 65, 65, 80, 150, 90, 90, 112, 112, 112, 50, 200, 115 };
 
 QString Milliseconds(int64_t us)
 {
@@ -127,6 +129,8 @@ QString IdStatisticsModel::CellText(int row, int column) const
         return e.IsRemote() ? tr("远程帧") : tr("数据帧");
     case kIdentifier:
         return QStringLiteral("%1").arg(e.Identifier(), 8, 16, QLatin1Char('0'));
+    case kMessage:
+        return MessageText(m_rows[size_t(row)]);
     case kCount:
         return QString::number(e.count);
     case kRate:
@@ -155,12 +159,31 @@ QVariant IdStatisticsModel::data(const QModelIndex& index, int role) const
     if (role == Qt::DisplayRole)
         return CellText(index.row(), index.column());
     if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+        return QVariant::fromValue(Qt::Alignment(
+            index.column() == kMessage ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter));
     if (role == ChangedBytesRole && index.column() == kData && m_rows[size_t(index.row())] != kOthers) {
         const IdStatistics::Entry& e = m_connection.Statistics().At(m_rows[size_t(index.row())]);
         return uint(IdStatistics::ChangedBytes(e, m_connection.Clock().NowUs()));
     }
     return {};
+}
+
+QString IdStatisticsModel::MessageText(int entry) const
+{
+    const auto& databases = m_connection.Signals().Databases();
+    if (!databases)
+        return QString();
+    const IdStatistics::Entry& e = m_connection.Statistics().At(entry);
+    const DatabaseMatch match = databases->Find(e.Identifier(), e.IsExtended());
+    return match ? QString::fromStdString(MessageNameText(*match.message, e.Identifier())) : QString();
+}
+
+void IdStatisticsModel::MessageNamesChanged()
+{
+    if (!m_rows.empty())
+        Q_EMIT dataChanged(index(0, kMessage), index(int(m_rows.size()) - 1, kMessage), { Qt::DisplayRole });
+    if (m_sortColumn == kMessage)
+        SortRows();
 }
 
 void IdStatisticsModel::SetRefreshing(bool on)
@@ -246,6 +269,8 @@ bool IdStatisticsModel::Less(int a, int b) const
         return x.IsRemote() < y.IsRemote();
     case kIdentifier:
         return x.Identifier() < y.Identifier();
+    case kMessage:
+        return MessageText(a) < MessageText(b);
     case kCount:
         return x.count < y.count;
     case kRate:

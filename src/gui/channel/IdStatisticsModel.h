@@ -21,6 +21,7 @@ public:
         kFrameType,
         kFrameFormat,
         kIdentifier,
+        kMessage, // the name in the window's signal databases (looked up when shown)
         kCount,
         kRate,
         kMinPeriod,
@@ -54,11 +55,14 @@ public:
 
     // Text of a cell, as shown.
     QString CellText(int row, int column) const;
+    // The window's databases changed: the message names are looked up again.
+    void MessageNamesChanged();
 
 private:
     static constexpr int kOthers = -1; // the row of identifiers past the bound
     void SortRows();
     bool Less(int a, int b) const;
+    QString MessageText(int entry) const;
 
     const CConnection& m_connection;
     QTimer m_timer;

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -15,9 +16,21 @@
 #include "channel/CConnection.h"
 #include "channel/ChangedBytesDelegate.h"
 #include "channel/FrameListModel.h"
+#include "channel/FrameText.h"
 #include "channel/IdStatisticsModel.h"
+#include "signals/SignalListModel.h"
+#include "signals/SignalView.h"
 
 namespace {
+
+// Per user, like the other column choices: whether the frame list shows "报文" (when the window
+// has a database; without one the column would stay empty and is never shown).
+const QString kMessageColumnKey = QStringLiteral("FrameList/MessageColumn");
+
+bool MessageColumnWanted()
+{
+    return QSettings().value(kMessageColumnKey, true).toBool();
+}
 
 QString BitRateText(int bitRate)
 {
@@ -46,11 +59,20 @@ TraceView::TraceView(CConnection& connection, QTableView* frameList, FrameListMo
     };
     m_listButton = toggle(QT_TR_NOOP("列表"), QT_TR_NOOP("逐帧列出发送和接收的帧"));
     m_byIdButton = toggle(QT_TR_NOOP("按ID"), QT_TR_NOOP("每个方向、帧类型、帧格式和帧ID一行：帧数、速率、周期、最后数据"));
+    m_signalsButton = toggle(QT_TR_NOOP("信号"), QT_TR_NOOP("按数据库解码的每个信号一行：最新值、最小值、最大值、次数"));
     auto* group = new QButtonGroup(this);
     group->setExclusive(true);
     group->addButton(m_listButton);
     group->addButton(m_byIdButton);
+    group->addButton(m_signalsButton);
     m_listButton->setChecked(true);
+
+    m_databasesButton = new QToolButton(this);
+    m_databasesButton->setText(tr("数据库…"));
+    m_databasesButton->setToolTip(tr("本窗口用来解码信号的 .dbc 数据库文件"));
+    m_databasesButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_databaseLine = new QLabel(this);
+    m_databaseLine->setTextFormat(Qt::PlainText);
 
     m_bitRate = new QComboBox(this);
     for (int rate : BusLoad::kBitRates)
@@ -65,7 +87,12 @@ TraceView::TraceView(CConnection& connection, QTableView* frameList, FrameListMo
     bar->setSpacing(0);
     bar->addWidget(m_listButton);
     bar->addWidget(m_byIdButton);
-    bar->addStretch(1);
+    bar->addWidget(m_signalsButton);
+    bar->addSpacing(12);
+    bar->addWidget(m_databaseLine, 1);
+    bar->addSpacing(6);
+    bar->addWidget(m_databasesButton);
+    bar->addSpacing(12);
     bar->addWidget(bitRateLabel);
     bar->addSpacing(4);
     bar->addWidget(m_bitRate);
@@ -89,11 +116,56 @@ TraceView::TraceView(CConnection& connection, QTableView* frameList, FrameListMo
         ShowView(TraceViewSettings::View::ById);
         Q_EMIT settingsEdited();
     });
+    connect(m_signalsButton, &QToolButton::clicked, this, [this] {
+        ShowView(TraceViewSettings::View::Signals);
+        Q_EMIT settingsEdited();
+    });
+    connect(m_databasesButton, &QToolButton::clicked, this, &TraceView::databasesRequested);
     connect(m_bitRate, &QComboBox::activated, this, &TraceView::OnBitRateChosen);
     QHeaderView* header = frameList->horizontalHeader();
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header, &QHeaderView::customContextMenuRequested, this, &TraceView::ShowTimeMenu);
+    // The message column sits beside the identifier, whatever its place in the model.
+    header->moveSection(FrameListModel::kMessageColumn, kColIdentifier + 1);
+    DatabasesChanged(false);
     UpdateRefreshing();
+}
+
+SignalView* TraceView::Signals()
+{
+    if (m_signals)
+        return m_signals;
+    m_signals = new SignalView(m_connection, this);
+    m_signals->Table()->setFont(m_frameList->font());
+    m_signals->Table()->verticalHeader()->setDefaultSectionSize(
+        m_frameList->verticalHeader()->defaultSectionSize());
+    m_signals->SetHasDatabases(m_databasesLoaded);
+    m_stack->addWidget(m_signals);
+    return m_signals;
+}
+
+void TraceView::DatabasesChanged(bool loaded)
+{
+    m_databasesLoaded = loaded;
+    // The signals the views show came from the databases before: they start afresh.
+    if (m_signals) {
+        m_signals->Model()->Reset();
+        m_signals->SetHasDatabases(loaded);
+    }
+    m_frameModel->MessageNamesChanged();
+    m_idModel->MessageNamesChanged();
+    m_frameList->setColumnHidden(FrameListModel::kMessageColumn, !(loaded && MessageColumnWanted()));
+    if (m_idList)
+        m_idList->setColumnHidden(IdStatisticsModel::kMessage, !loaded);
+}
+
+void TraceView::ShowDatabaseState(const QString& text, const QString& toolTip, bool problem)
+{
+    QPalette p = m_databaseLine->palette();
+    p.setColor(QPalette::WindowText, problem ? QColor(0xC0, 0x00, 0x00) : palette().color(QPalette::WindowText));
+    m_databaseLine->setPalette(p);
+    m_databaseLine->setText(text);
+    m_databaseLine->setToolTip(toolTip);
 }
 
 QTableView* TraceView::IdList()
@@ -118,6 +190,7 @@ QTableView* TraceView::IdList()
     m_idList->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     for (int c = 0; c < IdStatisticsModel::kColumnCount; ++c)
         m_idList->setColumnWidth(c, IdStatisticsModel::ColumnWidth(c));
+    m_idList->setColumnHidden(IdStatisticsModel::kMessage, !m_databasesLoaded);
     m_idList->setSortingEnabled(true);
     m_idList->sortByColumn(IdStatisticsModel::kIdentifier, Qt::AscendingOrder);
 
@@ -129,8 +202,10 @@ TraceViewSettings TraceView::Settings() const
 {
     TraceViewSettings s;
     s.busBitRate = m_connection.BusBitRate();
-    s.view = m_stack->currentWidget() == m_idList ? TraceViewSettings::View::ById
-                                                  : TraceViewSettings::View::List;
+    const QWidget* shown = m_stack->currentWidget();
+    s.view = shown == m_idList ? TraceViewSettings::View::ById
+        : shown == m_signals   ? TraceViewSettings::View::Signals
+                               : TraceViewSettings::View::List;
     s.timeColumn = m_frameModel->TimeMode();
     return s;
 }
@@ -147,9 +222,20 @@ void TraceView::ApplySettings(const TraceViewSettings& settings)
 
 void TraceView::ShowView(TraceViewSettings::View view)
 {
-    const bool byId = view == TraceViewSettings::View::ById;
-    (byId ? m_byIdButton : m_listButton)->setChecked(true);
-    m_stack->setCurrentWidget(byId ? static_cast<QWidget*>(IdList()) : m_listPage);
+    switch (view) {
+    case TraceViewSettings::View::ById:
+        m_byIdButton->setChecked(true);
+        m_stack->setCurrentWidget(IdList());
+        break;
+    case TraceViewSettings::View::Signals:
+        m_signalsButton->setChecked(true);
+        m_stack->setCurrentWidget(Signals());
+        break;
+    case TraceViewSettings::View::List:
+        m_listButton->setChecked(true);
+        m_stack->setCurrentWidget(m_listPage);
+        break;
+    }
     UpdateRefreshing();
 }
 
@@ -158,6 +244,8 @@ void TraceView::UpdateRefreshing()
     // Only a table that can be seen is refreshed; its data stays current regardless. The frame
     // list out of sight is told of its rows less often.
     m_idModel->SetRefreshing(isVisible() && m_stack->currentWidget() == m_idList);
+    if (m_signals)
+        m_signals->SetRefreshing(isVisible() && m_stack->currentWidget() == m_signals);
     m_frameModel->SetInSight(isVisible() && m_stack->currentWidget() == m_listPage);
 }
 
@@ -203,5 +291,12 @@ void TraceView::ShowTimeMenu(const QPoint& pos)
     };
     add(tr("时间：自链路启动起的秒数"), TimeColumn::SinceStart);
     add(tr("时间：时刻（时:分:秒.毫秒）"), TimeColumn::WallClock);
+    menu.addSeparator();
+    QAction* message = menu.addAction(tr("显示“报文”列（有数据库时）"), this, [this](bool on) {
+        QSettings().setValue(kMessageColumnKey, on);
+        m_frameList->setColumnHidden(FrameListModel::kMessageColumn, !(m_databasesLoaded && on));
+    });
+    message->setCheckable(true);
+    message->setChecked(MessageColumnWanted());
     menu.exec(m_frameList->horizontalHeader()->mapToGlobal(pos));
 }

@@ -1,5 +1,6 @@
 // The judgements of plan steps that need no link: window counters and a test's exact counts in
-// 64 bits (a long run passes 2^32 frames), and when a finished rate search fails its step.
+// 64 bits (a long run passes 2^32 frames), when a finished rate search fails its step, and a
+// signal's last value against an expect_signal step.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -144,5 +145,75 @@ INSTANTIATE_TEST_SUITE_P(Table, RateSearchVerdict,
             "no rate passed: at 1000 frames/s max_latency_p99_ms: latency p99 42.000 ms is above 1 ms" },
         SearchCase { "EndedEarly", { true }, true, -1, "ended early" }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An expect_signal step's verdict on a last value: the scaling's rounding never decides a limit
+// (0.1 * 3 is 0.30000000000000004, and still at most 0.3), and a failure names the value seen.
+struct SignalCase {
+    const char* name;
+    double physical; // the last value; a value text when `text` is set
+    const char* text;
+    SignalExpectation expected;
+    const char* reason; // null: passes
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SignalVerdict : public ::testing::TestWithParam<SignalCase> { };
+
+TEST_P(SignalVerdict, EveryConditionOnTheLastValue)
+{
+    const SignalCase& c = GetParam();
+    MessageDef message;
+    message.name = "M";
+    SignalDef signal;
+    signal.name = "S";
+    signal.unit = "V";
+    const std::string text = c.text ? c.text : "";
+    SignalEntry entry;
+    entry.message = &message;
+    entry.signal = &signal;
+    entry.physical = c.physical;
+    entry.text = c.text ? &text : nullptr;
+    SignalExpectation expected = c.expected;
+    expected.message = QStringLiteral("M");
+    expected.signal = QStringLiteral("S");
+    const QString reason = JudgeSignal(expected, &entry, 0);
+    EXPECT_EQ(reason, c.reason ? QString::fromUtf8(c.reason) : QString());
+}
+
+SignalExpectation Expect(std::optional<double> min, std::optional<double> max, std::optional<double> equals,
+    std::optional<QString> text = {})
+{
+    return { QString(), QString(), min, max, equals, text };
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SignalVerdict,
+    ::testing::Values(SignalCase { "NoConditionSeen", 7, nullptr, Expect({}, {}, {}), nullptr },
+        SignalCase { "RoundedScalingAtMax", 0.1 * 3, nullptr, Expect({}, 0.3, {}), nullptr },
+        SignalCase { "RoundedScalingEquals", 0.4 * 3, nullptr, Expect({}, {}, 1.2), nullptr },
+        SignalCase { "AtMin", -40, nullptr, Expect(-40.0, {}, {}), nullptr },
+        SignalCase { "BelowMin", 2500, nullptr, Expect(3000.0, {}, {}), "M.S = 2500 V, expected ≥ 3000" },
+        SignalCase { "AboveMax", 4.25, nullptr, Expect(0.0, 4.2, {}), "M.S = 4.25 V, expected ≤ 4.2" },
+        SignalCase { "NotEqual", 1.5, nullptr, Expect({}, {}, 1.25), "M.S = 1.5 V, expected = 1.25" },
+        SignalCase { "OtherText", 3, "D", Expect({}, {}, {}, QStringLiteral("P")),
+            "M.S = 3 V (D), expected text 'P'" },
+        SignalCase { "NoTextAtAll", 9, nullptr, Expect({}, {}, {}, QStringLiteral("P")),
+            "M.S = 9 V, expected text 'P'" },
+        SignalCase { "TwoMissed", 3, "D", Expect({}, 2.0, {}, QStringLiteral("P")),
+            "M.S = 3 V (D), expected ≤ 2 and text 'P'" },
+        SignalCase { "AllMet", 3, "D", Expect(1.0, 3.0, 3.0, QStringLiteral("D")), nullptr }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SignalVerdictNeverSeen, SaysHowLongItWaited)
+{
+    SignalExpectation expected;
+    expected.message = QStringLiteral("EngineData");
+    expected.signal = QStringLiteral("Speed");
+    EXPECT_EQ(JudgeSignal(expected, nullptr, 0), QStringLiteral("EngineData.Speed never seen"));
+    EXPECT_EQ(JudgeSignal(expected, nullptr, 2), QStringLiteral("EngineData.Speed never seen in 2 s"));
+}
 
 } // namespace

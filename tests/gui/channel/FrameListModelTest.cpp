@@ -52,16 +52,18 @@ protected:
 TEST_F(FrameList, ShapeHeadersAndWidths)
 {
     EXPECT_EQ(model.rowCount(), 0) << "one row per stored frame";
-    EXPECT_EQ(model.columnCount(), 9);
+    EXPECT_EQ(model.columnCount(), 10);
     Receive(Record13(false, false, 1, {1}));
     model.Flush();
     ASSERT_EQ(model.rowCount(), 1);
-    const char* titles[] = {"序号", "方向", "帧类型", "帧格式", "帧ID", "长度", "数据", "时间", "Δt"};
-    const int widths[] = {50, 50, 65, 65, 80, 50, 200, 115, 90};
-    for (int c = 0; c < 9; ++c) {
+    const char* titles[] = {"序号", "方向", "帧类型", "帧格式", "帧ID", "长度", "数据", "时间", "Δt", "报文"};
+    const int widths[] = {50, 50, 65, 65, 80, 50, 200, 115, 90, 150};
+    for (int c = 0; c < 10; ++c) {
         EXPECT_EQ(model.headerData(c, Qt::Horizontal).toString(), QString::fromUtf8(titles[c]));
         EXPECT_EQ(FrameListModel::ColumnWidth(c), widths[c]);
-        EXPECT_EQ(model.index(0, c).data(Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignCenter);
+        // Names are read from their start; every other cell is centred.
+        EXPECT_EQ(model.index(0, c).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
+            c == FrameListModel::kMessageColumn ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
     }
 }
 

@@ -138,6 +138,33 @@ std::string Utf8ToGb18030(std::string_view utf8)
     return Utf8ToGb18030(utf8, QtKnowsGb18030() ? Gb18030Converter::Qt : Gb18030Converter::Iconv);
 }
 
+std::string Windows1252ToUtf8(std::string_view bytes)
+{
+    // 0x80..0x9F; the rest of the code page is Latin-1, whose bytes are their code points.
+    static constexpr char16_t kHigh[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152,
+        0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122,
+        0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    };
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (const char byte : bytes) {
+        const auto b = static_cast<unsigned char>(byte);
+        const char32_t c = b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : b;
+        if (c < 0x80) {
+            out.push_back(char(c));
+        } else if (c < 0x800) {
+            out.push_back(char(0xC0 | (c >> 6)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(char(0xE0 | (c >> 12)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
 std::string DecodeText(std::string_view stored, TextEncoding encoding)
 {
     return encoding == TextEncoding::Gb18030 ? Gb18030ToUtf8(stored) : std::string(stored);

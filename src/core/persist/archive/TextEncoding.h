@@ -18,6 +18,9 @@ TextEncoding DetectTextEncoding(std::string_view bytes);
 
 // GB18030 to UTF-8. A byte sequence that is not GB18030 becomes U+FFFD.
 std::string Gb18030ToUtf8(std::string_view bytes);
+// Windows-1252 (what Western Windows tools write) to UTF-8; every byte has a character (the five
+// bytes the code page leaves free become the C1 controls of the same number, as browsers read them).
+std::string Windows1252ToUtf8(std::string_view bytes);
 // UTF-8 to GB18030; every character has a GB18030 form. Invalid UTF-8 becomes U+FFFD.
 std::string Utf8ToGb18030(std::string_view utf8);
 

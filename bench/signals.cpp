@@ -1,0 +1,188 @@
+// Signal databases: reading a generated database of 5,000 messages and 50,000 signals, the same
+// file read by python3-canmatrix (one run, after the Google Benchmark cases), decoding one frame
+// of an 8-signal message (Intel and Motorola), and the signal store's whole work per frame.
+//
+//   bench_signals                      the cases, then the canmatrix comparison
+//   bench_signals --no_canmatrix       only the Google Benchmark cases
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "BenchDatabase.h"
+#include "capture/CapturedFrame.h"
+#include "signals/DbcReader.h"
+#include "signals/SignalStore.h"
+
+namespace {
+
+constexpr int kMessages = 5000; // ten signals each
+
+const std::string& BigDbc()
+{
+    static const std::string text = GenerateBenchDbc(kMessages, false);
+    return text;
+}
+
+void BM_ReadDbc(benchmark::State& state)
+{
+    const std::string& text = BigDbc();
+    size_t signals = 0;
+    for (auto _ : state) {
+        const DbcReadResult read = ReadDbc(text);
+        signals = read.database->SignalCount();
+        benchmark::DoNotOptimize(read.database.get());
+    }
+    state.counters["signals"] = double(signals);
+    state.counters["MiB"] = double(text.size()) / (1 << 20);
+}
+
+// Eight signals of 8 bits in one byte order, scaled, with value texts on two of them.
+std::shared_ptr<const Database> EightSignals(bool intel)
+{
+    std::string text = "BO_ 256 Eight: 8 X\n";
+    for (int s = 0; s < 8; ++s) {
+        // Odd places that cross byte boundaries (3, 11, 19, …; the last one ends the frame),
+        // counted from the top of byte 0 for Motorola.
+        const int position = s < 7 ? s * 8 + 3 : 56;
+        const int start = intel ? position : (position / 8) * 8 + 7 - position % 8;
+        text += " SG_ S" + std::to_string(s) + " : " + std::to_string(start) + "|8@"
+            + (intel ? "1" : "0") + (s % 2 ? "-" : "+") + " (0.5,-10) [0|100] \"\" X\n";
+    }
+    text += "VAL_ 256 S0 0 \"Zero\" 1 \"One\" 255 \"SNA\" ;\nVAL_ 256 S3 -1 \"Err\" ;\n";
+    return ReadDbc(text).database;
+}
+
+std::vector<std::array<uint8_t, 8>> RandomData(size_t count)
+{
+    std::mt19937 rng(7);
+    std::vector<std::array<uint8_t, 8>> data(count);
+    for (auto& d : data)
+        for (uint8_t& b : d)
+            b = uint8_t(rng());
+    return data;
+}
+
+// state.range(0): 1 Intel, 0 Motorola.
+void BM_DecodeEightSignals(benchmark::State& state)
+{
+    const auto db = EightSignals(state.range(0) == 1);
+    const MessageDef& m = db->Messages().front();
+    const auto data = RandomData(256);
+    DecodedSignal out[8];
+    size_t i = 0;
+    size_t values = 0;
+    for (auto _ : state) {
+        values += DecodeSignals(m, data[i++ & 255].data(), 8, out);
+        benchmark::DoNotOptimize(out);
+    }
+    benchmark::DoNotOptimize(values);
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+// Look-up, decode and store of one frame, as the connection does it, with the big database.
+void BM_StoreAddFrame(benchmark::State& state)
+{
+    DatabaseFile file;
+    file.database = ReadDbc(BigDbc()).database;
+    SignalStore store;
+    store.SetDatabases(std::make_shared<const SignalDatabases>(std::vector<DatabaseFile> { file }));
+    const auto data = RandomData(256);
+    std::vector<CanFrame> frames(4096);
+    std::mt19937 rng(9);
+    for (size_t k = 0; k < frames.size(); ++k) {
+        CanFrame& f = frames[k];
+        SetIdentifier(f, uint32_t(rng() % 2048)); // the standard identifiers of the database
+        f.nLen = 8;
+        std::memcpy(f.byData, data[k & 255].data(), 8);
+    }
+    size_t i = 0;
+    for (auto _ : state)
+        store.AddFrame(frames[i++ & 4095], int64_t(i));
+    state.counters["entries"] = double(store.Entries().size());
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+// The same file read by python3-canmatrix in one run, against the best of 5 runs of ReadDbcFile.
+void CompareWithCanmatrix()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.dbc"));
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(BigDbc().data(), qint64(BigDbc().size())) != qint64(BigDbc().size())) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return;
+        }
+    }
+    using Clock = std::chrono::steady_clock;
+    double oursMs = 1e300;
+    size_t signals = 0;
+    for (int run = 0; run < 5; ++run) {
+        const auto start = Clock::now();
+        const DbcReadResult read = ReadDbcFile(path);
+        oursMs = std::min(oursMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        signals = read.database ? read.database->SignalCount() : 0;
+    }
+    const QString script = QStringLiteral(
+        "import sys, time\n"
+        "t0 = time.perf_counter()\n"
+        "import canmatrix.formats\n"
+        "t1 = time.perf_counter()\n"
+        "db = canmatrix.formats.loadp_flat(sys.argv[1])\n"
+        "t2 = time.perf_counter()\n"
+        "print(len(db.frames), sum(len(f.signals) for f in db.frames), t1 - t0, t2 - t1)\n");
+    QProcess python;
+    const auto start = Clock::now();
+    python.start(QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), script, path });
+    if (!python.waitForFinished(600000) || python.exitCode() != 0) {
+        std::fprintf(stderr, "canmatrix run failed (python3-canmatrix installed?): %s\n",
+            python.readAllStandardError().constData());
+        return;
+    }
+    const double processS = std::chrono::duration<double>(Clock::now() - start).count();
+    int frames = 0, theirSignals = 0;
+    double importS = 0, loadS = 0;
+    std::sscanf(python.readAllStandardOutput().constData(), "%d %d %lf %lf", &frames, &theirSignals, &importS, &loadS);
+    std::printf("\nDatabase of %d messages, %zu signals, %.1f MiB:\n", kMessages, signals,
+        double(BigDbc().size()) / (1 << 20));
+    std::printf("  Brelvo ReadDbcFile (best of 5):      %10.1f ms\n", oursMs);
+    std::printf("  canmatrix loadp_flat (%d frames, %d signals): %10.1f ms (import %.0f ms, whole process %.0f ms)\n",
+        frames, theirSignals, loadS * 1000, importS * 1000, processS * 1000);
+    std::printf("  canmatrix / Brelvo: %.0fx (load alone), %.0fx (whole process)\n", loadS * 1000 / oursMs,
+        processS * 1000 / oursMs);
+}
+
+} // namespace
+
+BENCHMARK(BM_ReadDbc)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_DecodeEightSignals)->ArgNames({ "intel" })->Arg(1)->Arg(0);
+BENCHMARK(BM_StoreAddFrame);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    bool canmatrix = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no_canmatrix") == 0) {
+            canmatrix = false;
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc;
+            break;
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (canmatrix)
+        CompareWithCanmatrix();
+    return 0;
+}

@@ -1,0 +1,71 @@
+#include "signals/SignalStore.h"
+
+void SignalStore::SetDatabases(std::shared_ptr<const SignalDatabases> databases)
+{
+    m_entries.clear();
+    m_active = databases && !databases->Empty();
+    m_databases = m_active ? std::move(databases) : nullptr;
+    m_slots.assign(m_active ? m_databases->SignalCount() : 0, -1);
+    m_decoded.assign(m_active ? m_databases->MaxSignalsPerMessage() : 0, DecodedSignal {});
+    ++m_changes;
+}
+
+void SignalStore::Clear()
+{
+    m_entries.clear();
+    std::fill(m_slots.begin(), m_slots.end(), -1);
+    ++m_changes;
+}
+
+bool SignalStore::AddFrame(const CanFrame& frame, int64_t timeUs)
+{
+    if (!m_active || frame.bRemote)
+        return false;
+    const uint32_t id = IdentifierOf(frame);
+    const DatabaseMatch match = m_databases->Find(id, frame.bExtended != 0);
+    if (!match)
+        return false;
+    const size_t length = frame.nLen > 8 ? 8 : frame.nLen;
+    const size_t n = DecodeSignals(*match.message, frame.byData, length, m_decoded);
+    Update(match, std::span<const DecodedSignal>(m_decoded.data(), n), id, timeUs, frame.bSend != 0);
+    return true;
+}
+
+void SignalStore::Update(const DatabaseMatch& match, std::span<const DecodedSignal> values, uint32_t identifier,
+    int64_t timeUs, bool sent)
+{
+    if (values.empty() || !m_active)
+        return;
+    const MessageDef& message = *match.message;
+    const size_t base = size_t(m_databases->SignalBase(match.database)) + message.firstSignal;
+    for (const DecodedSignal& v : values) {
+        const size_t slotIndex = base + v.signal;
+        if (slotIndex >= m_slots.size() || v.signal >= message.signals.size())
+            continue;
+        int32_t& slot = m_slots[slotIndex];
+        if (slot < 0) {
+            slot = int32_t(m_entries.size());
+            SignalEntry fresh;
+            fresh.message = &message;
+            fresh.signal = &message.signals[v.signal];
+            fresh.database = match.database;
+            fresh.minimum = fresh.maximum = v.physical;
+            m_entries.push_back(fresh);
+        }
+        SignalEntry& e = m_entries[size_t(slot)];
+        e.identifier = identifier;
+        e.raw = v.raw;
+        e.physical = v.physical;
+        e.text = v.text;
+        // A NaN (a float signal may carry one) is kept only until a number comes.
+        if (v.physical < e.minimum || e.minimum != e.minimum)
+            e.minimum = v.physical;
+        if (v.physical > e.maximum || e.maximum != e.maximum)
+            e.maximum = v.physical;
+        ++e.count;
+        e.timeUs = timeUs;
+        e.sent = sent;
+        e.outOfRange = v.outOfRange;
+    }
+    ++m_changes;
+}
