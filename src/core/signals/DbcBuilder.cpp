@@ -101,17 +101,17 @@ void DbcBuilder::Message(std::string_view text, uint64_t line)
     m_haveMessage = true;
     m_skipSignals = true;
     DbcCursor c(text);
-    auto rawId = c.Unsigned();
+    const auto number = c.Unsigned();
     // "BO_ 0x10 …": a number must end where the name begins.
-    if (rawId && c.Position() < text.size() && !DbcCursor::IsSpace(text[c.Position()]))
-        rawId.reset();
+    const bool numberEnds = c.Position() >= text.size() || DbcCursor::IsSpace(text[c.Position()]);
+    const uint64_t rawId = number.value_or(0);
     const std::string_view name = c.Name();
     // Tools keep signals that belong to no message under this pseudo message; it is no frame.
     if (name == kIndependentSignals)
         return;
-    const bool extended = rawId && (*rawId & 0x80000000u);
-    const uint64_t id = rawId ? (*rawId & 0x7FFFFFFFu) : 0;
-    if (!rawId || *rawId > 0xFFFFFFFFu || (extended && id > 0x1FFFFFFF)) {
+    const bool extended = (rawId & 0x80000000u) != 0;
+    const uint64_t id = rawId & 0x7FFFFFFFu;
+    if (!number || !numberEnds || rawId > 0xFFFFFFFFu || (extended && id > 0x1FFFFFFF)) {
         Problem(line, With("报文 ID 无效", name));
         return;
     }
@@ -125,7 +125,7 @@ void DbcBuilder::Message(std::string_view text, uint64_t line)
         Problem(line, With("报文定义无效", name));
         return;
     }
-    if (m_messageByRawId.count(*rawId)) {
+    if (m_messageByRawId.count(rawId)) {
         Problem(line, With("报文 ID 重复, 此报文被忽略", name));
         return;
     }
@@ -138,7 +138,7 @@ void DbcBuilder::Message(std::string_view text, uint64_t line)
     m.dlc = uint8_t(std::min<uint64_t>(*dlc, 64));
     if (sender != kNoNode)
         m.sender = sender;
-    m_messageByRawId.emplace(*rawId, uint32_t(m_content.messages.size()));
+    m_messageByRawId.emplace(rawId, uint32_t(m_content.messages.size()));
     m_content.messages.push_back(std::move(m));
     m_extra.push_back({});
     m_extra.back().line = line;
