@@ -105,8 +105,10 @@ void BM_StoreAddFrame(benchmark::State& state)
         std::memcpy(f.byData, data[k & 255].data(), 8);
     }
     size_t i = 0;
-    for (auto _ : state)
-        store.AddFrame(frames[i++ & 4095], int64_t(i));
+    for (auto _ : state) {
+        store.AddFrame(frames[i & 4095], int64_t(i));
+        ++i;
+    }
     state.counters["entries"] = double(store.Entries().size());
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
@@ -151,7 +153,9 @@ void CompareWithCanmatrix()
     const double processS = std::chrono::duration<double>(Clock::now() - start).count();
     int frames = 0, theirSignals = 0;
     double importS = 0, loadS = 0;
-    std::sscanf(python.readAllStandardOutput().constData(), "%d %d %lf %lf", &frames, &theirSignals, &importS, &loadS);
+    // canmatrix prints which of its formats it lacks before our line: ours is the last one.
+    const QList<QByteArray> lines = python.readAllStandardOutput().trimmed().split('\n');
+    std::sscanf(lines.last().constData(), "%d %d %lf %lf", &frames, &theirSignals, &importS, &loadS);
     std::printf("\nDatabase of %d messages, %zu signals, %.1f MiB:\n", kMessages, signals,
         double(BigDbc().size()) / (1 << 20));
     std::printf("  Brelvo ReadDbcFile (best of 5):      %10.1f ms\n", oursMs);

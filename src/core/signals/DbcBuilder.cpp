@@ -69,8 +69,27 @@ MessageDef* DbcBuilder::FindMessage(uint64_t rawId)
 
 int32_t DbcBuilder::FindSignal(uint32_t message, std::string_view name) const
 {
-    const auto it = m_signalByName.find({ message, name });
-    return it == m_signalByName.end() ? -1 : int32_t(it->second);
+    const MessageExtra& extra = m_extra[message];
+    if (!extra.index.empty()) {
+        const auto it = extra.index.find(name);
+        return it == extra.index.end() ? -1 : int32_t(it->second);
+    }
+    for (size_t i = 0; i < extra.names.size(); ++i) {
+        if (extra.names[i] == name)
+            return int32_t(i);
+    }
+    return -1;
+}
+
+void DbcBuilder::AddSignalName(MessageExtra& extra, std::string_view name)
+{
+    extra.names.push_back(name);
+    if (extra.names.size() == MessageExtra::kIndexFrom) {
+        for (size_t i = 0; i < extra.names.size(); ++i)
+            extra.index.emplace(extra.names[i], uint32_t(i));
+    } else if (extra.names.size() > MessageExtra::kIndexFrom) {
+        extra.index.emplace(name, uint32_t(extra.names.size() - 1));
+    }
 }
 
 DbcBuilder::SignalRef DbcBuilder::ReadSignalRef(DbcCursor& c, uint64_t line, const char* statement)
@@ -250,7 +269,7 @@ void DbcBuilder::Signal(std::string_view text, uint64_t line)
     s.unit = std::move(*unit);
     if (s.multiplexValue)
         s.switchRanges.push_back({ *s.multiplexValue, *s.multiplexValue });
-    m_signalByName.emplace(SignalKey { messageIndex, name }, uint32_t(message.signals.size()));
+    AddSignalName(extra, name);
     message.signals.push_back(std::move(s));
     extra.signalLines.push_back(line);
     extra.hasStartValue.push_back(false);

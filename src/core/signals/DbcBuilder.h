@@ -50,6 +50,11 @@ private:
         std::vector<uint64_t> signalLines;
         std::vector<bool> hasStartValue;
         std::vector<bool> hasSwitchList; // SG_MUL_VAL_ named this signal's switch
+        // The signals' names as views into the file's text (which outlives the builder), looked
+        // up in order while a message has few signals, through an index built once it has many.
+        std::vector<std::string_view> names;
+        std::unordered_map<std::string_view, uint32_t> index;
+        static constexpr size_t kIndexFrom = 32;
     };
     struct Defaults {
         std::optional<double> cycleTime;
@@ -67,6 +72,7 @@ private:
 
     MessageDef* FindMessage(uint64_t rawId);
     int32_t FindSignal(uint32_t message, std::string_view name) const;
+    void AddSignalName(MessageExtra& extra, std::string_view name);
     // Reads "<message id> <signal name>" and finds them; reports what is unknown.
     SignalRef ReadSignalRef(class DbcCursor& c, uint64_t line, const char* statement);
     std::optional<std::string> EnumName(const std::string& attribute, class DbcCursor& c);
@@ -77,20 +83,6 @@ private:
     DatabaseContent m_content;
     std::vector<MessageExtra> m_extra;
     std::unordered_map<uint64_t, uint32_t> m_messageByRawId; // the id as written, bit 31 included
-    // (message index, signal name) -> signal index; the names are views into the file's text,
-    // which outlives the builder.
-    struct SignalKey {
-        uint32_t message;
-        std::string_view name;
-        bool operator==(const SignalKey&) const = default;
-    };
-    struct SignalKeyHash {
-        size_t operator()(const SignalKey& k) const
-        {
-            return std::hash<std::string_view>()(k.name) ^ (size_t(k.message) * 0x9E3779B97F4A7C15ull);
-        }
-    };
-    std::unordered_map<SignalKey, uint32_t, SignalKeyHash> m_signalByName;
     bool m_skipSignals = false; // the last BO_ was not taken: its SG_ lines go with it
     bool m_haveMessage = false;
     Defaults m_defaults;
