@@ -51,6 +51,14 @@ void PrepareMultiplexing(MessageDef& m)
 {
     const size_t n = m.signals.size();
     m.switchSlots.assign(n, MessageDef::kNoSlot);
+    m.decodeOrder.resize(n);
+    const bool multiplexed = std::any_of(m.signals.begin(), m.signals.end(),
+        [](const SignalDef& s) { return s.switchIndex >= 0 || s.IsMultiplexed(); });
+    if (!multiplexed) { // most messages: every signal in file order
+        for (size_t i = 0; i < n; ++i)
+            m.decodeOrder[i] = uint32_t(i);
+        return;
+    }
     uint32_t slots = 0;
     for (const SignalDef& s : m.signals) {
         if (s.switchIndex < 0 || size_t(s.switchIndex) >= n)

@@ -74,21 +74,22 @@ int32_t DbcBuilder::FindSignal(uint32_t message, std::string_view name) const
         const auto it = extra.index.find(name);
         return it == extra.index.end() ? -1 : int32_t(it->second);
     }
-    for (size_t i = 0; i < extra.names.size(); ++i) {
-        if (extra.names[i] == name)
+    for (size_t i = 0; i < extra.signals.size(); ++i) {
+        if (extra.signals[i].name == name)
             return int32_t(i);
     }
     return -1;
 }
 
-void DbcBuilder::AddSignalName(MessageExtra& extra, std::string_view name)
+void DbcBuilder::AddSignal(MessageExtra& extra, std::string_view name, uint64_t line)
 {
-    extra.names.push_back(name);
-    if (extra.names.size() == MessageExtra::kIndexFrom) {
-        for (size_t i = 0; i < extra.names.size(); ++i)
-            extra.index.emplace(extra.names[i], uint32_t(i));
-    } else if (extra.names.size() > MessageExtra::kIndexFrom) {
-        extra.index.emplace(name, uint32_t(extra.names.size() - 1));
+    extra.signals.push_back({ name, line });
+    const size_t n = extra.signals.size();
+    if (n == MessageExtra::kIndexFrom) {
+        for (size_t i = 0; i < n; ++i)
+            extra.index.emplace(extra.signals[i].name, uint32_t(i));
+    } else if (n > MessageExtra::kIndexFrom) {
+        extra.index.emplace(name, uint32_t(n - 1));
     }
 }
 
@@ -269,11 +270,8 @@ void DbcBuilder::Signal(std::string_view text, uint64_t line)
     s.unit = std::move(*unit);
     if (s.multiplexValue)
         s.switchRanges.push_back({ *s.multiplexValue, *s.multiplexValue });
-    AddSignalName(extra, name);
+    AddSignal(extra, name, line);
     message.signals.push_back(std::move(s));
-    extra.signalLines.push_back(line);
-    extra.hasStartValue.push_back(false);
-    extra.hasSwitchList.push_back(false);
 }
 
 void DbcBuilder::AttributeDefinition(std::string_view text, uint64_t line)
@@ -403,7 +401,7 @@ void DbcBuilder::Attribute(std::string_view text, uint64_t line)
         if (!value)
             return invalid();
         ref.message->signals[ref.index].startValue = *value;
-        ref.extra->hasStartValue[ref.index] = true;
+        ref.extra->signals[ref.index].hasStartValue = true;
         return;
     }
     if (object != "BO_")
@@ -559,7 +557,7 @@ void DbcBuilder::MultiplexValues(std::string_view text, uint64_t line)
     }
     s.switchIndex = sw;
     s.switchRanges = std::move(ranges);
-    ref.extra->hasSwitchList[ref.index] = true;
+    ref.extra->signals[ref.index].hasSwitchList = true;
 }
 
 // --- the database -------------------------------------------------------------------------------
@@ -580,10 +578,10 @@ void DbcBuilder::ResolveMultiplexing(MessageDef& m, MessageExtra& extra)
     }
     for (size_t i = 0; i < m.signals.size(); ++i) {
         SignalDef& s = m.signals[i];
-        if (!s.multiplexValue || extra.hasSwitchList[i])
+        if (!s.multiplexValue || extra.signals[i].hasSwitchList)
             continue;
         if (plainSwitch < 0) {
-            Problem(extra.signalLines[i], With("信号的多路复用器不存在", s.name));
+            Problem(extra.signals[i].line, With("信号的多路复用器不存在", s.name));
             continue;
         }
         s.switchIndex = plainSwitch;
@@ -601,7 +599,7 @@ std::shared_ptr<const Database> DbcBuilder::Finish()
             m.cycleTimeMs = CycleTimeOf(*m_defaults.cycleTime);
         if (m_defaults.startValue) {
             for (size_t k = 0; k < m.signals.size(); ++k) {
-                if (!extra.hasStartValue[k])
+                if (!extra.signals[k].hasStartValue)
                     m.signals[k].startValue = m_defaults.startValue;
             }
         }

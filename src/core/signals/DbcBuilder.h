@@ -47,12 +47,16 @@ private:
         bool hasFrameFormat = false;
         std::string frameFormat; // VFrameFormat, by name
         uint64_t line = 0;
-        std::vector<uint64_t> signalLines;
-        std::vector<bool> hasStartValue;
-        std::vector<bool> hasSwitchList; // SG_MUL_VAL_ named this signal's switch
-        // The signals' names as views into the file's text (which outlives the builder), looked
-        // up in order while a message has few signals, through an index built once it has many.
-        std::vector<std::string_view> names;
+        // Per signal, in the message's order. The name is a view into the file's text (which
+        // outlives the builder); names are looked up in order while a message has few signals,
+        // through an index built once it has many.
+        struct SignalExtra {
+            std::string_view name;
+            uint64_t line = 0;
+            bool hasStartValue = false;
+            bool hasSwitchList = false; // SG_MUL_VAL_ named this signal's switch
+        };
+        std::vector<SignalExtra> signals;
         std::unordered_map<std::string_view, uint32_t> index;
         static constexpr size_t kIndexFrom = 32;
     };
@@ -72,7 +76,7 @@ private:
 
     MessageDef* FindMessage(uint64_t rawId);
     int32_t FindSignal(uint32_t message, std::string_view name) const;
-    void AddSignalName(MessageExtra& extra, std::string_view name);
+    void AddSignal(MessageExtra& extra, std::string_view name, uint64_t line);
     // Reads "<message id> <signal name>" and finds them; reports what is unknown.
     SignalRef ReadSignalRef(class DbcCursor& c, uint64_t line, const char* statement);
     std::optional<std::string> EnumName(const std::string& attribute, class DbcCursor& c);
