@@ -1,10 +1,11 @@
 #pragma once
 // A signal database like a large vehicle's, for the benchmarks: messages of 8 bytes with ten
 // signals each (byte orders alternating by message, scaled, signed and not), a comment and a cycle
-// time per message, value texts on every third signal and comments on every fifth.
+// time per message, value texts on every third signal and comments on every fifth. Message m has
+// identifier m: standard below 0x800 (unless allExtended), extended from there on.
 #include <string>
 
-inline std::string GenerateBenchDbc(int messages, bool extended)
+inline std::string GenerateBenchDbc(int messages, bool allExtended)
 {
     // Ten lengths that fill 64 bits.
     static constexpr int kLengths[10] = { 1, 3, 4, 8, 12, 16, 2, 6, 7, 5 };
@@ -13,7 +14,7 @@ inline std::string GenerateBenchDbc(int messages, bool extended)
     std::string body = "VERSION \"\"\n\nNS_ :\n\tCM_\n\tBA_DEF_\n\tBA_\n\tVAL_\n\nBS_:\n\nBU_: ECU_A ECU_B ECU_C\n\n";
     std::string tail = "BA_DEF_ BO_ \"GenMsgCycleTime\" INT 0 65535;\nBA_DEF_DEF_ \"GenMsgCycleTime\" 0;\n";
     for (int m = 0; m < messages; ++m) {
-        const unsigned rawId = extended ? (0x80000000u | unsigned(m)) : unsigned(m);
+        const unsigned rawId = allExtended || m >= 0x800 ? (0x80000000u | unsigned(m)) : unsigned(m);
         const std::string id = std::to_string(rawId);
         const bool intel = m % 2 == 0;
         body += "BO_ " + id + " Message_" + std::to_string(m) + ": 8 ECU_A\n";

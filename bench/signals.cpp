@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <time.h>
 #include <vector>
 
 #include "BenchDatabase.h"
@@ -105,8 +106,10 @@ void BM_StoreAddFrame(benchmark::State& state)
         std::memcpy(f.byData, data[k & 255].data(), 8);
     }
     size_t i = 0;
-    for (auto _ : state)
-        store.AddFrame(frames[i++ & 4095], int64_t(i));
+    for (auto _ : state) {
+        store.AddFrame(frames[i & 4095], int64_t(i));
+        ++i;
+    }
     state.counters["entries"] = double(store.Entries().size());
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
@@ -123,12 +126,20 @@ void CompareWithCanmatrix()
             return;
         }
     }
+    // Wall and CPU time: on a shared machine the wall time also counts other processes' turns.
     using Clock = std::chrono::steady_clock;
-    double oursMs = 1e300;
+    auto cpuSeconds = [] {
+        timespec ts {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+    };
+    double oursMs = 1e300, oursCpuMs = 1e300;
     size_t signals = 0;
     for (int run = 0; run < 5; ++run) {
         const auto start = Clock::now();
+        const double cpuStart = cpuSeconds();
         const DbcReadResult read = ReadDbcFile(path);
+        oursCpuMs = std::min(oursCpuMs, (cpuSeconds() - cpuStart) * 1000);
         oursMs = std::min(oursMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         signals = read.database ? read.database->SignalCount() : 0;
     }
@@ -137,9 +148,11 @@ void CompareWithCanmatrix()
         "t0 = time.perf_counter()\n"
         "import canmatrix.formats\n"
         "t1 = time.perf_counter()\n"
+        "c1 = time.process_time()\n"
         "db = canmatrix.formats.loadp_flat(sys.argv[1])\n"
         "t2 = time.perf_counter()\n"
-        "print(len(db.frames), sum(len(f.signals) for f in db.frames), t1 - t0, t2 - t1)\n");
+        "c2 = time.process_time()\n"
+        "print(len(db.frames), sum(len(f.signals) for f in db.frames), t1 - t0, t2 - t1, c2 - c1)\n");
     QProcess python;
     const auto start = Clock::now();
     python.start(QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), script, path });
@@ -150,15 +163,18 @@ void CompareWithCanmatrix()
     }
     const double processS = std::chrono::duration<double>(Clock::now() - start).count();
     int frames = 0, theirSignals = 0;
-    double importS = 0, loadS = 0;
-    std::sscanf(python.readAllStandardOutput().constData(), "%d %d %lf %lf", &frames, &theirSignals, &importS, &loadS);
+    double importS = 0, loadS = 0, loadCpuS = 0;
+    // canmatrix prints which of its formats it lacks before our line: ours is the last one.
+    const QList<QByteArray> lines = python.readAllStandardOutput().trimmed().split('\n');
+    std::sscanf(lines.last().constData(), "%d %d %lf %lf %lf", &frames, &theirSignals, &importS, &loadS, &loadCpuS);
     std::printf("\nDatabase of %d messages, %zu signals, %.1f MiB:\n", kMessages, signals,
         double(BigDbc().size()) / (1 << 20));
-    std::printf("  Brelvo ReadDbcFile (best of 5):      %10.1f ms\n", oursMs);
-    std::printf("  canmatrix loadp_flat (%d frames, %d signals): %10.1f ms (import %.0f ms, whole process %.0f ms)\n",
-        frames, theirSignals, loadS * 1000, importS * 1000, processS * 1000);
-    std::printf("  canmatrix / Brelvo: %.0fx (load alone), %.0fx (whole process)\n", loadS * 1000 / oursMs,
-        processS * 1000 / oursMs);
+    std::printf("  Brelvo ReadDbcFile (best of 5): %8.1f ms, CPU %8.1f ms\n", oursMs, oursCpuMs);
+    std::printf("  canmatrix loadp_flat (%d frames, %d signals): %8.1f ms, CPU %8.1f ms (import %.0f ms, whole "
+                "process %.0f ms)\n",
+        frames, theirSignals, loadS * 1000, loadCpuS * 1000, importS * 1000, processS * 1000);
+    std::printf("  canmatrix / Brelvo: %.0fx (load, wall), %.0fx (load, CPU), %.0fx (whole process, wall)\n",
+        loadS * 1000 / oursMs, loadCpuS * 1000 / oursCpuMs, processS * 1000 / oursMs);
 }
 
 } // namespace

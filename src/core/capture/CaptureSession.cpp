@@ -32,7 +32,7 @@ CaptureSession::~CaptureSession()
     Stop();
 }
 
-bool CaptureSession::Start(const CaptureSettings& settings)
+bool CaptureSession::Start(const CaptureSettings& settings, CaptureWriterMaker makeWriter)
 {
     if (m_worker.joinable() || m_running.load()) {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -40,6 +40,7 @@ bool CaptureSession::Start(const CaptureSettings& settings)
         return false;
     }
     m_settings = settings;
+    m_makeWriter = std::move(makeWriter);
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_error.clear();
@@ -265,8 +266,7 @@ bool CaptureSession::OpenFile(int part)
     m_part = part;
     m_path = path;
     m_fileBytes = 0;
-    m_writer = m_settings.makeWriter ? m_settings.makeWriter()
-                                     : MakeCaptureWriter(m_settings.format, m_settings.interfaceName);
+    m_writer = m_makeWriter ? m_makeWriter() : MakeCaptureWriter(m_settings.format, m_settings.interfaceName);
     std::lock_guard<std::mutex> guard(m_lock);
     m_files.push_back(path);
     return true;

@@ -32,10 +32,11 @@ struct CaptureSettings {
     std::string interfaceName = "brelvo0"; // see SafeInterfaceName
     uint64_t rollOverBytes
         = kDefaultRollOverBytes; // a file ends before the frame that would pass this; 0: never
-    // A writer for each file other than the format's own (signal CSV); format then only names the
-    // files' extension. Called for each file: the first on Start's thread, later ones on the worker's.
-    std::function<std::unique_ptr<CaptureWriter>()> makeWriter;
 };
+
+// Makes the writer of each file of a capture that writes something other than its format's own
+// (signal CSV). Called for each file: the first on Start's thread, later ones on the worker's.
+using CaptureWriterMaker = std::function<std::unique_ptr<CaptureWriter>()>;
 
 struct CaptureStats {
     uint64_t framesWritten = 0; // whole frames in the files
@@ -62,7 +63,9 @@ public:
 
     // Creates (truncates) the first file and starts the worker. False, with LastError() set, when
     // the file cannot be created or the capture already runs.
-    bool Start(const CaptureSettings& settings);
+    // makeWriter, when given, makes each file's writer; settings.format then only names the files'
+    // extension.
+    bool Start(const CaptureSettings& settings, CaptureWriterMaker makeWriter = {});
     // Queues frames (wall-clock times). Ignored unless running.
     void Append(const CapturedFrame* frames, size_t count);
     // Queues frames timed by a link clock whose start was at wallStartUs (LinkClock::WallStartUs()).
@@ -91,6 +94,7 @@ private:
     void SetError(std::string text);
 
     CaptureSettings m_settings;
+    CaptureWriterMaker m_makeWriter;
     std::thread m_worker;
     std::atomic<bool> m_running { false };
 

@@ -1,6 +1,8 @@
 #include "signals/Database.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -16,6 +18,11 @@ SignalLayout LayoutOf(const SignalDef& s)
     const uint32_t length = s.length;
     if (length == 0 || length > 64 || s.startBit >= kMaxDataBits)
         return layout;
+    // Out of range only where the range says something (minimum < maximum).
+    const double slack = std::fabs(s.factor) * 1e-6;
+    const bool ranged = s.minimum < s.maximum;
+    layout.low = ranged ? s.minimum - slack : -std::numeric_limits<double>::infinity();
+    layout.high = ranged ? s.maximum + slack : std::numeric_limits<double>::infinity();
     uint32_t first = 0; // bit positions counted so that the signal runs from first to last
     uint32_t last = 0;
     if (s.byteOrder == ByteOrder::kIntel) {
@@ -33,6 +40,7 @@ SignalLayout LayoutOf(const SignalDef& s)
     layout.firstByte = uint8_t(first / 8);
     layout.bytesNeeded = uint8_t(last / 8 + 1);
     layout.mask = length == 64 ? ~uint64_t(0) : (uint64_t(1) << length) - 1;
+    layout.signBit = s.isSigned && length < 64 ? uint64_t(1) << (length - 1) : 0;
     const uint32_t lowInLoad = first % 8; // offset of the signal's first bit in the 64 loaded bits
     const uint32_t end = lowInLoad + length; // one past its last bit
     if (end > 64)
@@ -51,6 +59,14 @@ void PrepareMultiplexing(MessageDef& m)
 {
     const size_t n = m.signals.size();
     m.switchSlots.assign(n, MessageDef::kNoSlot);
+    m.decodeOrder.resize(n);
+    const bool multiplexed = std::any_of(m.signals.begin(), m.signals.end(),
+        [](const SignalDef& s) { return s.switchIndex >= 0 || s.IsMultiplexed(); });
+    if (!multiplexed) { // most messages: every signal in file order
+        for (size_t i = 0; i < n; ++i)
+            m.decodeOrder[i] = uint32_t(i);
+        return;
+    }
     uint32_t slots = 0;
     for (const SignalDef& s : m.signals) {
         if (s.switchIndex < 0 || size_t(s.switchIndex) >= n)
@@ -107,6 +123,40 @@ void PrepareMultiplexing(MessageDef& m)
         m.decodeOrder.push_back(index);
 }
 
+void PrepareSteps(MessageDef& m)
+{
+    m.steps.clear();
+    m.steps.reserve(m.decodeOrder.size());
+    auto slot = [&](int64_t index) {
+        return index >= 0 && m.switchSlots[size_t(index)] != MessageDef::kNoSlot
+            ? uint8_t(m.switchSlots[size_t(index)])
+            : SignalStep::kNoSlot;
+    };
+    for (const uint32_t index : m.decodeOrder) {
+        const SignalDef& s = m.signals[index];
+        const SignalLayout& l = s.layout;
+        SignalStep step;
+        step.mask = l.mask;
+        step.signBit = l.signBit;
+        step.factor = s.factor;
+        step.offset = s.offset;
+        step.low = l.low;
+        step.high = l.high;
+        step.signal = index;
+        step.firstByte = l.firstByte;
+        step.bytesNeeded = l.bytesNeeded;
+        step.shift = l.shift;
+        step.spill = l.spill;
+        step.switchSlot = slot(s.switchIndex);
+        step.ownSlot = slot(index);
+        step.byteOrder = s.byteOrder;
+        step.valueType = s.valueType;
+        step.isSigned = s.isSigned;
+        step.hasTexts = !s.valueTexts.empty();
+        m.steps.push_back(step);
+    }
+}
+
 } // namespace
 
 const std::string* SignalDef::TextOf(int64_t raw) const
@@ -128,6 +178,7 @@ Database::Database(DatabaseContent content)
         for (SignalDef& s : m.signals)
             s.layout = LayoutOf(s);
         PrepareMultiplexing(m);
+        PrepareSteps(m);
         if (!m_byId.emplace(Key(m.id, m.extended), uint32_t(i)).second)
             continue;
         if (m.j1939 && m.extended)

@@ -49,6 +49,11 @@ struct SignalLayout {
     uint8_t shift = 0; // right shift of the 8-byte load that puts the lowest bit at bit 0
     uint8_t spill = 0; // the signal spans 9 bytes: bits taken from the 9th byte (0: it does not)
     uint64_t mask = 0; // the signal's length in ones
+    uint64_t signBit = 0; // the top bit of a signed signal shorter than 64 bits (0: no extension)
+    // The range out-of-range values lie outside of: [minimum, maximum] widened by a millionth of
+    // a step (rounding at a limit is not out of range); -inf..+inf when the file gives no range.
+    double low = 0;
+    double high = 0;
 };
 
 struct SignalDef {
@@ -86,6 +91,30 @@ struct SignalDef {
     const std::string* TextOf(int64_t raw) const;
 };
 
+// What the decoder needs of one signal, packed into one cache line. Each message keeps these in
+// decode order (MessageDef::steps), so decoding a frame reads a few neighbouring lines instead of
+// every signal's whole SignalDef. Derived when the Database is built.
+struct SignalStep {
+    static constexpr uint8_t kNoSlot = 0xFF;
+    uint64_t mask = 0; // SignalLayout
+    uint64_t signBit = 0;
+    double factor = 1; // SignalDef
+    double offset = 0;
+    double low = 0; // SignalLayout
+    double high = 0;
+    uint32_t signal = 0; // index in MessageDef::signals
+    uint8_t firstByte = 0; // SignalLayout
+    uint8_t bytesNeeded = 0;
+    uint8_t shift = 0;
+    uint8_t spill = 0;
+    uint8_t switchSlot = kNoSlot; // the slot of the switch that selects this signal
+    uint8_t ownSlot = kNoSlot; // the slot this signal fills as a switch
+    ByteOrder byteOrder = ByteOrder::kIntel;
+    ValueType valueType = ValueType::kInteger;
+    bool isSigned = false;
+    bool hasTexts = false;
+};
+
 struct MessageDef {
     uint32_t id = 0; // without bit 31 (the file's marker of an extended identifier)
     bool extended = false; // a 29-bit identifier; extended 0x10 and standard 0x10 are two messages
@@ -103,6 +132,7 @@ struct MessageDef {
     std::vector<uint32_t> decodeOrder; // signal indexes, every switch before the signals it selects;
                                        // a signal whose switches form a loop is left out
     std::vector<uint32_t> switchSlots; // per signal: its slot among the message's switches, or kNoSlot
+    std::vector<SignalStep> steps; // the signals of decodeOrder, as the decoder reads them
     static constexpr uint32_t kNoSlot = UINT32_MAX;
     static constexpr size_t kMaxSwitches = 64; // switches a message may have; more are never decoded
 };

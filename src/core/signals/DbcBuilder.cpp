@@ -69,8 +69,28 @@ MessageDef* DbcBuilder::FindMessage(uint64_t rawId)
 
 int32_t DbcBuilder::FindSignal(uint32_t message, std::string_view name) const
 {
-    const auto it = m_signalByName.find({ message, name });
-    return it == m_signalByName.end() ? -1 : int32_t(it->second);
+    const MessageExtra& extra = m_extra[message];
+    if (!extra.index.empty()) {
+        const auto it = extra.index.find(name);
+        return it == extra.index.end() ? -1 : int32_t(it->second);
+    }
+    for (size_t i = 0; i < extra.signals.size(); ++i) {
+        if (extra.signals[i].name == name)
+            return int32_t(i);
+    }
+    return -1;
+}
+
+void DbcBuilder::AddSignal(MessageExtra& extra, std::string_view name, uint64_t line)
+{
+    extra.signals.push_back({ name, line });
+    const size_t n = extra.signals.size();
+    if (n == MessageExtra::kIndexFrom) {
+        for (size_t i = 0; i < n; ++i)
+            extra.index.emplace(extra.signals[i].name, uint32_t(i));
+    } else if (n > MessageExtra::kIndexFrom) {
+        extra.index.emplace(name, uint32_t(n - 1));
+    }
 }
 
 DbcBuilder::SignalRef DbcBuilder::ReadSignalRef(DbcCursor& c, uint64_t line, const char* statement)
@@ -101,17 +121,17 @@ void DbcBuilder::Message(std::string_view text, uint64_t line)
     m_haveMessage = true;
     m_skipSignals = true;
     DbcCursor c(text);
-    auto rawId = c.Unsigned();
+    const auto number = c.Unsigned();
     // "BO_ 0x10 …": a number must end where the name begins.
-    if (rawId && c.Position() < text.size() && !DbcCursor::IsSpace(text[c.Position()]))
-        rawId.reset();
+    const bool numberEnds = c.Position() >= text.size() || DbcCursor::IsSpace(text[c.Position()]);
+    const uint64_t rawId = number.value_or(0);
     const std::string_view name = c.Name();
     // Tools keep signals that belong to no message under this pseudo message; it is no frame.
     if (name == kIndependentSignals)
         return;
-    const bool extended = rawId && (*rawId & 0x80000000u);
-    const uint64_t id = rawId ? (*rawId & 0x7FFFFFFFu) : 0;
-    if (!rawId || *rawId > 0xFFFFFFFFu || (extended && id > 0x1FFFFFFF)) {
+    const bool extended = (rawId & 0x80000000u) != 0;
+    const uint64_t id = rawId & 0x7FFFFFFFu;
+    if (!number || !numberEnds || rawId > 0xFFFFFFFFu || (extended && id > 0x1FFFFFFF)) {
         Problem(line, With("报文 ID 无效", name));
         return;
     }
@@ -125,7 +145,7 @@ void DbcBuilder::Message(std::string_view text, uint64_t line)
         Problem(line, With("报文定义无效", name));
         return;
     }
-    if (m_messageByRawId.count(*rawId)) {
+    if (m_messageByRawId.count(rawId)) {
         Problem(line, With("报文 ID 重复, 此报文被忽略", name));
         return;
     }
@@ -138,7 +158,7 @@ void DbcBuilder::Message(std::string_view text, uint64_t line)
     m.dlc = uint8_t(std::min<uint64_t>(*dlc, 64));
     if (sender != kNoNode)
         m.sender = sender;
-    m_messageByRawId.emplace(*rawId, uint32_t(m_content.messages.size()));
+    m_messageByRawId.emplace(rawId, uint32_t(m_content.messages.size()));
     m_content.messages.push_back(std::move(m));
     m_extra.push_back({});
     m_extra.back().line = line;
@@ -250,11 +270,8 @@ void DbcBuilder::Signal(std::string_view text, uint64_t line)
     s.unit = std::move(*unit);
     if (s.multiplexValue)
         s.switchRanges.push_back({ *s.multiplexValue, *s.multiplexValue });
-    m_signalByName.emplace(SignalKey { messageIndex, name }, uint32_t(message.signals.size()));
+    AddSignal(extra, name, line);
     message.signals.push_back(std::move(s));
-    extra.signalLines.push_back(line);
-    extra.hasStartValue.push_back(false);
-    extra.hasSwitchList.push_back(false);
 }
 
 void DbcBuilder::AttributeDefinition(std::string_view text, uint64_t line)
@@ -384,7 +401,7 @@ void DbcBuilder::Attribute(std::string_view text, uint64_t line)
         if (!value)
             return invalid();
         ref.message->signals[ref.index].startValue = *value;
-        ref.extra->hasStartValue[ref.index] = true;
+        ref.extra->signals[ref.index].hasStartValue = true;
         return;
     }
     if (object != "BO_")
@@ -540,7 +557,7 @@ void DbcBuilder::MultiplexValues(std::string_view text, uint64_t line)
     }
     s.switchIndex = sw;
     s.switchRanges = std::move(ranges);
-    ref.extra->hasSwitchList[ref.index] = true;
+    ref.extra->signals[ref.index].hasSwitchList = true;
 }
 
 // --- the database -------------------------------------------------------------------------------
@@ -561,10 +578,10 @@ void DbcBuilder::ResolveMultiplexing(MessageDef& m, MessageExtra& extra)
     }
     for (size_t i = 0; i < m.signals.size(); ++i) {
         SignalDef& s = m.signals[i];
-        if (!s.multiplexValue || extra.hasSwitchList[i])
+        if (!s.multiplexValue || extra.signals[i].hasSwitchList)
             continue;
         if (plainSwitch < 0) {
-            Problem(extra.signalLines[i], With("信号的多路复用器不存在", s.name));
+            Problem(extra.signals[i].line, With("信号的多路复用器不存在", s.name));
             continue;
         }
         s.switchIndex = plainSwitch;
@@ -582,7 +599,7 @@ std::shared_ptr<const Database> DbcBuilder::Finish()
             m.cycleTimeMs = CycleTimeOf(*m_defaults.cycleTime);
         if (m_defaults.startValue) {
             for (size_t k = 0; k < m.signals.size(); ++k) {
-                if (!extra.hasStartValue[k])
+                if (!extra.signals[k].hasStartValue)
                     m.signals[k].startValue = m_defaults.startValue;
             }
         }

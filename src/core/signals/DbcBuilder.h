@@ -47,9 +47,18 @@ private:
         bool hasFrameFormat = false;
         std::string frameFormat; // VFrameFormat, by name
         uint64_t line = 0;
-        std::vector<uint64_t> signalLines;
-        std::vector<bool> hasStartValue;
-        std::vector<bool> hasSwitchList; // SG_MUL_VAL_ named this signal's switch
+        // Per signal, in the message's order. The name is a view into the file's text (which
+        // outlives the builder); names are looked up in order while a message has few signals,
+        // through an index built once it has many.
+        struct SignalExtra {
+            std::string_view name;
+            uint64_t line = 0;
+            bool hasStartValue = false;
+            bool hasSwitchList = false; // SG_MUL_VAL_ named this signal's switch
+        };
+        std::vector<SignalExtra> signals;
+        std::unordered_map<std::string_view, uint32_t> index;
+        static constexpr size_t kIndexFrom = 32;
     };
     struct Defaults {
         std::optional<double> cycleTime;
@@ -67,6 +76,7 @@ private:
 
     MessageDef* FindMessage(uint64_t rawId);
     int32_t FindSignal(uint32_t message, std::string_view name) const;
+    void AddSignal(MessageExtra& extra, std::string_view name, uint64_t line);
     // Reads "<message id> <signal name>" and finds them; reports what is unknown.
     SignalRef ReadSignalRef(class DbcCursor& c, uint64_t line, const char* statement);
     std::optional<std::string> EnumName(const std::string& attribute, class DbcCursor& c);
@@ -77,20 +87,6 @@ private:
     DatabaseContent m_content;
     std::vector<MessageExtra> m_extra;
     std::unordered_map<uint64_t, uint32_t> m_messageByRawId; // the id as written, bit 31 included
-    // (message index, signal name) -> signal index; the names are views into the file's text,
-    // which outlives the builder.
-    struct SignalKey {
-        uint32_t message;
-        std::string_view name;
-        bool operator==(const SignalKey&) const = default;
-    };
-    struct SignalKeyHash {
-        size_t operator()(const SignalKey& k) const
-        {
-            return std::hash<std::string_view>()(k.name) ^ (size_t(k.message) * 0x9E3779B97F4A7C15ull);
-        }
-    };
-    std::unordered_map<SignalKey, uint32_t, SignalKeyHash> m_signalByName;
     bool m_skipSignals = false; // the last BO_ was not taken: its SG_ lines go with it
     bool m_haveMessage = false;
     Defaults m_defaults;

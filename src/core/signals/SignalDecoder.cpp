@@ -1,7 +1,6 @@
 #include "signals/SignalDecoder.h"
 
 #include <bit>
-#include <cmath>
 #include <cstring>
 
 namespace {
@@ -27,28 +26,23 @@ inline uint64_t LoadBig(const uint8_t* p)
 }
 
 // The signal's bits from data padded to kMaxData + 8 bytes, so an 8-byte load never leaves it.
-inline uint64_t Extract(const SignalDef& s, const uint8_t* padded)
+inline uint64_t Extract(const SignalStep& s, const uint8_t* padded)
 {
-    const SignalLayout& l = s.layout;
-    const uint8_t* p = padded + l.firstByte;
+    const uint8_t* p = padded + s.firstByte;
     uint64_t v;
     if (s.byteOrder == ByteOrder::kIntel) {
-        v = LoadLittle(p) >> l.shift;
-        if (l.spill)
-            v |= uint64_t(p[8]) << (64 - l.shift);
+        v = LoadLittle(p) >> s.shift;
+        if (s.spill)
+            v |= uint64_t(p[8]) << (64 - s.shift);
     } else {
         v = LoadBig(p);
-        if (l.spill)
-            v = (v << l.spill) | (uint64_t(p[8]) >> (8 - l.spill));
+        if (s.spill)
+            v = (v << s.spill) | (uint64_t(p[8]) >> (8 - s.spill));
         else
-            v >>= l.shift;
+            v >>= s.shift;
     }
-    v &= l.mask;
-    if (s.isSigned && s.length < 64) {
-        const uint64_t sign = uint64_t(1) << (s.length - 1);
-        v = (v ^ sign) - sign;
-    }
-    return v;
+    v &= s.mask;
+    return (v ^ s.signBit) - s.signBit; // two's complement for a signed signal, nothing otherwise
 }
 
 inline bool Selected(const SignalDef& s, uint64_t switchRaw)
@@ -93,32 +87,30 @@ size_t DecodeSignals(const MessageDef& message, const uint8_t* data, size_t leng
     uint64_t switchRaw[MessageDef::kMaxSwitches];
     uint64_t switchPresent = 0; // bit per switch slot
     size_t written = 0;
-    const SignalDef* signals = message.signals.data();
-    const uint32_t* slots = message.switchSlots.data();
-    for (const uint32_t index : message.decodeOrder) {
+    for (const SignalStep& s : message.steps) {
         if (written == out.size())
             break;
-        const SignalDef& s = signals[index];
-        if (s.switchIndex >= 0) {
-            const uint32_t slot = slots[s.switchIndex];
-            if (!((switchPresent >> slot) & 1) || !Selected(s, switchRaw[slot]))
+        if (s.bytesNeeded > length || s.bytesNeeded == 0)
+            continue;
+        if (s.switchSlot != SignalStep::kNoSlot) {
+            if (!((switchPresent >> s.switchSlot) & 1)
+                || !Selected(message.signals[s.signal], switchRaw[s.switchSlot]))
                 continue;
         }
-        if (s.layout.bytesNeeded == 0 || s.layout.bytesNeeded > length)
-            continue;
         const uint64_t raw = Extract(s, padded);
-        if (slots[index] != MessageDef::kNoSlot) {
-            switchRaw[slots[index]] = raw;
-            switchPresent |= uint64_t(1) << slots[index];
+        if (s.ownSlot != SignalStep::kNoSlot) {
+            switchRaw[s.ownSlot] = raw;
+            switchPresent |= uint64_t(1) << s.ownSlot;
         }
         DecodedSignal& d = out[written++];
-        d.signal = index;
+        d.signal = s.signal;
         d.raw = raw;
-        d.physical = RawNumber(s, raw) * s.factor + s.offset;
-        d.text = s.valueTexts.empty() ? nullptr : s.TextOf(int64_t(raw));
-        // A value a millionth of a step beyond a limit is rounding, not out of range.
-        const double slack = std::fabs(s.factor) * 1e-6;
-        d.outOfRange = s.minimum < s.maximum && (d.physical < s.minimum - slack || d.physical > s.maximum + slack);
+        const double number = s.valueType == ValueType::kInteger
+            ? (s.isSigned ? double(int64_t(raw)) : double(raw))
+            : RawNumber(message.signals[s.signal], raw);
+        d.physical = number * s.factor + s.offset;
+        d.text = s.hasTexts ? message.signals[s.signal].TextOf(int64_t(raw)) : nullptr;
+        d.outOfRange = d.physical < s.low || d.physical > s.high;
     }
     return written;
 }

@@ -59,5 +59,8 @@ private:
     std::vector<SignalEntry> m_entries;
     std::vector<int32_t> m_slots; // per signal of the databases (SignalDatabases numbering): entry index or -1
     std::vector<DecodedSignal> m_decoded; // the decode buffer, MaxSignalsPerMessage() long
+    // The last frame's look-up: traffic comes in runs of one identifier.
+    uint64_t m_lastKey = UINT64_MAX;
+    DatabaseMatch m_lastMatch;
     uint64_t m_changes = 0;
 };

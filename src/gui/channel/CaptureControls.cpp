@@ -143,13 +143,12 @@ bool CaptureControls::StartSignalCapture(const QString& path)
     settings.format = CaptureFormat::Csv; // names the files of a roll-over ".csv"
     // The worker decodes with the databases of the start: a later change does not reach a file
     // half written.
-    settings.makeWriter = [databases = m_connection.Signals().Databases()] {
-        return std::make_unique<SignalCsvWriter>(databases);
-    };
-    return StartSession(settings);
+    return StartSession(settings, [databases = m_connection.Signals().Databases()] {
+        return std::unique_ptr<CaptureWriter>(std::make_unique<SignalCsvWriter>(databases));
+    });
 }
 
-bool CaptureControls::StartSession(const CaptureSettings& given)
+bool CaptureControls::StartSession(const CaptureSettings& given, std::function<std::unique_ptr<CaptureWriter>()> makeWriter)
 {
     if (IsCapturing())
         StopCapture();
@@ -158,7 +157,7 @@ bool CaptureControls::StartSession(const CaptureSettings& given)
     CaptureSettings settings = given;
     settings.interfaceName = InterfaceName().toStdString();
     settings.rollOverBytes = RollOverBytes();
-    if (!session->Start(settings)) {
+    if (!session->Start(settings, std::move(makeWriter))) {
         m_status->setText(tr("无法开始记录：%1").arg(QString::fromStdString(session->LastError())));
         return false;
     }

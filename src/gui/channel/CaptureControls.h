@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,7 @@
 
 class CConnection;
 class CaptureSession;
+class CaptureWriter;
 struct CaptureSettings;
 class QAction;
 class QLabel;
@@ -85,7 +87,7 @@ private:
     static QString OutOfRangeText(uint64_t frames);
     // signalCsv: the user chose signal CSV (format is then CSV, for the file names).
     QString ChooseSavePath(const QString& caption, CaptureFormat& format, bool& signalCsv);
-    bool StartSession(const CaptureSettings& settings);
+    bool StartSession(const CaptureSettings& settings, std::function<std::unique_ptr<CaptureWriter>()> makeWriter = {});
     bool HasDatabases() const;
     std::vector<CapturedFrame> ListedFrames() const;
 

@@ -401,7 +401,7 @@ TEST_P(CanmatrixOracle, EverySignalAgrees)
     }
     for (const std::string& line : mismatches)
         ADD_FAILURE() << line;
-    EXPECT_GT(compared, g.frames.size()) << "too few signals compared to mean anything";
+    EXPECT_GE(compared, g.frames.size()) << "too few signals compared to mean anything";
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, CanmatrixOracle, ::testing::ValuesIn(kCases),

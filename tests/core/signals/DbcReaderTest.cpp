@@ -310,8 +310,9 @@ TEST(DbcReader, EveryPrefixOfASoundFileReads)
     for (size_t n = 0; n <= sound.size(); ++n) {
         const DbcReadResult read = ReadDbc(std::string_view(sound).substr(0, n));
         ASSERT_TRUE(read.database) << n;
-        if (n == sound.size())
+        if (n == sound.size()) {
             EXPECT_EQ(read.problemCount, 0u);
+        }
     }
 }
 

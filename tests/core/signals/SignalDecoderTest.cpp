@@ -157,8 +157,9 @@ TEST_P(J1939Match, FindsTheParameterGroupAtAnyPriorityAndSource)
     }
     ASSERT_TRUE(m);
     EXPECT_EQ(m->name, c.message);
-    if (c.extended)
+    if (c.extended) {
         EXPECT_EQ(J1939SourceAddress(c.id), c.source);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, J1939Match, ::testing::ValuesIn(kJ1939Cases),

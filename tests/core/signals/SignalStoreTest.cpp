@@ -116,7 +116,7 @@ TEST(SignalStore, PassesOverWhatNoDatabaseDecodes)
     const uint64_t changes = store.ChangeCount();
     EXPECT_FALSE(store.AddFrame(Frame(999, false, { 1 }), 1)); // unknown
     EXPECT_FALSE(store.AddFrame(Frame(256, false, {}, false, true), 1)); // remote: no data
-    EXPECT_FALSE(store.AddFrame(Frame(256, true, { 1, 2, 3 }), 1)); // extended 256 is another frame
+    EXPECT_FALSE(store.AddFrame(Frame(512, true, { 1, 2, 3 }), 1)); // extended 512 is another frame
     store.AddFrame(Frame(256, false, { 1 }), 1); // too short for any signal of its message
     EXPECT_TRUE(store.Entries().empty());
     EXPECT_EQ(store.ChangeCount(), changes);
