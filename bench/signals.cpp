@@ -20,6 +20,7 @@
 
 #include "BenchDatabase.h"
 #include "capture/CapturedFrame.h"
+#include "persist/RegularFile.h"
 #include "signals/DbcReader.h"
 #include "signals/SignalStore.h"
 
@@ -143,6 +144,12 @@ void CompareWithCanmatrix()
         oursMs = std::min(oursMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         signals = read.database ? read.database->SignalCount() : 0;
     }
+    double fileMs = 1e300;
+    for (int run = 0; run < 5; ++run) {
+        const auto start = Clock::now();
+        const auto bytes = ReadRegularFile(path, kMaxDbcBytes);
+        fileMs = std::min(fileMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
     const QString script = QStringLiteral(
         "import sys, time\n"
         "t0 = time.perf_counter()\n"
@@ -169,7 +176,8 @@ void CompareWithCanmatrix()
     std::sscanf(lines.last().constData(), "%d %d %lf %lf %lf", &frames, &theirSignals, &importS, &loadS, &loadCpuS);
     std::printf("\nDatabase of %d messages, %zu signals, %.1f MiB:\n", kMessages, signals,
         double(BigDbc().size()) / (1 << 20));
-    std::printf("  Brelvo ReadDbcFile (best of 5): %8.1f ms, CPU %8.1f ms\n", oursMs, oursCpuMs);
+    std::printf("  Brelvo ReadDbcFile (best of 5): %8.1f ms, CPU %8.1f ms (of it reading the file: %.1f ms)\n", oursMs,
+        oursCpuMs, fileMs);
     std::printf("  canmatrix loadp_flat (%d frames, %d signals): %8.1f ms, CPU %8.1f ms (import %.0f ms, whole "
                 "process %.0f ms)\n",
         frames, theirSignals, loadS * 1000, loadCpuS * 1000, importS * 1000, processS * 1000);

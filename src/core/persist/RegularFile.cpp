@@ -1,5 +1,6 @@
 #include "persist/RegularFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -56,8 +57,16 @@ std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes, 
     QFile file;
     if (!OpenRegularFileForReading(file, path, error))
         return std::nullopt;
-    // Read with a bound rather than trusting size(): the file may grow while it is read.
-    QByteArray bytes = file.read(maxBytes + 1);
+    // Read with a bound rather than trusting size(): the file may grow while it is read. The size
+    // is only a first guess, so a small file does not cost a buffer of maxBytes (QIODevice::read
+    // allocates what it is asked for).
+    QByteArray bytes = file.read(std::min(file.size(), maxBytes) + 1);
+    while (bytes.size() <= maxBytes && file.error() == QFileDevice::NoError) {
+        const QByteArray more = file.read(std::min<qint64>(maxBytes + 1 - bytes.size(), qint64(1) << 20));
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
     if (bytes.size() > maxBytes) {
         Fail(error, QStringLiteral("larger than %1 bytes").arg(maxBytes));
         return std::nullopt;

@@ -116,7 +116,7 @@ DbcBuilder::SignalRef DbcBuilder::ReadSignalRef(DbcCursor& c, uint64_t line, con
 
 // --- definitions ---------------------------------------------------------------------------
 
-void DbcBuilder::Message(std::string_view text, uint64_t line)
+void DbcBuilder::Message(std::string_view text, uint64_t line, size_t signalLines)
 {
     m_haveMessage = true;
     m_skipSignals = true;
@@ -152,6 +152,7 @@ void DbcBuilder::Message(std::string_view text, uint64_t line)
     if (*dlc > 64)
         Problem(line, With("报文长度超过 64 字节", name));
     MessageDef m;
+    m.signals.reserve(signalLines);
     m.id = uint32_t(id);
     m.extended = extended;
     m.name = name;
@@ -162,6 +163,7 @@ void DbcBuilder::Message(std::string_view text, uint64_t line)
     m_content.messages.push_back(std::move(m));
     m_extra.push_back({});
     m_extra.back().line = line;
+    m_extra.back().signals.reserve(signalLines);
     m_skipSignals = false;
 }
 

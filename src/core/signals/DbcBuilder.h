@@ -25,7 +25,8 @@ public:
     void Problem(uint64_t line, std::string text);
 
     // Definitions.
-    void Message(std::string_view text, uint64_t line);
+    // signalLines: how many SG_ lines follow, so the message's signals are allocated once.
+    void Message(std::string_view text, uint64_t line, size_t signalLines = 0);
     void Signal(std::string_view text, uint64_t line); // of the last message
     void AttributeDefinition(std::string_view text, uint64_t line);
     void AttributeDefault(std::string_view text, uint64_t line);

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -116,22 +117,32 @@ public:
         if (Peek() != '"')
             return std::nullopt;
         std::string out;
+        const char* text = m_text.data();
+        const size_t size = m_text.size();
         size_t at = m_pos + 1;
-        while (at < m_text.size()) {
-            const char c = m_text[at];
-            if (c == '"') {
-                m_pos = at + 1;
+        size_t quote = 0; // the first '"' at or after at, once found
+        bool haveQuote = false;
+        for (;;) {
+            // Runs of plain characters are copied whole; each byte is looked at once or twice.
+            if (!haveQuote || quote < at) {
+                const void* q = at < size ? std::memchr(text + at, '"', size - at) : nullptr;
+                if (!q)
+                    return std::nullopt;
+                quote = size_t(static_cast<const char*>(q) - text);
+                haveQuote = true;
+            }
+            const void* b = std::memchr(text + at, '\\', quote - at);
+            if (!b) {
+                out.append(text + at, quote - at);
+                m_pos = quote + 1;
                 return out;
             }
-            if (c == '\\' && at + 1 < m_text.size() && (m_text[at + 1] == '"' || m_text[at + 1] == '\\')) {
-                out.push_back(m_text[at + 1]);
-                at += 2;
-                continue;
-            }
-            out.push_back(c);
-            ++at;
+            const size_t slash = size_t(static_cast<const char*>(b) - text);
+            out.append(text + at, slash - at);
+            const bool escape = slash + 1 < size && (text[slash + 1] == '"' || text[slash + 1] == '\\');
+            out.push_back(text[escape ? slash + 1 : slash]);
+            at = slash + (escape ? 2 : 1);
         }
-        return std::nullopt;
     }
 
     size_t Position() const { return m_pos; }
