@@ -51,7 +51,7 @@ FrameFilterBar::FrameFilterBar(QWidget* parent)
     const int digit = m_identifiers->fontMetrics().horizontalAdvance(QLatin1Char('0'));
     m_identifiers->setMinimumWidth(digit * 20);
     m_data->setMinimumWidth(digit * 12);
-    m_messages->setMinimumWidth(digit * 14);
+    m_messages->setMinimumWidth(digit * 10);
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);

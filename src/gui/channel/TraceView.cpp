@@ -73,6 +73,8 @@ TraceView::TraceView(CConnection& connection, QTableView* frameList, FrameListMo
     m_databasesButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_databaseLine = new QLabel(this);
     m_databaseLine->setTextFormat(Qt::PlainText);
+    // However many files it names, the line never widens the window: it is cut, its tool tip has all.
+    m_databaseLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     m_bitRate = new QComboBox(this);
     for (int rate : BusLoad::kBitRates)
