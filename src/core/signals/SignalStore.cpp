@@ -7,7 +7,7 @@ void SignalStore::SetDatabases(std::shared_ptr<const SignalDatabases> databases)
     m_databases = m_active ? std::move(databases) : nullptr;
     m_slots.assign(m_active ? m_databases->SignalCount() : 0, -1);
     m_decoded.assign(m_active ? m_databases->MaxSignalsPerMessage() : 0, DecodedSignal {});
-    m_lastKey = UINT64_MAX;
+    m_matches.fill(CachedMatch {});
     ++m_changes;
 }
 
@@ -24,11 +24,12 @@ bool SignalStore::AddFrame(const CanFrame& frame, int64_t timeUs)
         return false;
     const uint32_t id = IdentifierOf(frame);
     const uint64_t key = uint64_t(id) | (uint64_t(frame.bExtended != 0) << 32);
-    if (key != m_lastKey) {
-        m_lastMatch = m_databases->Find(id, frame.bExtended != 0);
-        m_lastKey = key;
+    CachedMatch& cached = m_matches[(id ^ (id >> 9) ^ (id >> 18) ^ (frame.bExtended ? 0x155u : 0u)) % m_matches.size()];
+    if (cached.key != key) {
+        cached.match = m_databases->Find(id, frame.bExtended != 0);
+        cached.key = key;
     }
-    const DatabaseMatch match = m_lastMatch;
+    const DatabaseMatch match = cached.match;
     if (!match)
         return false;
     const size_t length = frame.nLen > 8 ? 8 : frame.nLen;

@@ -4,6 +4,7 @@
 // every frame once (AddFrame: look-up, decode, update); views and plots read entries and never
 // decode again. Per frame it does a hash look-up, the decode and a few stores: no allocation once
 // a signal has been seen, no string work (a value text is a pointer into the database).
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -59,8 +60,12 @@ private:
     std::vector<SignalEntry> m_entries;
     std::vector<int32_t> m_slots; // per signal of the databases (SignalDatabases numbering): entry index or -1
     std::vector<DecodedSignal> m_decoded; // the decode buffer, MaxSignalsPerMessage() long
-    // The last frame's look-up: traffic comes in runs of one identifier.
-    uint64_t m_lastKey = UINT64_MAX;
-    DatabaseMatch m_lastMatch;
+    // Recent look-ups, by identifier: a bus carries a few hundred identifiers over and over, and
+    // a hit here costs a few instructions where the databases' look-up costs a hash and a search.
+    struct CachedMatch {
+        uint64_t key = UINT64_MAX; // identifier | extended << 32
+        DatabaseMatch match; // also remembers "no database knows it"
+    };
+    std::array<CachedMatch, 512> m_matches;
     uint64_t m_changes = 0;
 };

@@ -109,6 +109,29 @@ TEST(SignalStore, FirstDatabaseThatKnowsTheFrameDecodesIt)
     EXPECT_EQ(store.Entries()[1].database, 1u);
 }
 
+// Identifiers 0x001 and 0x200 share a slot of the store's look-up cache; standard and extended 0x001
+// are two frames. Each must still reach its own message when they alternate.
+TEST(SignalStore, AlternatingIdentifiersReachTheirOwnMessages)
+{
+    DatabaseFile file = FromText("BO_ 1 One: 1 X\n SG_ A : 0|8@1+ (1,0) [0|0] \"\" X\n"
+                                 "BO_ 512 Two: 1 X\n SG_ B : 0|8@1+ (1,0) [0|0] \"\" X\n"
+                                 "BO_ 2147483649 ExtOne: 1 X\n SG_ C : 0|8@1+ (1,0) [0|0] \"\" X\n");
+    SignalStore store;
+    store.SetDatabases(std::make_shared<const SignalDatabases>(std::vector<DatabaseFile> { file }));
+    for (int i = 0; i < 30; ++i) {
+        store.AddFrame(Frame(i % 3 == 1 ? 0x200 : 1, i % 3 == 2, { uint8_t(i) }), i);
+    }
+    ASSERT_EQ(store.Entries().size(), 3u);
+    for (const char* name : { "A", "B", "C" }) {
+        const SignalEntry* e = EntryOf(store, name);
+        ASSERT_TRUE(e) << name;
+        EXPECT_EQ(e->count, 10u) << name;
+    }
+    EXPECT_EQ(EntryOf(store, "A")->physical, 27);
+    EXPECT_EQ(EntryOf(store, "B")->physical, 28);
+    EXPECT_EQ(EntryOf(store, "C")->physical, 29);
+}
+
 TEST(SignalStore, PassesOverWhatNoDatabaseDecodes)
 {
     SignalStore store;
