@@ -11,7 +11,8 @@ inline std::string GenerateBenchDbc(int messages, bool allExtended)
     static constexpr int kLengths[10] = { 1, 3, 4, 8, 12, 16, 2, 6, 7, 5 };
     static const char* const kScales[] = { "1,0", "0.1,-40", "0.01,-100", "0.5,0", "2,-1000" };
     static const char* const kUnits[] = { "", "km/h", "degC", "rpm", "%" };
-    std::string body = "VERSION \"\"\n\nNS_ :\n\tCM_\n\tBA_DEF_\n\tBA_\n\tVAL_\n\nBS_:\n\nBU_: ECU_A ECU_B ECU_C\n\n";
+    std::string body
+        = "VERSION \"\"\n\nNS_ :\n\tCM_\n\tBA_DEF_\n\tBA_\n\tVAL_\n\nBS_:\n\nBU_: ECU_A ECU_B ECU_C\n\n";
     std::string tail = "BA_DEF_ BO_ \"GenMsgCycleTime\" INT 0 65535;\nBA_DEF_DEF_ \"GenMsgCycleTime\" 0;\n";
     for (int m = 0; m < messages; ++m) {
         const unsigned rawId = allExtended || m >= 0x800 ? (0x80000000u | unsigned(m)) : unsigned(m);
@@ -30,7 +31,8 @@ inline std::string GenerateBenchDbc(int messages, bool allExtended)
             if (s % 3 == 0)
                 tail += "VAL_ " + id + " " + name + " 0 \"Off\" 1 \"On\" 2 \"Error\" 3 \"Not available\" ;\n";
             if (s % 5 == 0)
-                tail += "CM_ SG_ " + id + " " + name + " \"Signal " + std::to_string(s) + " of message " + std::to_string(m) + "\";\n";
+                tail += "CM_ SG_ " + id + " " + name + " \"Signal " + std::to_string(s) + " of message "
+                    + std::to_string(m) + "\";\n";
         }
         body += "\n";
         tail += "CM_ BO_ " + id + " \"Message " + std::to_string(m) + ", sent by ECU_A\";\n";

@@ -56,8 +56,8 @@ std::shared_ptr<const Database> EightSignals(bool intel)
         // counted from the top of byte 0 for Motorola.
         const int position = s < 7 ? s * 8 + 3 : 56;
         const int start = intel ? position : (position / 8) * 8 + 7 - position % 8;
-        text += " SG_ S" + std::to_string(s) + " : " + std::to_string(start) + "|8@"
-            + (intel ? "1" : "0") + (s % 2 ? "-" : "+") + " (0.5,-10) [0|100] \"\" X\n";
+        text += " SG_ S" + std::to_string(s) + " : " + std::to_string(start) + "|8@" + (intel ? "1" : "0")
+            + (s % 2 ? "-" : "+") + " (0.5,-10) [0|100] \"\" X\n";
     }
     text += "VAL_ 256 S0 0 \"Zero\" 1 \"One\" 255 \"SNA\" ;\nVAL_ 256 S3 -1 \"Err\" ;\n";
     return ReadDbc(text).database;
@@ -122,7 +122,8 @@ void CompareWithCanmatrix()
     const QString path = dir.filePath(QStringLiteral("big.dbc"));
     {
         QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(BigDbc().data(), qint64(BigDbc().size())) != qint64(BigDbc().size())) {
+        if (!f.open(QIODevice::WriteOnly)
+            || f.write(BigDbc().data(), qint64(BigDbc().size())) != qint64(BigDbc().size())) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return;
         }
@@ -173,13 +174,16 @@ void CompareWithCanmatrix()
     double importS = 0, loadS = 0, loadCpuS = 0;
     // canmatrix prints which of its formats it lacks before our line: ours is the last one.
     const QList<QByteArray> lines = python.readAllStandardOutput().trimmed().split('\n');
-    std::sscanf(lines.last().constData(), "%d %d %lf %lf %lf", &frames, &theirSignals, &importS, &loadS, &loadCpuS);
+    std::sscanf(
+        lines.last().constData(), "%d %d %lf %lf %lf", &frames, &theirSignals, &importS, &loadS, &loadCpuS);
     std::printf("\nDatabase of %d messages, %zu signals, %.1f MiB:\n", kMessages, signals,
         double(BigDbc().size()) / (1 << 20));
-    std::printf("  Brelvo ReadDbcFile (best of 5): %8.1f ms, CPU %8.1f ms (of it reading the file: %.1f ms)\n", oursMs,
-        oursCpuMs, fileMs);
-    std::printf("  canmatrix loadp_flat (%d frames, %d signals): %8.1f ms, CPU %8.1f ms (import %.0f ms, whole "
-                "process %.0f ms)\n",
+    std::printf(
+        "  Brelvo ReadDbcFile (best of 5): %8.1f ms, CPU %8.1f ms (of it reading the file: %.1f ms)\n",
+        oursMs, oursCpuMs, fileMs);
+    std::printf(
+        "  canmatrix loadp_flat (%d frames, %d signals): %8.1f ms, CPU %8.1f ms (import %.0f ms, whole "
+        "process %.0f ms)\n",
         frames, theirSignals, loadS * 1000, loadCpuS * 1000, importS * 1000, processS * 1000);
     std::printf("  canmatrix / Brelvo: %.0fx (load, wall), %.0fx (load, CPU), %.0fx (whole process, wall)\n",
         loadS * 1000 / oursMs, loadCpuS * 1000 / oursCpuMs, processS * 1000 / oursMs);

@@ -40,7 +40,8 @@ void CheckRead(const DbcReadResult& read, uint64_t lines)
             const size_t n = DecodeSignals(m, data, length, out);
             Check(n <= m.signals.size());
             for (size_t i = 0; i < n; ++i)
-                Check(out[i].signal < m.signals.size() && m.signals[out[i].signal].layout.bytesNeeded <= length);
+                Check(out[i].signal < m.signals.size()
+                    && m.signals[out[i].signal].layout.bytesNeeded <= length);
         }
         // The next message decodes other bytes.
         for (uint8_t& b : data)

@@ -8,7 +8,10 @@ namespace {
 
 constexpr uint32_t kMaxDataBits = 64 * 8; // CAN FD frames carry up to 64 bytes
 
-uint32_t Key(uint32_t id, bool extended) { return id | (extended ? 0x80000000u : 0u); }
+uint32_t Key(uint32_t id, bool extended)
+{
+    return id | (extended ? 0x80000000u : 0u);
+}
 
 // Where the signal's bits lie, for the decoder's 8-byte loads. bytesNeeded stays 0 for a signal
 // that cannot be in any frame (length 0 or above 64, bits beyond 64 bytes).
@@ -116,8 +119,8 @@ void PrepareMultiplexing(MessageDef& m)
         if (depth[i] >= 0)
             byDepth.emplace_back(depth[i], uint32_t(i));
     }
-    std::stable_sort(byDepth.begin(), byDepth.end(),
-        [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(
+        byDepth.begin(), byDepth.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     m.decodeOrder.clear();
     for (const auto& [depth, index] : byDepth)
         m.decodeOrder.push_back(index);
@@ -161,8 +164,8 @@ void PrepareSteps(MessageDef& m)
 
 const std::string* SignalDef::TextOf(int64_t raw) const
 {
-    const auto it = std::lower_bound(valueTexts.begin(), valueTexts.end(), raw,
-        [](const ValueText& v, int64_t r) { return v.raw < r; });
+    const auto it = std::lower_bound(
+        valueTexts.begin(), valueTexts.end(), raw, [](const ValueText& v, int64_t r) { return v.raw < r; });
     return it != valueTexts.end() && it->raw == raw ? &it->text : nullptr;
 }
 

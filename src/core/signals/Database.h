@@ -149,7 +149,10 @@ inline uint32_t J1939Pgn(uint32_t id)
 }
 // The sender's source address, the lowest 8 bits of a J1939 identifier. A J1939 message matches
 // frames from every source address (and priority), so the user is shown which one it was.
-inline uint8_t J1939SourceAddress(uint32_t id) { return uint8_t(id & 0xFF); }
+inline uint8_t J1939SourceAddress(uint32_t id)
+{
+    return uint8_t(id & 0xFF);
+}
 
 // A database as read: the messages and what the file says about itself.
 struct DatabaseContent {

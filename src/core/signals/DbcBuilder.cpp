@@ -40,7 +40,8 @@ int32_t CycleTimeOf(double value)
 // Sorted by raw value; when a value is given twice, the later text counts.
 void SortValueTexts(std::vector<ValueText>& texts)
 {
-    std::stable_sort(texts.begin(), texts.end(), [](const ValueText& a, const ValueText& b) { return a.raw < b.raw; });
+    std::stable_sort(
+        texts.begin(), texts.end(), [](const ValueText& a, const ValueText& b) { return a.raw < b.raw; });
     std::vector<ValueText> unique;
     unique.reserve(texts.size());
     for (ValueText& t : texts) {

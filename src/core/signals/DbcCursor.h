@@ -17,7 +17,10 @@ public:
     {
     }
 
-    static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+    static bool IsSpace(char c)
+    {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+    }
     // Names are C identifiers in a sound file; bytes of UTF-8 (or any non-ASCII) are taken too,
     // since tools let users write names in their own script.
     static bool IsNameChar(char c)
@@ -165,7 +168,8 @@ private:
     // The number just read continues as a real number ("3.0", "1e3").
     bool NumberGoesOn() const
     {
-        return m_pos < m_text.size() && (m_text[m_pos] == '.' || m_text[m_pos] == 'e' || m_text[m_pos] == 'E');
+        return m_pos < m_text.size()
+            && (m_text[m_pos] == '.' || m_text[m_pos] == 'e' || m_text[m_pos] == 'E');
     }
 
     std::string_view m_text;

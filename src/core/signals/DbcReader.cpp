@@ -78,8 +78,8 @@ Keyword KeywordOf(std::string_view token)
             return k.keyword;
     }
     // Newer tools add sections; they are written like the others, in capitals ending in "_".
-    const bool capitals = !token.empty() && token.back() == '_' && token.front() >= 'A' && token.front() <= 'Z'
-        && std::all_of(token.begin(), token.end(), [](char c) {
+    const bool capitals = !token.empty() && token.back() == '_' && token.front() >= 'A'
+        && token.front() <= 'Z' && std::all_of(token.begin(), token.end(), [](char c) {
                return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
            });
     return capitals ? Keyword::kOther : Keyword::kNone;
@@ -186,7 +186,7 @@ void Parse(std::string_view text, DbcBuilder& builder)
     uint64_t line = 1;
     auto advance = [&](size_t to) {
         // Line breaks found with memchr: a byte-by-byte count was a tenth of the read.
-        for (const char* p = text.data() + pos, *end = text.data() + to;
+        for (const char *p = text.data() + pos, *end = text.data() + to;
              (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))) != nullptr; ++p)
             ++line;
         pos = to;

@@ -76,7 +76,8 @@ double RawNumber(const SignalDef& signal, uint64_t raw)
     return signal.isSigned ? double(int64_t(raw)) : double(raw);
 }
 
-size_t DecodeSignals(const MessageDef& message, const uint8_t* data, size_t length, std::span<DecodedSignal> out)
+size_t DecodeSignals(
+    const MessageDef& message, const uint8_t* data, size_t length, std::span<DecodedSignal> out)
 {
     if (length > kMaxData)
         length = kMaxData;

@@ -29,4 +29,5 @@ double RawNumber(const SignalDef& signal, uint64_t raw);
 // multiplexer does not select it. Returns the number written; out of size
 // message.signals.size() (or Database::MaxSignalsPerMessage()) is always enough, a smaller one
 // gets the first entries.
-size_t DecodeSignals(const MessageDef& message, const uint8_t* data, size_t length, std::span<DecodedSignal> out);
+size_t DecodeSignals(
+    const MessageDef& message, const uint8_t* data, size_t length, std::span<DecodedSignal> out);

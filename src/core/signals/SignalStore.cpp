@@ -24,7 +24,8 @@ bool SignalStore::AddFrame(const CanFrame& frame, int64_t timeUs)
         return false;
     const uint32_t id = IdentifierOf(frame);
     const uint64_t key = uint64_t(id) | (uint64_t(frame.bExtended != 0) << 32);
-    CachedMatch& cached = m_matches[(id ^ (id >> 9) ^ (id >> 18) ^ (frame.bExtended ? 0x155u : 0u)) % m_matches.size()];
+    CachedMatch& cached
+        = m_matches[(id ^ (id >> 9) ^ (id >> 18) ^ (frame.bExtended ? 0x155u : 0u)) % m_matches.size()];
     if (cached.key != key) {
         cached.match = m_databases->Find(id, frame.bExtended != 0);
         cached.key = key;
@@ -38,8 +39,8 @@ bool SignalStore::AddFrame(const CanFrame& frame, int64_t timeUs)
     return true;
 }
 
-void SignalStore::Update(const DatabaseMatch& match, std::span<const DecodedSignal> values, uint32_t identifier,
-    int64_t timeUs, bool sent)
+void SignalStore::Update(const DatabaseMatch& match, std::span<const DecodedSignal> values,
+    uint32_t identifier, int64_t timeUs, bool sent)
 {
     if (values.empty() || !m_active)
         return;

@@ -58,7 +58,8 @@ private:
     std::shared_ptr<const SignalDatabases> m_databases;
     bool m_active = false;
     std::vector<SignalEntry> m_entries;
-    std::vector<int32_t> m_slots; // per signal of the databases (SignalDatabases numbering): entry index or -1
+    // Per signal of the databases (numbered as SignalDatabases numbers them): its entry, or -1.
+    std::vector<int32_t> m_slots;
     std::vector<DecodedSignal> m_decoded; // the decode buffer, MaxSignalsPerMessage() long
     // Recent look-ups, by identifier: a bus carries a few hundred identifiers over and over, and
     // a hit here costs a few instructions where the databases' look-up costs a hash and a search.

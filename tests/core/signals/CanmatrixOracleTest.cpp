@@ -23,7 +23,8 @@ const QString kPython = QStringLiteral("/usr/bin/python3");
 bool CanmatrixAvailable()
 {
     static const bool available = [] {
-        const ProgramRun run = RunProgram(kPython, { QStringLiteral("-c"), QStringLiteral("import canmatrix.formats") });
+        const ProgramRun run
+            = RunProgram(kPython, { QStringLiteral("-c"), QStringLiteral("import canmatrix.formats") });
         return run.finished && run.exitCode == 0;
     }();
     return available;
@@ -50,7 +51,10 @@ public:
 
     std::mt19937_64 rng;
 
-    uint64_t Random(uint64_t low, uint64_t high) { return std::uniform_int_distribution<uint64_t>(low, high)(rng); }
+    uint64_t Random(uint64_t low, uint64_t high)
+    {
+        return std::uniform_int_distribution<uint64_t>(low, high)(rng);
+    }
 
     void Message(uint32_t id, bool extended, const std::string& name, int dlc)
     {
@@ -76,10 +80,10 @@ public:
     void SignalAt(const std::string& name, uint64_t start, int length, bool intel, bool isSigned,
         const std::string& mux = "", const char* scale = nullptr)
     {
-        static const char* kScales[] = { "1,0", "0.1,-40", "0.25,0", "0.001,100.5", "3,-7", "-0.5,0", "1E-005,0",
-            "12.5,-1000" };
-        m_text << " SG_ " << name << ' ' << (mux.empty() ? "" : mux + " ") << ": " << start << '|' << length << '@'
-               << (intel ? 1 : 0) << (isSigned ? '-' : '+') << " ("
+        static const char* kScales[]
+            = { "1,0", "0.1,-40", "0.25,0", "0.001,100.5", "3,-7", "-0.5,0", "1E-005,0", "12.5,-1000" };
+        m_text << " SG_ " << name << ' ' << (mux.empty() ? "" : mux + " ") << ": " << start << '|' << length
+               << '@' << (intel ? 1 : 0) << (isSigned ? '-' : '+') << " ("
                << (scale ? scale : kScales[Random(0, std::size(kScales) - 1)]) << ") [0|0] \"\" Node\n";
     }
 
@@ -124,13 +128,15 @@ Generated EveryLength(bool intel)
     DbcWriter w(intel ? 11 : 12);
     for (int length = 1; length <= 64; ++length) {
         for (const int dlc : { 8, 16 }) {
-            w.Message(uint32_t(0x100 + length * 2 + (dlc == 16)), false, "M" + std::to_string(length) + "_" + std::to_string(dlc), dlc);
+            w.Message(uint32_t(0x100 + length * 2 + (dlc == 16)), false,
+                "M" + std::to_string(length) + "_" + std::to_string(dlc), dlc);
             w.Signal("U", length, intel, false);
             w.Signal("S", length, intel, true);
             // At the last odd start where it fits: the most bytes it can span.
             const int bits = dlc * 8;
             const int position = (bits - length) % 2 ? bits - length : std::max(0, bits - length - 1);
-            const uint64_t start = intel ? uint64_t(position) : uint64_t((position / 8) * 8 + 7 - position % 8);
+            const uint64_t start
+                = intel ? uint64_t(position) : uint64_t((position / 8) * 8 + 7 - position % 8);
             w.SignalAt("E", start, length, intel, length % 2 == 0);
         }
     }
@@ -206,8 +212,8 @@ Generated SimpleMultiplexing()
         w.SignalAt("Switch", intel ? 0 : 7 - 5, 3, intel, false, "M", "1,0");
         w.SignalAt("Always", intel ? 8 : 15, 8, intel, false, "", "0.5,0");
         for (int v = 0; v < 5; ++v)
-            w.SignalAt("Sel" + std::to_string(v), intel ? uint64_t(16 + v * 7) : uint64_t(23 + v * 8), 7 + v, intel,
-                v % 2 == 1, "m" + std::to_string(v));
+            w.SignalAt("Sel" + std::to_string(v), intel ? uint64_t(16 + v * 7) : uint64_t(23 + v * 8), 7 + v,
+                intel, v % 2 == 1, "m" + std::to_string(v));
     }
     return w.Finish(80, true);
 }
@@ -261,7 +267,10 @@ struct OracleCase {
     std::function<Generated()> make;
 };
 
-void PrintTo(const OracleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OracleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const OracleCase kCases[] = {
     { "intel_every_length", [] { return EveryLength(true); } },
@@ -328,7 +337,8 @@ class CanmatrixOracle : public ::testing::TestWithParam<OracleCase> { };
 TEST_P(CanmatrixOracle, EverySignalAgrees)
 {
     if (!CanmatrixAvailable())
-        GTEST_SKIP() << "python3-canmatrix not found for /usr/bin/python3: install it (scripts/install-deps.sh)";
+        GTEST_SKIP()
+            << "python3-canmatrix not found for /usr/bin/python3: install it (scripts/install-deps.sh)";
     const Generated g = GetParam().make();
     const auto db = CleanDatabase(g.dbc);
     ASSERT_TRUE(db);
@@ -371,7 +381,8 @@ TEST_P(CanmatrixOracle, EverySignalAgrees)
         const FrameValues none;
         const FrameValues& theirs = found == oracle.end() ? none : found->second;
         if (theirs.size() != n)
-            mismatch(i, m->name + ": " + std::to_string(n) + " signals, canmatrix " + std::to_string(theirs.size()));
+            mismatch(i,
+                m->name + ": " + std::to_string(n) + " signals, canmatrix " + std::to_string(theirs.size()));
         for (size_t k = 0; k < n; ++k) {
             const SignalDef& s = m->signals[out[k].signal];
             const auto it = theirs.find(s.name);
@@ -382,13 +393,17 @@ TEST_P(CanmatrixOracle, EverySignalAgrees)
             const Value& v = it->second;
             ++compared;
             if (s.valueType == ValueType::kInteger) {
-                const std::string raw = s.isSigned ? std::to_string(int64_t(out[k].raw)) : std::to_string(out[k].raw);
+                const std::string raw
+                    = s.isSigned ? std::to_string(int64_t(out[k].raw)) : std::to_string(out[k].raw);
                 if (raw != v.raw)
                     mismatch(i, m->name + "." + s.name + " raw " + raw + ", canmatrix " + v.raw);
             } else if (!Agrees(RawNumber(s, out[k].raw), ParseNumber(v.raw), 0)) {
-                mismatch(i, m->name + "." + s.name + " raw " + std::to_string(RawNumber(s, out[k].raw)) + ", canmatrix " + v.raw);
+                mismatch(i,
+                    m->name + "." + s.name + " raw " + std::to_string(RawNumber(s, out[k].raw))
+                        + ", canmatrix " + v.raw);
             }
-            const double scale = std::max(std::fabs(RawNumber(s, out[k].raw) * s.factor), std::fabs(s.offset));
+            const double scale
+                = std::max(std::fabs(RawNumber(s, out[k].raw) * s.factor), std::fabs(s.offset));
             if (!Agrees(out[k].physical, ParseNumber(v.physical), scale)) {
                 char ours[40];
                 std::snprintf(ours, sizeof ours, "%.17g", out[k].physical);

@@ -102,7 +102,8 @@ TEST(DbcReader, ReadsEveryConstructOfASoundFile)
     ASSERT_EQ(db->Messages().size(), 3u); // the pseudo message of independent signals is no frame
     EXPECT_EQ(db->Comment(), "The whole bus");
     ASSERT_EQ(db->NodeComments().size(), 1u);
-    EXPECT_EQ(db->NodeComments()[0], (std::pair<std::string, std::string> { "Engine", "Engine control unit" }));
+    EXPECT_EQ(
+        db->NodeComments()[0], (std::pair<std::string, std::string> { "Engine", "Engine control unit" }));
     EXPECT_FALSE(db->IsJ1939());
 
     const MessageDef& engine = *db->Find(256, false);
@@ -199,7 +200,10 @@ const char* const kBase = "BO_ 100 First: 8 X\n"
                           "CM_ SG_ 100 A \"kept\";\n";
 
 // A literal's bytes, NULs included.
-template <size_t N> std::string Bytes(const char (&literal)[N]) { return std::string(literal, N - 1); }
+template <size_t N> std::string Bytes(const char (&literal)[N])
+{
+    return std::string(literal, N - 1);
+}
 
 struct BadCase {
     const char* name;
@@ -209,7 +213,10 @@ struct BadCase {
     const char* text; // part of the problem's text
 };
 
-void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 std::string Insert(const BadCase& c)
 {
@@ -226,14 +233,17 @@ const BadCase kBadCases[] = {
     { "malformed_signal", " SG_ Broken : 3|x@1+ (1,0) [0|0] \"\" X\n", 3, 3, "信号定义无效: Broken" },
     { "signal_without_unit", " SG_ NoUnit : 8|8@1+ (1,0) [0|0] X\n", 3, 3, "信号定义无效: NoUnit" },
     { "signal_bad_mux", " SG_ Mx q5 : 8|8@1+ (1,0) [0|0] \"\" X\n", 3, 3, "信号定义无效: Mx" },
-    { "message_id_not_a_number", "BO_ 0x10 Hex: 8 X\n SG_ H : 0|8@1+ (1,0) [0|0] \"\" X\n", 3, 3, "报文 ID 无效" },
+    { "message_id_not_a_number", "BO_ 0x10 Hex: 8 X\n SG_ H : 0|8@1+ (1,0) [0|0] \"\" X\n", 3, 3,
+        "报文 ID 无效" },
     { "message_id_beyond_32_bits", "BO_ 4294967296 Big: 8 X\n", 0, 7, "报文 ID 无效: Big" },
     { "extended_id_beyond_29_bits", "BO_ 2684354560 Wide: 8 X\n", 0, 7, "报文 ID 无效: Wide" },
     { "message_without_colon", "BO_ 300 NoColon 8 X\n", 0, 7, "报文定义无效" },
     { "message_id_twice", "BO_ 100 Again: 8 X\n SG_ C : 0|8@1+ (1,0) [0|0] \"\" X\n", 3, 3, "报文 ID 重复" },
     { "signal_length_0", " SG_ Zero : 8|0@1+ (1,0) [0|0] \"\" X\n", 3, 3, "信号长度必须为 1 到 64 位: Zero" },
-    { "signal_length_65", " SG_ Long : 0|65@1+ (1,0) [0|0] \"\" X\n", 3, 3, "信号长度必须为 1 到 64 位: Long" },
-    { "signal_starting_beyond_64_bytes", " SG_ Far : 512|1@1+ (1,0) [0|0] \"\" X\n", 3, 3, "信号超出 64 字节的数据: Far" },
+    { "signal_length_65", " SG_ Long : 0|65@1+ (1,0) [0|0] \"\" X\n", 3, 3,
+        "信号长度必须为 1 到 64 位: Long" },
+    { "signal_starting_beyond_64_bytes", " SG_ Far : 512|1@1+ (1,0) [0|0] \"\" X\n", 3, 3,
+        "信号超出 64 字节的数据: Far" },
     { "motorola_signal_running_past_64_bytes", " SG_ Past : 503|17@0+ (1,0) [0|0] \"\" X\n", 3, 3,
         "信号超出 64 字节的数据: Past" },
     { "signal_name_twice", " SG_ A : 8|8@1+ (1,0) [0|0] \"\" X\n", 3, 3, "信号名重复" },
@@ -241,8 +251,8 @@ const BadCase kBadCases[] = {
     { "mul_val_for_unknown_signal", "SG_MUL_VAL_ 100 Nobody A 1-1;\n", 0, 7, "未知的信号: Nobody" },
     { "mul_val_unknown_switch", "SG_MUL_VAL_ 100 A Nobody 1-1;\n", 0, 7, "未知的多路复用器: Nobody" },
     { "mul_val_bad_range", "SG_MUL_VAL_ 2147484160 B B 5-2;\n", 0, 7, "多路复用值无效: B" },
-    { "selected_signal_without_switch", "BO_ 300 NoSwitch: 8 X\n SG_ Sel m1 : 0|8@1+ (1,0) [0|0] \"\" X\n", 0, 8,
-        "信号的多路复用器不存在: Sel" },
+    { "selected_signal_without_switch", "BO_ 300 NoSwitch: 8 X\n SG_ Sel m1 : 0|8@1+ (1,0) [0|0] \"\" X\n", 0,
+        8, "信号的多路复用器不存在: Sel" },
     { "unterminated_comment_at_end", "CM_ BO_ 100 \"never closed;\nsecond line\n", 0, 7, "引号未闭合: CM_" },
     { "binary_garbage", Bytes("\x01\x02\xFF\xFE\x00garbage\x7F\n"), 3, 3, "无法识别的内容" },
     { "value_text_not_quoted", "VAL_ 100 A 1 one ;\n", 0, 7, "值描述无效: A" },
@@ -251,7 +261,8 @@ const BadCase kBadCases[] = {
     { "float_of_16_bits", "SIG_VALTYPE_ 2147484160 B : 1;\n", 0, 7, "浮点信号的长度必须为 32 位" },
     { "comment_of_unknown_signal", "CM_ SG_ 100 Nobody \"x\";\n", 0, 7, "未知的信号: Nobody" },
     { "attribute_of_unknown_message", "BA_ \"GenMsgCycleTime\" BO_ 999 10;\n", 0, 7, "未知的报文: 999" },
-    { "attribute_value_not_a_number", "BA_ \"GenMsgCycleTime\" BO_ 100 fast;\n", 0, 7, "属性值无效: GenMsgCycleTime" },
+    { "attribute_value_not_a_number", "BA_ \"GenMsgCycleTime\" BO_ 100 fast;\n", 0, 7,
+        "属性值无效: GenMsgCycleTime" },
 };
 
 class BadLine : public ::testing::TestWithParam<BadCase> { };
@@ -338,13 +349,21 @@ struct EncodingCase {
     const char* utf8;
 };
 
-void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EncodingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const EncodingCase kEncodingCases[] = {
-    { "utf8", "Temperatur \xC2\xB0""C \xE6\xB5\x8B\xE8\xAF\x95", DbcEncoding::kAuto, "Temperatur °C 测试" },
+    { "utf8",
+        "Temperatur \xC2\xB0"
+        "C \xE6\xB5\x8B\xE8\xAF\x95",
+        DbcEncoding::kAuto, "Temperatur °C 测试" },
     // Not UTF-8: read as Windows-1252 (0x80 is the euro sign there, 0xB0 the degree sign).
-    { "windows_1252", "Temperatur \xB0""C \x80 M\xFCller \x93quoted\x94", DbcEncoding::kAuto,
-        "Temperatur °C € Müller “quoted”" },
+    { "windows_1252",
+        "Temperatur \xB0"
+        "C \x80 M\xFCller \x93quoted\x94",
+        DbcEncoding::kAuto, "Temperatur °C € Müller “quoted”" },
     { "gbk", "\xB2\xE2\xCA\xD4 \xB5\xE7\xBB\xFA", DbcEncoding::kGbk, "测试 电机" },
     // A GBK character whose second byte is a backslash, before the closing quote.
     { "gbk_backslash_second_byte", "\x95\x5C", DbcEncoding::kGbk, "昞" },
@@ -379,7 +398,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextEncoding, ::testing::ValuesIn(kEncodingCases
 
 TEST(DbcReader, Utf8ByteOrderMarkIsPassedOver)
 {
-    const auto db = CleanDatabase("\xEF\xBB\xBF" "BO_ 7 M: 8 X\n");
+    const auto db = CleanDatabase("\xEF\xBB\xBF"
+                                  "BO_ 7 M: 8 X\n");
     ASSERT_TRUE(db);
     EXPECT_NE(db->Find(7, false), nullptr);
 }
@@ -407,7 +427,10 @@ struct RefusedCase {
     const char* why;
 };
 
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const RefusedCase kRefused[] = {
     { "missing", [](const QString&) { return true; }, "No such file" },

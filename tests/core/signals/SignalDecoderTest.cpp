@@ -47,7 +47,10 @@ struct DecodeCase {
     const char* expected; // DescribeDecode: decode order, switches before what they select
 };
 
-void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DecodeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const DecodeCase kCases[] = {
     // The frame's length decides which signals have a value.
@@ -59,7 +62,8 @@ const DecodeCase kCases[] = {
     { "inside_range", 257, { 100, 255, 2, 0 }, "Limited=100 Free=255 Tenths=0.20000000000000001 Reversed=0" },
     { "above_range", 257, { 101, 0, 0, 0x80 }, "Limited=101 (out of range) Free=0 Tenths=0 Reversed=-128" },
     // 3 * 0.1 is 0.30000000000000004 in doubles: rounding at the limit is not out of range.
-    { "rounding_at_the_limit", 257, { 0, 0, 3, 0 }, "Limited=0 Free=0 Tenths=0.30000000000000004 Reversed=0" },
+    { "rounding_at_the_limit", 257, { 0, 0, 3, 0 },
+        "Limited=0 Free=0 Tenths=0.30000000000000004 Reversed=0" },
     { "just_above_a_scaled_limit", 257, { 0, 0, 4, 0 },
         "Limited=0 Free=0 Tenths=0.40000000000000002 (out of range) Reversed=0" },
     // Texts of negative raw values; a 64-bit unsigned value above INT64_MAX.
@@ -70,7 +74,8 @@ const DecodeCase kCases[] = {
     { "text_of_all_ones", 258, { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF },
         "Nibble=-1 [Err] Wide=1.8446744073709552e+19 [All ones]" },
     // Extended multiplexing: A selects B (1), D (0) and E (4, 5-6); B, itself selected, selects C (2-3).
-    { "switch_selects_a_switch_that_selects", 32, { 0x01, 0x02, 0xAA, 0xBB, 0xCC, 0xDD }, "A=1 F=221 B=2 C=170" },
+    { "switch_selects_a_switch_that_selects", 32, { 0x01, 0x02, 0xAA, 0xBB, 0xCC, 0xDD },
+        "A=1 F=221 B=2 C=170" },
     { "second_switch_upper_end", 32, { 0x01, 0x13, 0xAA, 0xBB, 0xCC, 0xDD }, "A=1 F=221 B=3 C=170" },
     { "second_switch_outside_its_ranges", 32, { 0x01, 0x05, 0xAA, 0xBB, 0xCC, 0xDD }, "A=1 F=221 B=5" },
     { "first_switch_zero", 32, { 0x00, 0x02, 0xAA, 0xBB, 0xCC, 0xDD }, "A=0 F=221 D=187" },
@@ -129,7 +134,10 @@ struct J1939Case {
     uint8_t source;
 };
 
-void PrintTo(const J1939Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const J1939Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const J1939Case kJ1939Cases[] = {
     { "exact_identifier", 0x18FEF100, true, "Broadcast", 0x00 },

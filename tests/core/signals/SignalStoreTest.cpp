@@ -38,7 +38,8 @@ DatabaseFile FromText(const char* text)
 
 std::shared_ptr<const SignalDatabases> Databases()
 {
-    return std::make_shared<const SignalDatabases>(std::vector<DatabaseFile> { FromText(kFirst), FromText(kSecond) });
+    return std::make_shared<const SignalDatabases>(
+        std::vector<DatabaseFile> { FromText(kFirst), FromText(kSecond) });
 }
 
 CanFrame Frame(uint32_t id, bool extended, std::vector<uint8_t> data, bool sent = false, bool remote = false)
@@ -236,7 +237,8 @@ TEST(DatabaseFiles, LoadKeepsProblemsAndNoticesAChangeOnDisk)
 
 TEST(DatabaseFiles, MissingFileHasAnErrorAndDecodesNothing)
 {
-    const DatabaseFile missing = DatabaseFile::Load(QStringLiteral("/nonexistent/bus.dbc"), DbcEncoding::kGbk);
+    const DatabaseFile missing
+        = DatabaseFile::Load(QStringLiteral("/nonexistent/bus.dbc"), DbcEncoding::kGbk);
     EXPECT_NE(missing.error, "");
     EXPECT_FALSE(missing.database);
     EXPECT_EQ(missing.encoding, DbcEncoding::kGbk);

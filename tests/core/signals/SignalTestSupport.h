@@ -37,7 +37,8 @@ inline ProgramRun RunProgram(const QString& program, const QStringList& args, co
 inline bool WriteFile(const QString& path, std::string_view bytes)
 {
     QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
+    return f.open(QIODevice::WriteOnly)
+        && f.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
 }
 
 inline std::string AllProblems(const DbcReadResult& read)
