@@ -29,24 +29,9 @@
 #include "persist/WindowFile.h"
 #include "sendlist/SendListJson.h"
 
+#include "EventLoopWait.h"
+
 namespace {
-
-uint16_t FreeUdpPort()
-{
-    QUdpSocket probe;
-    probe.bind(QHostAddress::LocalHost, 0);
-    return probe.localPort();
-}
-
-void Wait(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-}
 
 SendListRow Row(const char* name, const char* id, bool extended, const char* data, int period, int count,
                 bool enabled = true)

@@ -39,6 +39,8 @@
 #include "signals/SignalView.h"
 #include "trace/TraceViewSettings.h"
 
+#include "EventLoopWait.h"
+
 namespace {
 
 struct Stream {
@@ -49,23 +51,6 @@ struct Stream {
 // The identifiers the example database describes, at their own rates.
 const Stream kStreams[] = { { "100", false, 100 }, { "200", false, 50 }, { "300", false, 200 },
     { "0CF00400", true, 100 } };
-
-uint16_t FreeUdpPort()
-{
-    QUdpSocket probe;
-    probe.bind(QHostAddress::LocalHost, 0);
-    return probe.localPort();
-}
-
-void Wait(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-}
 
 } // namespace
 

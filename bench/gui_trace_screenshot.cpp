@@ -42,6 +42,8 @@
 #include "persist/WindowFile.h"
 #include "trace/FilterSettings.h"
 
+#include "EventLoopWait.h"
+
 namespace {
 
 struct Stream {
@@ -56,23 +58,6 @@ struct Window {
     const char* view;
     std::vector<Stream> streams;
 };
-
-uint16_t FreeUdpPort()
-{
-    QUdpSocket probe;
-    probe.bind(QHostAddress::LocalHost, 0);
-    return probe.localPort();
-}
-
-void Wait(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-}
 
 } // namespace
 
