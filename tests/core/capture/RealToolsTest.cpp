@@ -8,33 +8,11 @@
 #include <QStandardPaths>
 
 #include "CaptureTestSupport.h"
+#include "ToolProcess.h"
 #include "capture/CaptureExport.h"
 #include "capture/CaptureReader.h"
 
 namespace {
-
-struct ToolRun {
-    bool finished = false;
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-ToolRun RunTool(const QString& program, const QStringList& args, const QByteArray& input = {})
-{
-    ToolRun run;
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForStarted(30000))
-        return run;
-    p.write(input);
-    p.closeWriteChannel();
-    run.finished = p.waitForFinished(60000);
-    run.exitCode = p.exitCode();
-    run.out = p.readAllStandardOutput().toStdString();
-    run.err = p.readAllStandardError().toStdString();
-    return run;
-}
 
 std::vector<std::string> Lines(const std::string& text)
 {

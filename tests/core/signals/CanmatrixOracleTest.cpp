@@ -23,8 +23,7 @@ const QString kPython = QStringLiteral("/usr/bin/python3");
 bool CanmatrixAvailable()
 {
     static const bool available = [] {
-        const ProgramRun run
-            = RunProgram(kPython, { QStringLiteral("-c"), QStringLiteral("import canmatrix.formats") });
+        const ToolRun run = RunTool(kPython, { QStringLiteral("-c"), QStringLiteral("import canmatrix.formats") });
         return run.finished && run.exitCode == 0;
     }();
     return available;
@@ -359,7 +358,7 @@ TEST_P(CanmatrixOracle, EverySignalAgrees)
         input += '\n';
     }
     const QString script = SourceDir() + QStringLiteral("/tests/core/signals/canmatrix_decode.py");
-    const ProgramRun run = RunProgram(kPython, { script, path }, QByteArray::fromStdString(input));
+    const ToolRun run = RunTool(kPython, { script, path }, QByteArray::fromStdString(input), 120000);
     ASSERT_TRUE(run.finished && run.exitCode == 0) << run.err;
     const auto oracle = ParseOracle(run.out);
 

@@ -8,31 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "ToolProcess.h"
 #include "signals/DbcReader.h"
 #include "signals/SignalDecoder.h"
-
-struct ProgramRun {
-    bool finished = false;
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-inline ProgramRun RunProgram(const QString& program, const QStringList& args, const QByteArray& input = {})
-{
-    ProgramRun run;
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForStarted(30000))
-        return run;
-    p.write(input);
-    p.closeWriteChannel();
-    run.finished = p.waitForFinished(120000);
-    run.exitCode = p.exitCode();
-    run.out = p.readAllStandardOutput().toStdString();
-    run.err = p.readAllStandardError().toStdString();
-    return run;
-}
 
 inline bool WriteFile(const QString& path, std::string_view bytes)
 {
