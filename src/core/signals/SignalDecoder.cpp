@@ -82,7 +82,8 @@ size_t DecodeSignals(
     if (length > kMaxData)
         length = kMaxData;
     uint8_t padded[kMaxData + 8];
-    std::memcpy(padded, data, length);
+    if (length != 0) // an empty frame may come with no buffer at all
+        std::memcpy(padded, data, length);
     std::memset(padded + length, 0, sizeof padded - length);
 
     uint64_t switchRaw[MessageDef::kMaxSwitches];
