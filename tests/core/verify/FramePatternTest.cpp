@@ -54,8 +54,9 @@ TEST_P(PatternLength, FlippedBitInCheckedBytesIsSeen)
                 frame.byData[byte] ^= uint8_t(1u << bit);
                 const FrameCheck check = CheckGeneratedFrame(frame, layout);
                 EXPECT_FALSE(check.fillerIntact) << "number " << n << " byte " << byte << " bit " << bit;
-                if (length <= 3)
+                if (length <= 3) {
                     EXPECT_FALSE(check.hasSequence) << "a failed check leaves no trusted number";
+                }
             }
         }
     }
