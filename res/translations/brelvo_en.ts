@@ -38,6 +38,10 @@
 %1
 Replace them?</translation>
     </message>
+    <message>
+        <source>%1 没有数据库，不记录信号。</source>
+        <translation>%1 has no database: its signals are not captured.</translation>
+    </message>
 </context>
 <context>
     <name>CAboutDlg</name>

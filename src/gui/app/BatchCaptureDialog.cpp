@@ -12,10 +12,12 @@
 
 #include "app/MessageBox.h"
 #include "app/OkCancelRow.h"
+#include "signals/SignalCsv.h"
 
 namespace {
 const QString kFolderKey = QStringLiteral("Capture/BatchFolder");
 const QString kFormatKey = QStringLiteral("Capture/BatchFormat");
+const QString kSignalCsvKey = QStringLiteral("signal-csv");
 } // namespace
 
 BatchCaptureDialog::BatchCaptureDialog(QWidget* parent)
@@ -36,6 +38,8 @@ BatchCaptureDialog::BatchCaptureDialog(QWidget* parent)
     for (CaptureFormat format : kAllCaptureFormats)
         m_format->addItem(
             QString::fromUtf8(FormatInfo(format).label), QString::fromUtf8(FormatInfo(format).key));
+    // Decoded signals of the windows that have a database, one file each.
+    m_format->addItem(QString::fromUtf8(kSignalCsvLabel), kSignalCsvKey);
     const int remembered = m_format->findData(settings.value(kFormatKey).toString());
     m_format->setCurrentIndex(remembered >= 0 ? remembered : 0);
 
@@ -59,8 +63,15 @@ QString BatchCaptureDialog::Folder() const
     return m_folder->text().trimmed();
 }
 
+bool BatchCaptureDialog::SignalCsv() const
+{
+    return m_format->currentData().toString() == kSignalCsvKey;
+}
+
 CaptureFormat BatchCaptureDialog::Format() const
 {
+    if (SignalCsv())
+        return CaptureFormat::Csv; // names the files ".csv"
     return FormatFromKey(m_format->currentData().toString().toStdString())
         .value_or(CaptureFormat::CandumpLog);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// "全部开始记录": the folder every open window's capture file goes to and their one format. The
-// last choice is kept per user.
+// "全部开始记录": the folder every open window's capture file goes to and their one format (a
+// capture format, or 信号 CSV for the windows with a database). The last choice is kept per user.
 #include <QDialog>
 
 #include "capture/CaptureFormat.h"
@@ -15,11 +15,12 @@ public:
     explicit BatchCaptureDialog(QWidget* parent = nullptr);
 
     QString Folder() const;
-    CaptureFormat Format() const;
+    CaptureFormat Format() const; // Csv for signal CSV: the files' extension
+    bool SignalCsv() const; // "信号 CSV" was chosen
 
     QLineEdit* FolderEdit() const { return m_folder; }
     QPushButton* BrowseButton() const { return m_browse; }
-    QComboBox* FormatCombo() const { return m_format; } // in the order of kAllCaptureFormats
+    QComboBox* FormatCombo() const { return m_format; } // kAllCaptureFormats' order, then 信号 CSV
     QPushButton* OkButton() const { return m_ok; }
     QPushButton* CancelButton() const { return m_cancel; }
 

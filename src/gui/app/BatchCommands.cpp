@@ -129,12 +129,12 @@ void BatchCommands::OnStartCaptureAll()
         && MessageBox::question(m_frame, tr("文件夹中已有这些文件：\n%1\n要替换它们吗？").arg(existing.join(QLatin1Char('\n'))))
             != QMessageBox::Yes)
         return;
-    const QStringList failures = CaptureAllInto(dlg.Folder(), format);
+    const QStringList failures = CaptureAllInto(dlg.Folder(), format, dlg.SignalCsv());
     if (!failures.isEmpty())
         MessageBox::warning(m_frame, failures.join(QLatin1Char('\n')));
 }
 
-QStringList BatchCommands::CaptureAllInto(const QString& folder, CaptureFormat format)
+QStringList BatchCommands::CaptureAllInto(const QString& folder, CaptureFormat format, bool signalCsv)
 {
     QStringList failures;
     for (CBrelvoDlg* window : m_app.OpenWindows()) {
@@ -143,7 +143,13 @@ QStringList BatchCommands::CaptureAllInto(const QString& folder, CaptureFormat f
             continue;
         const QString path
             = QString::fromStdString(CaptureFilePath(folder.toStdString(), window->Connection().Name(), format));
-        if (!capture->StartCapture(path, format))
+        if (signalCsv && !capture->HasDatabases()) {
+            failures << tr("%1 没有数据库，不记录信号。")
+                            .arg(QString::fromStdString(window->Connection().Name()));
+            continue;
+        }
+        const bool started = signalCsv ? capture->StartSignalCapture(path) : capture->StartCapture(path, format);
+        if (!started)
             failures << capture->StatusLine()->text();
     }
     return failures;

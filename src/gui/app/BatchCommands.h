@@ -32,7 +32,7 @@ public:
     void OnStartCaptureAll();
     void OnStopCaptureAll();
     // What OnStartCaptureAll does once asked: the windows whose capture could not start, with why.
-    QStringList CaptureAllInto(const QString& folder, CaptureFormat format);
+    QStringList CaptureAllInto(const QString& folder, CaptureFormat format, bool signalCsv = false);
 
 private:
     // Every open connection window's link, in the order the windows were opened.

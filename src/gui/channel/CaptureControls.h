@@ -42,6 +42,7 @@ public:
     // The same, writing the frames' signals as signal CSV, decoded with the window's databases as
     // they are when it starts.
     bool StartSignalCapture(const QString& path);
+    bool HasDatabases() const; // the window has a signal database: signal CSV is offered
     // Ends the capture; the status line says what was written.
     void StopCapture();
     bool IsCapturing() const;
@@ -88,7 +89,6 @@ private:
     // signalCsv: the user chose signal CSV (format is then CSV, for the file names).
     QString ChooseSavePath(const QString& caption, CaptureFormat& format, bool& signalCsv);
     bool StartSession(const CaptureSettings& settings, std::function<std::unique_ptr<CaptureWriter>()> makeWriter = {});
-    bool HasDatabases() const;
     std::vector<CapturedFrame> ListedFrames() const;
 
     CConnection& m_connection;

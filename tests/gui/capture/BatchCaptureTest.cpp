@@ -13,6 +13,8 @@
 #include "channel/CEditHexId.h"
 #include "channel/CaptureControls.h"
 #include "channel/IpAddressEdit.h"
+#include "signals/DbcReader.h"
+#include "signals/SignalCsv.h"
 
 namespace {
 
@@ -47,12 +49,12 @@ protected:
     }
 
     // Starts every window's capture, answering the dialog with the folder and format.
-    bool CaptureAllAs(CaptureFormat format)
+    bool CaptureAllAs(CaptureFormat format) { return CaptureAllAsItem(QString::fromUtf8(FormatInfo(format).label)); }
+    bool CaptureAllAsItem(const QString& itemText)
     {
         auto drive = WhenDialogOpens<BatchCaptureDialog>([&](BatchCaptureDialog* dlg) {
             dlg->FolderEdit()->setText(folder);
-            dlg->FormatCombo()->setCurrentIndex(
-                dlg->FormatCombo()->findData(QString::fromUtf8(FormatInfo(format).key)));
+            dlg->FormatCombo()->setCurrentIndex(dlg->FormatCombo()->findText(itemText));
             QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
         });
         Trigger(StartCaptureAll);
@@ -121,6 +123,41 @@ TEST_F(BatchCaptureTest, ExistingFilesAreReplacedOnlyWhenTheUserSaysSo)
         EXPECT_TRUE(w->Capture()->IsCapturing());
     ASSERT_TRUE(Trigger(StopCaptureAll));
     EXPECT_TRUE(Bytes(name).isEmpty()) << "replaced by an empty capture";
+}
+
+TEST_F(BatchCaptureTest, SignalCsvGoesToTheWindowsWithADatabaseAndNamesTheOthers)
+{
+    const QList<CBrelvoDlg*> windows = app->OpenWindows();
+    DatabaseFile file;
+    file.database = ReadDbc("BO_ 291 Sample: 3 X\n"
+                            " SG_ Low : 0|8@1+ (1,0) [0|0] \"V\" X\n"
+                            " SG_ High : 8|16@1+ (0.5,0) [0|0] \"\" X\n")
+                        .database;
+    ASSERT_TRUE(file.database);
+    windows[0]->Connection().SetDatabases(std::make_shared<const SignalDatabases>(std::vector<DatabaseFile> { file }));
+    MessageBox::setTestMode(true);
+    MessageBox::clearRecorded();
+    ASSERT_TRUE(CaptureAllAsItem(QString::fromUtf8(kSignalCsvLabel)));
+    MessageBox::setTestMode(false);
+    EXPECT_TRUE(windows[0]->Capture()->IsCapturing());
+    EXPECT_FALSE(windows[1]->Capture()->IsCapturing());
+    const QString other = QString::fromStdString(windows[1]->Connection().Name());
+    EXPECT_TRUE(MessageBox::lastText().contains(other)) << MessageBox::lastText().toStdString();
+
+    windows[0]->Connection().SendOnce(); // 123: 11 22 33, sent and received back
+    ASSERT_TRUE(WaitFor([&] { return windows[0]->Connection().RecvCount() == 1; }));
+    ASSERT_TRUE(Trigger(StopCaptureAll));
+    const QString path = QString::fromStdString(
+        CaptureFilePath(folder.toStdString(), windows[0]->Connection().Name(), CaptureFormat::Csv));
+    QStringList lines = QString::fromUtf8(Bytes(path)).split(u'\n', Qt::SkipEmptyParts);
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        lines[i] = lines[i].section(u',', 1); // without the time
+    // Low = 0x11 = 17; High = 0x3322 * 0.5 = 6545.
+    EXPECT_EQ(lines,
+        (QStringList { QStringLiteral("time,direction,message,signal,value,unit,text"),
+            QStringLiteral("Tx,Sample,Low,17,V,"), QStringLiteral("Tx,Sample,High,6545,,"),
+            QStringLiteral("Rx,Sample,Low,17,V,"), QStringLiteral("Rx,Sample,High,6545,,") }));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList { QFileInfo(path).fileName() });
 }
 
 } // namespace
