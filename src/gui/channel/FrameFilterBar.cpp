@@ -66,13 +66,17 @@ FrameFilterBar::FrameFilterBar(QWidget* parent)
     row->addSpacing(6);
     row->addWidget(new QLabel(tr("数据含："), this));
     row->addWidget(m_data, 2);
-    row->addSpacing(6);
-    row->addWidget(m_messagesLabel);
-    row->addWidget(m_messages, 3);
+    // Names and conditions get a line of their own: they are long, and beside the other fields
+    // the row would be wider than a window often is (in English most of all).
+    auto* messageRow = new QHBoxLayout;
+    messageRow->setContentsMargins(0, 0, 0, 0);
+    messageRow->addWidget(m_messagesLabel);
+    messageRow->addWidget(m_messages, 1);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     column->addLayout(row);
+    column->addLayout(messageRow);
     column->addWidget(m_error);
 
     m_identifiers->setToolTip(IdentifierHint());
