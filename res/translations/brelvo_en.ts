@@ -1203,6 +1203,10 @@ Replace it?</translation>
         <source>“%1”已在列表中。</source>
         <translation>"%1" is already in the list.</translation>
     </message>
+    <message>
+        <source>第 %1 行: %2</source>
+        <translation>Line %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>DocumentFile</name>
@@ -3190,6 +3194,117 @@ Replace it with the new window?</translation>
     <message>
         <source>窗口文件“%1”已属于另一个窗口节点，该节点未打开。</source>
         <translation>The window file "%1" already belongs to another window node; this node was not opened.</translation>
+    </message>
+</context>
+<context>
+    <name>DbcProblem</name>
+    <message>
+        <source>信号不属于任何报文</source>
+        <translation>Signal outside any message</translation>
+    </message>
+    <message>
+        <source>信号值类型无效</source>
+        <translation>Invalid signal value type</translation>
+    </message>
+    <message>
+        <source>信号名重复, 此信号被忽略</source>
+        <translation>Duplicate signal name, this signal is ignored</translation>
+    </message>
+    <message>
+        <source>信号定义无效</source>
+        <translation>Invalid signal definition</translation>
+    </message>
+    <message>
+        <source>信号的多路复用器不存在</source>
+        <translation>The signal's multiplexer does not exist</translation>
+    </message>
+    <message>
+        <source>信号超出 64 字节的数据</source>
+        <translation>Signal beyond 64 bytes of data</translation>
+    </message>
+    <message>
+        <source>信号长度必须为 1 到 64 位</source>
+        <translation>Signal length must be 1 to 64 bits</translation>
+    </message>
+    <message>
+        <source>值描述无效</source>
+        <translation>Invalid value description</translation>
+    </message>
+    <message>
+        <source>值表无效</source>
+        <translation>Invalid value table</translation>
+    </message>
+    <message>
+        <source>多路复用值无效</source>
+        <translation>Invalid multiplexer value</translation>
+    </message>
+    <message>
+        <source>属性值无效</source>
+        <translation>Invalid attribute value</translation>
+    </message>
+    <message>
+        <source>属性定义无效</source>
+        <translation>Invalid attribute definition</translation>
+    </message>
+    <message>
+        <source>属性默认值无效</source>
+        <translation>Invalid attribute default</translation>
+    </message>
+    <message>
+        <source>引号未闭合</source>
+        <translation>Unclosed quote</translation>
+    </message>
+    <message>
+        <source>报文 ID 无效</source>
+        <translation>Invalid message ID</translation>
+    </message>
+    <message>
+        <source>报文 ID 重复, 此报文被忽略</source>
+        <translation>Duplicate message ID, this message is ignored</translation>
+    </message>
+    <message>
+        <source>报文定义无效</source>
+        <translation>Invalid message definition</translation>
+    </message>
+    <message>
+        <source>报文有多个多路复用器, 使用第一个</source>
+        <translation>Message has several multiplexers, the first is used</translation>
+    </message>
+    <message>
+        <source>报文长度超过 64 字节</source>
+        <translation>Message longer than 64 bytes</translation>
+    </message>
+    <message>
+        <source>无效的语句</source>
+        <translation>Invalid statement</translation>
+    </message>
+    <message>
+        <source>无法识别的内容</source>
+        <translation>Unrecognised content</translation>
+    </message>
+    <message>
+        <source>未知的信号</source>
+        <translation>Unknown signal</translation>
+    </message>
+    <message>
+        <source>未知的值表</source>
+        <translation>Unknown value table</translation>
+    </message>
+    <message>
+        <source>未知的多路复用器</source>
+        <translation>Unknown multiplexer</translation>
+    </message>
+    <message>
+        <source>未知的报文</source>
+        <translation>Unknown message</translation>
+    </message>
+    <message>
+        <source>注释无效</source>
+        <translation>Invalid comment</translation>
+    </message>
+    <message>
+        <source>浮点信号的长度必须为 32 位 (单精度) 或 64 位 (双精度)</source>
+        <translation>A floating-point signal must be 32 bits (single) or 64 bits (double) long</translation>
     </message>
 </context>
 </TS>

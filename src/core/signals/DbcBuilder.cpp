@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cmath>
 
+#include <QtGlobal> // QT_TRANSLATE_NOOP: the kinds of problem are translated where they are shown
+
 #include "signals/DbcCursor.h"
 
 namespace {
@@ -55,11 +57,11 @@ void SortValueTexts(std::vector<ValueText>& texts)
 
 } // namespace
 
-void DbcBuilder::Problem(uint64_t line, std::string text)
+void DbcBuilder::Problem(uint64_t line, const char* kind, std::string_view detail)
 {
     ++m_result.problemCount;
     if (m_result.problems.size() < DbcReadResult::kMaxProblems)
-        m_result.problems.push_back({ line, std::move(text) });
+        m_result.problems.push_back({ line, With(kind, detail), kind });
 }
 
 MessageDef* DbcBuilder::FindMessage(uint64_t rawId)
@@ -99,17 +101,17 @@ DbcBuilder::SignalRef DbcBuilder::ReadSignalRef(DbcCursor& c, uint64_t line, con
     const auto rawId = c.Unsigned();
     const std::string_view name = c.Name();
     if (!rawId || name.empty()) {
-        Problem(line, With("无效的语句", statement));
+        Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "无效的语句"), statement);
         return {};
     }
     const auto it = m_messageByRawId.find(*rawId);
     if (it == m_messageByRawId.end()) {
-        Problem(line, With("未知的报文", std::to_string(*rawId)));
+        Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "未知的报文"), std::to_string(*rawId));
         return {};
     }
     const int32_t index = FindSignal(it->second, name);
     if (index < 0) {
-        Problem(line, With("未知的信号", name));
+        Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "未知的信号"), name);
         return {};
     }
     return { &m_content.messages[it->second], &m_extra[it->second], size_t(index) };
@@ -133,25 +135,25 @@ void DbcBuilder::Message(std::string_view text, uint64_t line, size_t signalLine
     const bool extended = (rawId & 0x80000000u) != 0;
     const uint64_t id = rawId & 0x7FFFFFFFu;
     if (!number || !numberEnds || rawId > 0xFFFFFFFFu || (extended && id > 0x1FFFFFFF)) {
-        Problem(line, With("报文 ID 无效", name));
+        Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "报文 ID 无效"), name);
         return;
     }
     if (name.empty() || !c.Take(':')) {
-        Problem(line, "报文定义无效");
+        Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "报文定义无效"));
         return;
     }
     const auto dlc = c.Unsigned();
     const std::string_view sender = c.Name();
     if (!dlc || !c.AtEnd()) {
-        Problem(line, With("报文定义无效", name));
+        Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "报文定义无效"), name);
         return;
     }
     if (m_messageByRawId.count(rawId)) {
-        Problem(line, With("报文 ID 重复, 此报文被忽略", name));
+        Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "报文 ID 重复, 此报文被忽略"), name);
         return;
     }
     if (*dlc > 64)
-        Problem(line, With("报文长度超过 64 字节", name));
+        Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "报文长度超过 64 字节"), name);
     MessageDef m;
     m.signals.reserve(signalLines);
     m.id = uint32_t(id);
@@ -171,7 +173,7 @@ void DbcBuilder::Message(std::string_view text, uint64_t line, size_t signalLine
 void DbcBuilder::Signal(std::string_view text, uint64_t line)
 {
     if (!m_haveMessage) {
-        Problem(line, "信号不属于任何报文");
+        Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "信号不属于任何报文"));
         return;
     }
     if (m_skipSignals) // the message was reported, or is the pseudo message
@@ -183,10 +185,10 @@ void DbcBuilder::Signal(std::string_view text, uint64_t line)
     SignalDef s;
     const std::string_view name = c.Name();
     if (name.empty()) {
-        Problem(line, "信号定义无效");
+        Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "信号定义无效"));
         return;
     }
-    auto invalid = [&] { Problem(line, With("信号定义无效", name)); };
+    auto invalid = [&] { Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "信号定义无效"), name); };
     if (c.Peek() != ':') {
         // "M" (the switch), "m3" (selected by value 3), "m3M" (both: extended multiplexing).
         const std::string_view mux = c.Name();
@@ -248,7 +250,7 @@ void DbcBuilder::Signal(std::string_view text, uint64_t line)
             s.receivers.emplace_back(receiver);
     }
     if (*length < 1 || *length > 64) {
-        Problem(line, With("信号长度必须为 1 到 64 位", name));
+        Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "信号长度必须为 1 到 64 位"), name);
         return;
     }
     s.name = name;
@@ -258,11 +260,11 @@ void DbcBuilder::Signal(std::string_view text, uint64_t line)
     // The last bit, counted as the layout does: it must lie in the 64 bytes a frame can have.
     const uint64_t first = s.byteOrder == ByteOrder::kIntel ? *start : (*start / 8) * 8 + (7 - *start % 8);
     if (*start >= kMaxDataBits || first + *length > kMaxDataBits) {
-        Problem(line, With("信号超出 64 字节的数据", name));
+        Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "信号超出 64 字节的数据"), name);
         return;
     }
     if (FindSignal(messageIndex, name) >= 0) {
-        Problem(line, With("信号名重复, 此信号被忽略", name));
+        Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "信号名重复, 此信号被忽略"), name);
         return;
     }
     s.isSigned = isSigned;
@@ -285,7 +287,7 @@ void DbcBuilder::AttributeDefinition(std::string_view text, uint64_t line)
     const auto name = c.Quoted();
     const std::string_view type = c.Name();
     if (!name || type.empty()) {
-        Problem(line, "属性定义无效");
+        Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "属性定义无效"));
         return;
     }
     if (type != "ENUM")
@@ -296,7 +298,7 @@ void DbcBuilder::AttributeDefinition(std::string_view text, uint64_t line)
             continue;
         auto value = c.Quoted();
         if (!value) {
-            Problem(line, With("属性定义无效", *name));
+            Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "属性定义无效"), *name);
             return;
         }
         values.push_back(std::move(*value));
@@ -310,7 +312,7 @@ void DbcBuilder::ValueTable(std::string_view text, uint64_t line)
     const std::string_view name = c.Name();
     std::vector<ValueText> texts;
     if (name.empty() || !ReadValuePairs(c, texts)) {
-        Problem(line, With("值表无效", name));
+        Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "值表无效"), name);
         return;
     }
     SortValueTexts(texts);
@@ -347,27 +349,27 @@ void DbcBuilder::AttributeDefault(std::string_view text, uint64_t line)
     DbcCursor c(text);
     const auto name = c.Quoted();
     if (!name) {
-        Problem(line, "属性默认值无效");
+        Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "属性默认值无效"));
         return;
     }
     if (*name == kCycleTime || *name == kStartValue) {
         const auto value = c.Real();
         if (!value) {
-            Problem(line, With("属性默认值无效", *name));
+            Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "属性默认值无效"), *name);
             return;
         }
         (*name == kCycleTime ? m_defaults.cycleTime : m_defaults.startValue) = *value;
     } else if (*name == kFrameFormat) {
         auto value = EnumName(*name, c);
         if (!value) {
-            Problem(line, With("属性默认值无效", *name));
+            Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "属性默认值无效"), *name);
             return;
         }
         m_defaults.frameFormat = std::move(*value);
     } else if (*name == kProtocolType) {
         auto value = c.Quoted();
         if (!value) {
-            Problem(line, With("属性默认值无效", *name));
+            Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "属性默认值无效"), *name);
             return;
         }
         m_defaults.protocolType = std::move(*value);
@@ -379,12 +381,12 @@ void DbcBuilder::Attribute(std::string_view text, uint64_t line)
     DbcCursor c(text);
     const auto name = c.Quoted();
     if (!name) {
-        Problem(line, "属性值无效");
+        Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "属性值无效"));
         return;
     }
     if (*name != kCycleTime && *name != kStartValue && *name != kFrameFormat && *name != kProtocolType)
         return;
-    auto invalid = [&] { Problem(line, With("属性值无效", *name)); };
+    auto invalid = [&] { Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "属性值无效"), *name); };
     if (*name == kProtocolType) {
         auto value = c.Quoted();
         if (!value)
@@ -414,7 +416,7 @@ void DbcBuilder::Attribute(std::string_view text, uint64_t line)
         return invalid();
     MessageDef* m = FindMessage(*rawId);
     if (!m) {
-        Problem(line, With("未知的报文", std::to_string(*rawId)));
+        Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "未知的报文"), std::to_string(*rawId));
         return;
     }
     MessageExtra& extra = m_extra[size_t(m - m_content.messages.data())];
@@ -436,7 +438,7 @@ void DbcBuilder::Attribute(std::string_view text, uint64_t line)
 void DbcBuilder::Comment(std::string_view text, uint64_t line)
 {
     DbcCursor c(text);
-    auto invalid = [&] { Problem(line, "注释无效"); };
+    auto invalid = [&] { Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "注释无效")); };
     if (c.Peek() == '"') {
         auto comment = c.Quoted();
         if (!comment)
@@ -459,7 +461,7 @@ void DbcBuilder::Comment(std::string_view text, uint64_t line)
         if (MessageDef* m = FindMessage(*rawId))
             m->comment = std::move(*comment);
         else
-            Problem(line, With("未知的报文", std::to_string(*rawId)));
+            Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "未知的报文"), std::to_string(*rawId));
     } else if (object == "SG_") {
         const SignalRef ref = ReadSignalRef(c, line, "CM_");
         if (!ref)
@@ -489,7 +491,7 @@ void DbcBuilder::Values(std::string_view text, uint64_t line)
         const std::string_view table = c.Name();
         const auto it = m_tables.find(std::string(table));
         if (it == m_tables.end() || !c.AtEnd()) {
-            Problem(line, With("未知的值表", table));
+            Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "未知的值表"), table);
             return;
         }
         s.valueTexts = it->second;
@@ -497,7 +499,7 @@ void DbcBuilder::Values(std::string_view text, uint64_t line)
     }
     std::vector<ValueText> texts;
     if (!ReadValuePairs(c, texts)) {
-        Problem(line, With("值描述无效", s.name));
+        Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "值描述无效"), s.name);
         return;
     }
     SortValueTexts(texts);
@@ -514,11 +516,11 @@ void DbcBuilder::SignalValueType(std::string_view text, uint64_t line)
     c.Take(':');
     const auto type = c.Unsigned();
     if (!type || *type > 2 || !c.AtEnd()) {
-        Problem(line, With("信号值类型无效", s.name));
+        Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "信号值类型无效"), s.name);
         return;
     }
     if ((*type == 1 && s.length != 32) || (*type == 2 && s.length != 64)) {
-        Problem(line, With("浮点信号的长度必须为 32 位 (单精度) 或 64 位 (双精度)", s.name));
+        Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "浮点信号的长度必须为 32 位 (单精度) 或 64 位 (双精度)"), s.name);
         return;
     }
     s.valueType = *type == 1 ? ValueType::kFloat : *type == 2 ? ValueType::kDouble : ValueType::kInteger;
@@ -535,7 +537,7 @@ void DbcBuilder::MultiplexValues(std::string_view text, uint64_t line)
     const uint32_t messageIndex = uint32_t(ref.message - m_content.messages.data());
     const int32_t sw = FindSignal(messageIndex, switchName);
     if (sw < 0) {
-        Problem(line, With("未知的多路复用器", switchName));
+        Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "未知的多路复用器"), switchName);
         return;
     }
     std::vector<SwitchRange> ranges;
@@ -544,18 +546,18 @@ void DbcBuilder::MultiplexValues(std::string_view text, uint64_t line)
             continue;
         const auto low = c.Unsigned();
         if (!low || !c.Take('-')) {
-            Problem(line, With("多路复用值无效", s.name));
+            Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "多路复用值无效"), s.name);
             return;
         }
         const auto high = c.Unsigned();
         if (!high || *high < *low) {
-            Problem(line, With("多路复用值无效", s.name));
+            Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "多路复用值无效"), s.name);
             return;
         }
         ranges.push_back({ *low, *high });
     }
     if (ranges.empty()) {
-        Problem(line, With("多路复用值无效", s.name));
+        Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "多路复用值无效"), s.name);
         return;
     }
     s.switchIndex = sw;
@@ -573,7 +575,7 @@ void DbcBuilder::ResolveMultiplexing(MessageDef& m, MessageExtra& extra)
         const SignalDef& s = m.signals[i];
         if (s.isMultiplexer && !s.multiplexValue) {
             if (plainSwitch >= 0) {
-                Problem(extra.line, With("报文有多个多路复用器, 使用第一个", m.name));
+                Problem(extra.line, QT_TRANSLATE_NOOP("DbcProblem", "报文有多个多路复用器, 使用第一个"), m.name);
                 break;
             }
             plainSwitch = int32_t(i);
@@ -584,7 +586,7 @@ void DbcBuilder::ResolveMultiplexing(MessageDef& m, MessageExtra& extra)
         if (!s.multiplexValue || extra.signals[i].hasSwitchList)
             continue;
         if (plainSwitch < 0) {
-            Problem(extra.signals[i].line, With("信号的多路复用器不存在", s.name));
+            Problem(extra.signals[i].line, QT_TRANSLATE_NOOP("DbcProblem", "信号的多路复用器不存在"), s.name);
             continue;
         }
         s.switchIndex = plainSwitch;

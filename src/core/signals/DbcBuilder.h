@@ -22,7 +22,9 @@ public:
     {
     }
 
-    void Problem(uint64_t line, std::string text);
+    // kind: a literal marked for translation in the context "DbcProblem"; detail: the name or
+    // text it is about (cut to 200 bytes), or nothing.
+    void Problem(uint64_t line, const char* kind, std::string_view detail = {});
 
     // Definitions.
     // signalLines: how many SG_ lines follow, so the message's signals are allocated once.

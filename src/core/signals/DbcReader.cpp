@@ -1,6 +1,7 @@
 #include "signals/DbcReader.h"
 
 #include <QFileInfo>
+#include <QtGlobal>
 #include <algorithm>
 #include <cstring>
 
@@ -219,7 +220,7 @@ void Parse(std::string_view text, DbcBuilder& builder)
         }
         const Keyword keyword = KeywordOf(token);
         if (keyword == Keyword::kNone) {
-            builder.Problem(line, "无法识别的内容");
+            builder.Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "无法识别的内容"));
             advance(lineEnd);
             continue;
         }
@@ -244,7 +245,7 @@ void Parse(std::string_view text, DbcBuilder& builder)
             quoteRanToEnd = true;
             // The statement is given up up to the next line that starts one: the rest of the file
             // may still be sound.
-            builder.Problem(line, std::string("引号未闭合: ").append(token));
+            builder.Problem(line, QT_TRANSLATE_NOOP("DbcProblem", "引号未闭合"), token);
             advance(NextStatementLine(text, lineEnd));
             continue;
         }

@@ -23,6 +23,9 @@ enum class DbcEncoding : uint8_t {
 struct DbcProblem {
     uint64_t line = 0; // from 1
     std::string text; // what was wrong, for the user (Chinese, like the capture readers' issues)
+    // The text's kind of problem, untranslated (context "DbcProblem"): the text is this kind,
+    // then ": " and the detail when there is one. A window in another language translates it.
+    const char* kind = nullptr;
 };
 
 struct DbcReadResult {

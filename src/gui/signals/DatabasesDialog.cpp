@@ -1,6 +1,7 @@
 #include "signals/DatabasesDialog.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
@@ -25,6 +26,19 @@ QString Text(const std::string& utf8)
 }
 
 const QColor kProblemColor(0xC0, 0x00, 0x00);
+
+// The reader's text in the window's language: its kind of problem translated, the detail (a name
+// or text from the file) as it stands.
+QString ProblemText(const DbcProblem& problem)
+{
+    QString text = Text(problem.text);
+    if (problem.kind) {
+        const QString kind = QString::fromUtf8(problem.kind);
+        if (text.startsWith(kind))
+            text.replace(0, kind.size(), QCoreApplication::translate("DbcProblem", problem.kind));
+    }
+    return DatabasesDialog::tr("第 %1 行: %2").arg(problem.line).arg(text);
+}
 
 } // namespace
 
@@ -160,7 +174,7 @@ void DatabasesDialog::ShowProblems()
     if (!file.error.empty())
         lines << tr("无法读取：%1").arg(Text(file.error));
     for (const DbcProblem& problem : file.problems)
-        lines << Text(DbcProblemText(problem));
+        lines << ProblemText(problem);
     if (file.problemCount > file.problems.size())
         lines << tr("…… 共 %1 行有问题，只列出前 %2 行").arg(file.problemCount).arg(file.problems.size());
     if (lines.isEmpty())

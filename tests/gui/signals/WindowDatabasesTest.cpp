@@ -13,6 +13,7 @@
 #include "SignalWindowFixture.h"
 #include "BuildPaths.h"
 #include "WaitFor.h"
+#include "app/InterfaceLanguage.h"
 #include "app/MessageBox.h"
 #include "channel/TraceView.h"
 #include "signals/DatabasesDialog.h"
@@ -164,6 +165,18 @@ TEST_F(DatabasesDialogTest, AddsFilesWithWhatTheyHoldAndTheirProblems)
     Add(dbc);
     EXPECT_EQ(dialog->Table()->rowCount(), 3);
     EXPECT_EQ(MessageBox::lastText(), QStringLiteral("“%1”已在列表中。").arg(dbc));
+}
+
+TEST_F(DatabasesDialogTest, ProblemsAreShownInTheWindowsLanguageWithTheFilesOwnNames)
+{
+    const QString bad = dir.filePath(QStringLiteral("bad.dbc"));
+    const QByteArray badText = QByteArray(kTestDbc) + "BO_ 1000 Extra: 8 ECM\n SG_ Zero : 0|0@1+ (1,0) [0|0] \"\" X\n";
+    WriteFile(bad, badText);
+    InterfaceLanguage::Instance().Apply(InterfaceLanguage::Id::English);
+    Add(bad);
+    const QString shown = dialog->ProblemsView()->toPlainText();
+    InterfaceLanguage::Instance().Apply(InterfaceLanguage::Id::Chinese);
+    EXPECT_EQ(shown.toStdString(), QStringLiteral("Line %1: Signal length must be 1 to 64 bits: Zero").arg(badText.count('\n')).toStdString());
 }
 
 TEST_F(DatabasesDialogTest, EncodingIsKeptPerFileAndFilesAreRemoved)
