@@ -24,6 +24,53 @@ void HoldEventLoop(const QElapsedTimer& since, int ms)
         QThread::msleep(static_cast<unsigned long>(left));
 }
 
+// The kernel turns its receive stamps on for the whole machine some time after the first socket
+// asks for them (deferred work, late on a loaded machine), and leaves them on while any socket
+// wants them. This socket asks, waits until a datagram to itself comes stamped, and keeps them on
+// for the test: what the test then checks is the connection's use of the stamps.
+class KernelStampsOn {
+public:
+    KernelStampsOn()
+    {
+        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        sockaddr_in self {};
+        self.sin_family = AF_INET;
+        self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof self;
+        const int one = 1;
+        if (m_fd < 0 || ::setsockopt(m_fd, SOL_SOCKET, SO_TIMESTAMPNS, &one, sizeof one) != 0
+            || ::bind(m_fd, reinterpret_cast<sockaddr*>(&self), sizeof self) != 0
+            || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&self), &length) != 0)
+            return;
+        for (int attempt = 0; attempt < 300 && !on; ++attempt) {
+            ::sendto(m_fd, "x", 1, 0, reinterpret_cast<sockaddr*>(&self), sizeof self);
+            QThread::msleep(10);
+            char byte;
+            iovec io { &byte, 1 };
+            alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+            msghdr message {};
+            message.msg_iov = &io;
+            message.msg_iovlen = 1;
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+            while (::recvmsg(m_fd, &message, 0) == 1) {
+                for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
+                    on = on || (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS);
+                message.msg_controllen = sizeof control;
+            }
+        }
+    }
+    ~KernelStampsOn()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool on = false;
+
+private:
+    int m_fd = -1;
+};
+
 // The times of every frame the connection lists, in order.
 std::shared_ptr<std::vector<TimedFrame>> RecordTimes(CConnection& conn)
 {
@@ -40,6 +87,8 @@ TEST_F(KernelStampTest, UdpDatagramsKeepTheirSpacingThroughAStall)
 {
     constexpr int kDatagrams = 10;
     constexpr int kSpacingMs = 10;
+    const KernelStampsOn stamps;
+    ASSERT_TRUE(stamps.on) << "the kernel gives no receive times";
     Configure(kUdp, 0, 0);
     Initialise();
     const auto times = RecordTimes(*conn);
@@ -47,21 +96,36 @@ TEST_F(KernelStampTest, UdpDatagramsKeepTheirSpacingThroughAStall)
     const uint16_t port = conn->BoundPort();
     ASSERT_NE(port, 0);
 
-    // A peer sends one record every 10 ms while the window's event loop does nothing.
+    // A peer sends one record every 10 ms while the window's event loop does nothing. On loopback
+    // a datagram is queued (and stamped) inside sendto, so each stamp lies between the times the
+    // peer took just before and just after its sendto, whatever a loaded machine does to the
+    // peer's own pacing.
+    struct Bracket {
+        int64_t beforeUs = 0;
+        int64_t afterUs = 0;
+    };
+    std::vector<Bracket> sends(kDatagrams);
     QElapsedTimer stall;
     stall.start();
-    std::thread peer([port] {
+    std::thread peer([port, &sends] {
         const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in to {};
         to.sin_family = AF_INET;
         to.sin_port = htons(port);
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        auto nowUs = [] {
+            timespec t {};
+            ::clock_gettime(CLOCK_MONOTONIC, &t);
+            return int64_t(t.tv_sec) * 1'000'000 + t.tv_nsec / 1000;
+        };
         timespec next {};
         ::clock_gettime(CLOCK_MONOTONIC, &next);
         for (int i = 0; i < kDatagrams; ++i) {
             const QByteArray record = Record(uint8_t(i), uint8_t(i));
+            sends[size_t(i)].beforeUs = nowUs();
             ::sendto(fd, record.constData(), size_t(record.size()), 0, reinterpret_cast<sockaddr*>(&to),
                 sizeof to);
+            sends[size_t(i)].afterUs = nowUs();
             next.tv_nsec += kSpacingMs * 1'000'000;
             if (next.tv_nsec >= 1'000'000'000) {
                 next.tv_nsec -= 1'000'000'000;
@@ -75,18 +139,24 @@ TEST_F(KernelStampTest, UdpDatagramsKeepTheirSpacingThroughAStall)
     HoldEventLoop(stall, kStallMs);
 
     ASSERT_TRUE(WaitFor([&] { return times->size() == size_t(kDatagrams); }, kWaitMs)) << times->size();
-    // Read in one pass after the stall, the frames still lie about 10 ms apart (margins for a
-    // loaded machine), not a few microseconds.
+    // Read in one pass after the stall, the frames still lie as far apart as they were sent
+    // (about 10 ms), not a few microseconds. The kernel's clock is the wall clock, the peer's
+    // the monotonic one: over 100 ms they agree to far better than the 1 ms allowed.
+    constexpr int64_t kSlackUs = 1000;
     for (size_t i = 1; i < times->size(); ++i) {
         const int64_t gapUs = (*times)[i].timeUs - (*times)[i - 1].timeUs;
-        EXPECT_GE(gapUs, 5'000) << "frame " << i;
-        EXPECT_LE(gapUs, 40'000) << "frame " << i;
+        EXPECT_GE(gapUs, sends[i].beforeUs - sends[i - 1].afterUs - kSlackUs) << "frame " << i;
+        EXPECT_LE(gapUs, sends[i].afterUs - sends[i - 1].beforeUs + kSlackUs) << "frame " << i;
     }
+    EXPECT_GE(sends.back().beforeUs - sends.front().afterUs, (kDatagrams - 1) * kSpacingMs * 1000 - kSlackUs)
+        << "the peer spaced its datagrams";
     EXPECT_EQ(conn->Diagnostics().readsWithoutKernelTime, 0u);
 }
 
 TEST_F(KernelStampTest, TcpSegmentHasItsArrivalTimeNotTheEndOfAStall)
 {
+    const KernelStampsOn stamps;
+    ASSERT_TRUE(stamps.on) << "the kernel gives no receive times";
     Configure(kTcpServer, 0, 0);
     Initialise();
     const auto times = RecordTimes(*conn);

@@ -24,7 +24,7 @@ void PrintTo(const FramingCase& c, std::ostream* os)
 }
 
 // The keys of the report's diagnostics, as the README lists them; every one but the first two
-// counts a fault, except the last: reads the kernel gave no receive time for, none on loopback.
+// counts a fault, except the last: reads the kernel gave no receive time for.
 const char* const kCounterKeys[]
     = { "bytes", "reads", "partial_at_close", "partial_bytes_at_close", "datagrams_dropped", "reserved_bits",
           "length_above_8", "padding_not_zero", "standard_id_above_7ff", "extended_id_above_1fffffff",
@@ -80,6 +80,12 @@ TEST_P(RunnerFraming, ReportAndProgressLineCarryTheCounts)
         const char* key = kCounterKeys[k];
         SCOPED_TRACE(key);
         ASSERT_TRUE(d.value(QLatin1String(key)).isDouble());
+        if (k == std::size(kCounterKeys) - 1) {
+            // The kernel turns receive stamps on a moment after the runner's socket asks (later on a
+            // loaded machine), so the first reads of a fresh process may come without one.
+            EXPECT_LE(d.value(QLatin1String(key)).toInteger(), reads);
+            continue;
+        }
         EXPECT_EQ(
             d.value(QLatin1String(key)).toInteger(), c.fault && qstrcmp(key, c.fault) == 0 ? kFrames : 0);
     }
