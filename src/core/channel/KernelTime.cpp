@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -52,33 +53,42 @@ ssize_t Receive(int fd, void* buffer, size_t length, int64_t* stampNs)
     return n;
 }
 
-void StartStamping()
+bool StartStamping(int waitMs)
 {
-    constexpr int kAttempts = 100; // 1 ms apart
-    static const bool started = [] {
-        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in self {};
+    // One socket per process asks for stamps and stays open, so stamping stays on while links
+    // come and go. Links are made on one thread, but a lock costs nothing here.
+    static std::mutex lock;
+    static int fd = -1;
+    static sockaddr_in self {};
+    static bool on = false;
+    static int waited = 0; // in all calls together: a call never waits again what one before did
+    const std::lock_guard<std::mutex> hold(lock);
+    if (on)
+        return true;
+    if (fd < 0) {
+        fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         self.sin_family = AF_INET;
         self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof self;
         if (!EnableStamps(fd) || ::bind(fd, reinterpret_cast<const sockaddr*>(&self), sizeof self) != 0
             || ::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &length) != 0)
-            return false;
-        // A datagram to itself over loopback is queued before sendto returns; once it comes with a
-        // stamp of its arrival, the kernel stamps every packet.
-        for (int attempt = 0; attempt < kAttempts; ++attempt) {
-            const char probe = 0;
-            if (::sendto(fd, &probe, 1, 0, reinterpret_cast<const sockaddr*>(&self), sizeof self) != 1)
-                return false;
-            char in;
-            int64_t stampNs;
-            if (Receive(fd, &in, 1, &stampNs) == 1 && stampNs != kNoStamp)
-                return true;
-            ::usleep(1000);
-        }
+            return false; // fd stays: the next call does not try again
+    } else if (self.sin_port == 0) {
         return false;
-    }();
-    (void)started;
+    }
+    // A datagram to itself over loopback is queued before sendto returns; once it comes with a
+    // stamp of its arrival, the kernel stamps every packet.
+    for (; waited <= waitMs; ++waited) {
+        const char probe = 0;
+        if (::sendto(fd, &probe, 1, 0, reinterpret_cast<const sockaddr*>(&self), sizeof self) != 1)
+            return false;
+        char in;
+        int64_t stampNs;
+        if (Receive(fd, &in, 1, &stampNs) == 1 && stampNs != kNoStamp)
+            return on = true;
+        ::usleep(1000);
+    }
+    return false;
 }
 
 int64_t RealtimeNowNs()

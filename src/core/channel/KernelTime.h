@@ -21,12 +21,13 @@ constexpr int64_t kNoStamp = -1;
 // falls back to the time of the read).
 bool EnableStamps(int fd);
 
-// Has the kernel stamp every packet the process receives from now on: once per process, it waits
-// until the kernel does (a few milliseconds at most). The kernel switches stamping on from a work
-// queue some time after the first socket asks for it, and the packets that arrive meanwhile get
-// no stamp or one taken when they are read. A socket that asks stays open for the process's life,
-// so stamping stays on while links come and go.
-void StartStamping();
+// Has the kernel stamp every packet the process receives from now on, and waits until it does (a
+// few milliseconds on an idle machine) or waitMs have been waited since the process first asked. The kernel switches stamping on from a
+// work queue some time after the first socket asks for it, and the packets that arrive meanwhile
+// get no stamp or one taken when they are read. A socket that asks stays open for the process's
+// life, so stamping stays on while links come and go. True once the kernel stamps; a later call
+// then returns at once.
+bool StartStamping(int waitMs = 100);
 
 // recv() that also returns the kernel's receive time of the newest byte returned (TCP: the last
 // segment the read took; UDP: the datagram) in realtime nanoseconds, or kNoStamp without one. A

@@ -11,6 +11,7 @@
 
 #include "LinkFixture.h"
 #include "channel/CMySocket.h"
+#include "channel/KernelTime.h"
 
 namespace {
 
@@ -23,53 +24,6 @@ void HoldEventLoop(const QElapsedTimer& since, int ms)
     if (left > 0)
         QThread::msleep(static_cast<unsigned long>(left));
 }
-
-// The kernel turns its receive stamps on for the whole machine some time after the first socket
-// asks for them (deferred work, late on a loaded machine), and leaves them on while any socket
-// wants them. This socket asks, waits until a datagram to itself comes stamped, and keeps them on
-// for the test: what the test then checks is the connection's use of the stamps.
-class KernelStampsOn {
-public:
-    KernelStampsOn()
-    {
-        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-        sockaddr_in self {};
-        self.sin_family = AF_INET;
-        self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof self;
-        const int one = 1;
-        if (m_fd < 0 || ::setsockopt(m_fd, SOL_SOCKET, SO_TIMESTAMPNS, &one, sizeof one) != 0
-            || ::bind(m_fd, reinterpret_cast<sockaddr*>(&self), sizeof self) != 0
-            || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&self), &length) != 0)
-            return;
-        for (int attempt = 0; attempt < 300 && !on; ++attempt) {
-            ::sendto(m_fd, "x", 1, 0, reinterpret_cast<sockaddr*>(&self), sizeof self);
-            QThread::msleep(10);
-            char byte;
-            iovec io { &byte, 1 };
-            alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
-            msghdr message {};
-            message.msg_iov = &io;
-            message.msg_iovlen = 1;
-            message.msg_control = control;
-            message.msg_controllen = sizeof control;
-            while (::recvmsg(m_fd, &message, 0) == 1) {
-                for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
-                    on = on || (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS);
-                message.msg_controllen = sizeof control;
-            }
-        }
-    }
-    ~KernelStampsOn()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    bool on = false;
-
-private:
-    int m_fd = -1;
-};
 
 // The times of every frame the connection lists, in order.
 std::shared_ptr<std::vector<TimedFrame>> RecordTimes(CConnection& conn)
@@ -87,8 +41,9 @@ TEST_F(KernelStampTest, UdpDatagramsKeepTheirSpacingThroughAStall)
 {
     constexpr int kDatagrams = 10;
     constexpr int kSpacingMs = 10;
-    const KernelStampsOn stamps;
-    ASSERT_TRUE(stamps.on) << "the kernel gives no receive times";
+    // The kernel switches stamping on a while after it is asked (late on a loaded machine); what
+    // is checked here is the connection's use of the stamps once they come.
+    ASSERT_TRUE(KernelTime::StartStamping(10000)) << "the kernel gives no receive times";
     Configure(kUdp, 0, 0);
     Initialise();
     const auto times = RecordTimes(*conn);
@@ -155,8 +110,9 @@ TEST_F(KernelStampTest, UdpDatagramsKeepTheirSpacingThroughAStall)
 
 TEST_F(KernelStampTest, TcpSegmentHasItsArrivalTimeNotTheEndOfAStall)
 {
-    const KernelStampsOn stamps;
-    ASSERT_TRUE(stamps.on) << "the kernel gives no receive times";
+    // The kernel switches stamping on a while after it is asked (late on a loaded machine); what
+    // is checked here is the connection's use of the stamps once they come.
+    ASSERT_TRUE(KernelTime::StartStamping(10000)) << "the kernel gives no receive times";
     Configure(kTcpServer, 0, 0);
     Initialise();
     const auto times = RecordTimes(*conn);
