@@ -118,7 +118,7 @@ void BridgeSession::OnReadyRead()
             }
             if (in.kind == SocketcandInput::Kind::Garbage) {
                 FlushSends();
-                Error("expected a command in < >");
+                Error("expected a command in angle brackets");
                 continue;
             }
             Handle(in.text);

@@ -6,6 +6,12 @@
 #include "bridge/SocketcandText.h"
 #include "channel/DescriptorServer.h"
 
+QString BridgeBusName(const QString& windowName)
+{
+    static const QString kSuffix = QStringLiteral(".show");
+    return windowName.endsWith(kSuffix, Qt::CaseInsensitive) ? windowName.chopped(kSuffix.size()) : windowName;
+}
+
 SocketcandServer::SocketcandServer(QObject* parent)
     : QObject(parent)
     , m_listener(new DescriptorServer(this))

@@ -20,6 +20,9 @@
 class BridgeSession;
 class DescriptorServer;
 
+// The bus name of a window: its name without ".show" ("demo_1.show" -> "demo_1").
+QString BridgeBusName(const QString& windowName);
+
 class SocketcandServer : public QObject {
     Q_OBJECT
 public:
