@@ -23,11 +23,20 @@ constexpr int kWaitMs = 15000;
 
 class BridgeCommandsTest : public AppFixture {
 protected:
+    // Qt keeps the settings file it found first for the whole process: the bridge's keys are
+    // removed before and after each test, so none starts with another's choice.
     void SetUp() override
     {
+        QSettings().remove(QStringLiteral("Bridge"));
         AppFixture::SetUp();
         CreateProject(QStringLiteral("bridge"));
         AddWindow(QStringLiteral("demo_1"));
+    }
+
+    void TearDown() override
+    {
+        AppFixture::TearDown();
+        QSettings().remove(QStringLiteral("Bridge"));
     }
 
     QLabel* Status() const { return frame->findChild<QLabel*>(QStringLiteral("BridgeStatus")); }
@@ -120,8 +129,7 @@ TEST_F(BridgeCommandsTest, OffByDefaultThenServesEachOpenWindowAsItsBusAndIsReme
 
 TEST_F(BridgeCommandsTest, WarnsForAnyAddressButLoopbackAndCopiesThePythonCanLine)
 {
-    bool leftOpen = false;
-    RunDialog(
+    auto drive = WhenDialogOpens<BridgeDialog>(
         [&](BridgeDialog* dlg) {
             const struct {
                 const char* address;
@@ -139,7 +147,9 @@ TEST_F(BridgeCommandsTest, WarnsForAnyAddressButLoopbackAndCopiesThePythonCanLin
                     R"(can.Bus(interface="socketcand", host="127.0.0.1", port=29536, channel="demo_1"))"));
             dlg->reject();
         },
-        &leftOpen);
+        kWaitMs);
+    Trigger(BridgeSettings);
+    EXPECT_TRUE(drive->found);
     EXPECT_FALSE(QSettings().contains(QStringLiteral("Bridge/Enabled")));
 }
 
