@@ -3,6 +3,8 @@
 #include <QCommandLineParser>
 #include <cmath>
 
+#include "bridge/SocketcandServer.h"
+
 RunParseResult ParseRunOptions(const QStringList& args)
 {
     QCommandLineParser parser;
@@ -104,9 +106,9 @@ RunParseResult ParseRunOptions(const QStringList& args)
         bool ok = false;
         const uint port = value.mid(colon + 1).toUInt(&ok, 10);
         QHostAddress address(QHostAddress::LocalHost);
-        if (colon >= 0 && !address.setAddress(value.left(colon)))
+        if (colon >= 0 && !ParseBridgeAddress(value.left(colon), &address))
             ok = false;
-        if (!ok || port > 65535 || address.protocol() != QAbstractSocket::IPv4Protocol)
+        if (!ok || port > 65535)
             return fail(QStringLiteral("invalid --socketcand '%1' ([IPv4 address:]port)").arg(value));
         o.socketcand = true;
         o.socketcandAddress = address;

@@ -6,6 +6,16 @@
 #include "bridge/SocketcandText.h"
 #include "channel/DescriptorServer.h"
 
+bool ParseBridgeAddress(const QString& text, QHostAddress* address)
+{
+    QHostAddress parsed;
+    if (text.count(u'.') != 3 || !parsed.setAddress(text) || parsed.protocol() != QAbstractSocket::IPv4Protocol)
+        return false;
+    if (address)
+        *address = parsed;
+    return true;
+}
+
 QString BridgeBusName(const QString& windowName)
 {
     static const QString kSuffix = QStringLiteral(".show");

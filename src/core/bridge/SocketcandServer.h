@@ -20,6 +20,10 @@
 class BridgeSession;
 class DescriptorServer;
 
+// An IPv4 address in dotted-quad form ("127.0.0.1"); anything else, short forms such as "1.2.3"
+// (which the system would read as 1.2.0.3) included, gives false.
+bool ParseBridgeAddress(const QString& text, QHostAddress* address);
+
 // The bus name of a window: its name without ".show" ("demo_1.show" -> "demo_1").
 QString BridgeBusName(const QString& windowName);
 

@@ -16,6 +16,7 @@
 
 #include "app/MessageBox.h"
 #include "app/OkCancelRow.h"
+#include "bridge/SocketcandServer.h"
 
 namespace {
 const QString kEnabledKey = QStringLiteral("Bridge/Enabled");
@@ -24,12 +25,7 @@ const QString kPortKey = QStringLiteral("Bridge/Port");
 
 bool IsIpv4(const QString& text, QHostAddress* address = nullptr)
 {
-    QHostAddress a;
-    if (!a.setAddress(text.trimmed()) || a.protocol() != QAbstractSocket::IPv4Protocol)
-        return false;
-    if (address)
-        *address = a;
-    return true;
+    return ParseBridgeAddress(text.trimmed(), address);
 }
 } // namespace
 

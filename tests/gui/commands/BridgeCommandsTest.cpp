@@ -160,7 +160,8 @@ TEST_F(BridgeCommandsTest, AnAddressOrPortThatCannotBeUsedKeepsTheDialogOpenAndT
     const struct {
         QString address;
         int port;
-    } cases[] = { { QStringLiteral("127.0.0.1.5"), 0 }, { QStringLiteral("127.0.0.1"), taken.serverPort() } };
+    } cases[] = { { QStringLiteral("127.0.0.1.5"), 0 }, { QStringLiteral("127.1"), 0 },
+        { QStringLiteral("127.0.0.1"), taken.serverPort() } };
     for (const auto& c : cases) {
         MessageBox::clearRecorded();
         bool leftOpen = false;
