@@ -234,7 +234,8 @@ struct BadInputCase {
     const char* name;
     QByteArray input;
     bool opened; // the client opened the bus in raw mode first
-    enum { ErrorReply, Closed, ClientLeaves } outcome;
+    // Flooded: it stops reading, then sends; the replies fill its queue and it is closed.
+    enum { ErrorReply, Closed, ClientLeaves, Flooded } outcome;
 };
 
 void PrintTo(const BadInputCase& c, std::ostream* os)
@@ -254,6 +255,8 @@ TEST_P(BridgeBadInput, AffectsThatClientOnly)
         bad.OpenRaw("demo_1");
     else
         EXPECT_EQ(bad.Next(), "< hi >");
+    if (c.outcome == BadInputCase::Flooded)
+        bad.Socket().setReadBufferSize(1);
     bad.Send(c.input);
     switch (c.outcome) {
     case BadInputCase::ErrorReply: {
@@ -270,8 +273,11 @@ TEST_P(BridgeBadInput, AffectsThatClientOnly)
         bad.Socket().flush();
         bad.Socket().disconnectFromHost();
         break;
+    case BadInputCase::Flooded:
+        break; // seen below: the bridge counts one client less
     }
-    EXPECT_TRUE(WaitFor([&] { return server.ClientCount() == (c.outcome == BadInputCase::ErrorReply ? 2 : 1); }));
+    EXPECT_TRUE(WaitFor([&] { return server.ClientCount() == (c.outcome == BadInputCase::ErrorReply ? 2 : 1); },
+        60000));
     converter->write(ConverterRecord("01" "00000077" "7700000000000000"));
     const auto line = ParseFrame(witness.Next());
     ASSERT_TRUE(line);
@@ -291,7 +297,10 @@ INSTANTIATE_TEST_SUITE_P(Inputs, BridgeBadInput,
         BadInputCase { "LengthAbove8", "< send 123 9 1 2 3 4 5 6 7 8 9 >", true, BadInputCase::ErrorReply },
         BadInputCase { "OverlongLine", "< send " + QByteArray(5000, '1') + " >", true, BadInputCase::Closed },
         BadInputCase { "OverlongGarbage", QByteArray(5000, 'x'), true, BadInputCase::Closed },
-        BadInputCase { "DisconnectMidLine", "< send 123 2 01", true, BadInputCase::ClientLeaves }),
+        BadInputCase { "DisconnectMidLine", "< send 123 2 01", true, BadInputCase::ClientLeaves },
+        // 24 MB of commands whose replies it never reads: more than the queue and the kernel's buffers.
+        BadInputCase { "FloodsWithoutReading", QByteArray("< echo >").repeated(3000000), true,
+            BadInputCase::Flooded }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BridgeTest, ClientThatNeverReadsIsDroppedAndTheWindowSaysSo)
