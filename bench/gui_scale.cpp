@@ -14,6 +14,8 @@
 //                   [--linktest RATE [--linktest-seconds N] [--linktest-udp]]
 //                   [--dbc FILE]   (every window decodes its frames with this signal database)
 //                   [--signals-view]   (the active window shows its signal view)
+//                   [--bridge]   (the socketcand bridge runs; one raw-socket reader per window's bus
+//                                 checks it gets every frame its window counted, in order)
 //
 // With --linktest, window 1 is a TCP client (--linktest-udp: a UDP link) of an echoing simulator
 // instead of a receiving window:
@@ -51,11 +53,13 @@
 #include <sys/resource.h>
 #include <vector>
 
+#include "BridgeReader.h"
 #include "BuildPaths.h"
 #include "LinkTestUnderLoad.h"
 #include "ProcStatus.h"
 #include "SimPeerProcess.h"
 #include "app/BatchCommands.h"
+#include "app/BridgeCommands.h"
 #include "app/CBrelvoApp.h"
 #include "app/CChildFrame.h"
 #include "app/MessageBox.h"
@@ -92,6 +96,7 @@ struct Options {
     bool linkTestUdp = false; // on a UDP link instead of TCP
     QString dbc; // every window's signal database; empty: none
     bool signalsView = false; // the active window shows its signal view
+    bool bridge = false; // the bridge serves every window to a reader of its own
 };
 
 constexpr int kLinkTestDelayMs = 2000; // from the start of generation to the start of the link test
@@ -111,6 +116,7 @@ struct Window {
     qint64 captureWritten = -1; // frames the capture wrote, as its session counts them
     qint64 captureDropped = -1;
     qint64 captureRead = -1; // frames read back from its files
+    std::unique_ptr<Reader> reader; // --bridge: the reader of its bus
 };
 
 const char* ModeText(uint8_t mode)
@@ -568,6 +574,21 @@ int Run(const Options& o)
             return 1;
         LetTicksRun(300);
     }
+    if (o.bridge) {
+        // As the dialog turns it on; each reader opens its window's bus before any frame flows.
+        BridgeCommands* bridge = app.MainFrame()->findChild<BridgeCommands*>();
+        const QString problem = bridge->Apply(BridgeChoice { true, QStringLiteral("127.0.0.1"), 0 });
+        if (!problem.isEmpty()) {
+            std::fprintf(stderr, "bridge: %s\n", qPrintable(problem));
+            return 1;
+        }
+        for (Window& w : windows)
+            w.reader = std::make_unique<Reader>(bridge->Server().Port(), BridgeBusName(w.name).toStdString());
+        if (!RunUntil([&] { return std::all_of(windows.begin(), windows.end(), [](const Window& w) { return w.reader->Ready(); }); }, 30000)) {
+            std::fprintf(stderr, "bridge: the readers did not open their buses\n");
+            return 1;
+        }
+    }
     probe.EnterPhase("start", false);
 
     clock.restart();
@@ -643,6 +664,16 @@ int Run(const Options& o)
             return settle.elapsed() > 1500;
         },
         60000);
+    if (o.bridge) {
+        // The readers take what waits in their sockets; then every one must have all its window counted.
+        RunUntil(
+            [&] {
+                return std::all_of(windows.begin(), windows.end(), [](const Window& w) {
+                    return w.reader->Ended() || qint64(w.reader->Received()) >= w.dlg->Connection().RecvCount();
+                });
+            },
+            30000);
+    }
     probe.EnterPhase("stop", false);
 
     clock.restart();
@@ -727,6 +758,19 @@ int Run(const Options& o)
             total += w.counted;
         }
         std::printf("TOTAL signals counted=%lld decoded=%lld\n", qlonglong(total), qlonglong(decoded));
+    }
+    if (o.bridge) {
+        // A reader's gaps are frames missing between two it got: on UDP windows the frames the
+        // window itself lost, on TCP windows none.
+        qint64 total = 0, received = 0, gaps = 0, short_ = 0;
+        for (const Window& w : windows) {
+            total += w.counted;
+            received += qint64(w.reader->Received());
+            gaps += w.mode == kUdp ? 0 : qint64(w.reader->OutOfOrder());
+            short_ += w.counted - qint64(w.reader->Received());
+        }
+        std::printf("TOTAL bridge counted=%lld readers_received=%lld missing=%lld tcp_gaps=%lld\n", qlonglong(total),
+            qlonglong(received), qlonglong(short_), qlonglong(gaps));
     }
     std::printf("windows=%d rate=%d seconds=%d peer_nice=%d peers_ended=%s run_ms=%lld not_started=%d\n",
         o.windows, o.rate, o.seconds, o.peerNice, peersEnded ? "yes" : "no", qlonglong(runMs), notStarted);
@@ -838,8 +882,10 @@ int main(int argc, char** argv)
             QStringLiteral("Every window decodes its frames with this signal database."), QStringLiteral("file"));
         const QCommandLineOption signalsView(
             QStringLiteral("signals-view"), QStringLiteral("The active window shows its signal view."));
+        const QCommandLineOption bridge(QStringLiteral("bridge"),
+            QStringLiteral("The socketcand bridge runs, with one raw-socket reader on every window's bus."));
         parser.addOptions({ windows, rate, seconds, rssEvery, work, peerNice, filterIds, filterData, byId,
-            capture, linkTestRate, linkTestSeconds, linkTestUdp, dbc, signalsView });
+            capture, linkTestRate, linkTestSeconds, linkTestUdp, dbc, signalsView, bridge });
         parser.process(qapp);
 
         Options o;
@@ -859,6 +905,7 @@ int main(int argc, char** argv)
         o.linkTestUdp = parser.isSet(linkTestUdp);
         o.dbc = parser.value(dbc);
         o.signalsView = parser.isSet(signalsView);
+        o.bridge = parser.isSet(bridge);
         if (!o.capture.isEmpty() && !FormatFromKey(o.capture.toStdString())) {
             std::fprintf(stderr, "unknown capture format %s\n", qPrintable(o.capture));
             return 2;

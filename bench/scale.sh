@@ -8,6 +8,8 @@
 #                                          with bench/scale_dbc.py), the active one shows its signals
 #   CAPTURE=candump bench/scale.sh         every window also captures (candump, asc, pcap, csv,
 #                                          python-can-csv) and the files are read back
+#   bench/scale.sh --bridge               the socketcand bridge serves every window to a raw-socket
+#                                          reader of its own, which checks every frame arrives in order
 #   bench/scale.sh --linktest 1000         window 1 runs an echo link test at 1000 frames/s while the
 #                                          other windows receive, then the same test runs headless
 # Environment: WINDOWS, RATE, SECONDS_ (generation time; SECONDS is bash's own clock), RSS_EVERY,

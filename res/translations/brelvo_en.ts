@@ -44,6 +44,56 @@ Replace them?</translation>
     </message>
 </context>
 <context>
+    <name>BridgeCommands</name>
+    <message>
+        <source>桥接无法在 %1:%2 上监听：%3</source>
+        <translation>The bridge cannot listen on %1:%2: %3</translation>
+    </message>
+    <message>
+        <source>桥接 %1:%2，%3 个客户端</source>
+        <translation>Bridge %1:%2, %3 clients</translation>
+    </message>
+    <message>
+        <source>桥接未启动</source>
+        <translation>Bridge not running</translation>
+    </message>
+</context>
+<context>
+    <name>BridgeDialog</name>
+    <message>
+        <source>桥接</source>
+        <translation>Bridge</translation>
+    </message>
+    <message>
+        <source>把打开的窗口作为 socketcand 总线提供（python-can、Kayak 等工具）</source>
+        <translation>Serve the open windows as socketcand buses (python-can, Kayak and other tools)</translation>
+    </message>
+    <message>
+        <source>注意：任何能访问这个地址的人都可以在每条打开的总线上发送帧。</source>
+        <translation>Note: anyone who can reach this address can send frames on every open bus.</translation>
+    </message>
+    <message>
+        <source>复制 python-can 代码</source>
+        <translation>Copy python-can line</translation>
+    </message>
+    <message>
+        <source>监听地址：</source>
+        <translation>Listening address:</translation>
+    </message>
+    <message>
+        <source>端口：</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>总线（窗口名称）：</source>
+        <translation>Buses (window names):</translation>
+    </message>
+    <message>
+        <source>“%1”不是 IPv4 地址。</source>
+        <translation>&quot;%1&quot; is not an IPv4 address.</translation>
+    </message>
+</context>
+<context>
     <name>CAboutDlg</name>
     <message>
         <source>CAN 转以太网转换器测试工具</source>
@@ -361,6 +411,10 @@ Do you want to replace it?</translation>
     <message>
         <source>客户端已断开</source>
         <translation>Client disconnected</translation>
+    </message>
+    <message>
+        <source>桥接客户端读得太慢，已断开</source>
+        <translation>Bridge client read too slowly and was disconnected</translation>
     </message>
 </context>
 <context>
@@ -873,6 +927,18 @@ Do you want to replace it?</translation>
     <message>
         <source>停止记录</source>
         <translation>Stop Capture</translation>
+    </message>
+    <message>
+        <source>桥接...</source>
+        <translation>Bridge...</translation>
+    </message>
+    <message>
+        <source>把每个打开的窗口作为 socketcand 总线提供给其他 CAN 工具</source>
+        <translation>Serve every open window as a socketcand bus to other CAN tools</translation>
+    </message>
+    <message>
+        <source>桥接</source>
+        <translation>Bridge</translation>
     </message>
 </context>
 <context>
@@ -3049,6 +3115,13 @@ Press "Cancel" not to open this project.</translation>
     <message>
         <source>显示 %1 个，共 %2 个信号</source>
         <translation>Showing %1 of %2 signals</translation>
+    </message>
+</context>
+<context>
+    <name>SocketcandServer</name>
+    <message>
+        <source>%1，丢弃 %2 帧</source>
+        <translation>%1, %2 frames dropped</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,8 @@
 #include <QCommandLineParser>
 #include <cmath>
 
+#include "bridge/SocketcandServer.h"
+
 RunParseResult ParseRunOptions(const QStringList& args)
 {
     QCommandLineParser parser;
@@ -34,7 +36,13 @@ RunParseResult ParseRunOptions(const QStringList& args)
         QStringLiteral("Decode this window's frames also with this signal database, asked after the "
                        "databases the project gives it; repeatable."),
         QStringLiteral("WINDOW=FILE.dbc"));
-    parser.addOptions({ help, version, window, seconds, plan, junit, json, autoSend, list, dbc });
+    const QCommandLineOption socketcand(QStringLiteral("socketcand"),
+        QStringLiteral("Serve every open window as a socketcand bus (raw mode) named after the window "
+                       "without .show, on ADDR (default 127.0.0.1) and PORT (0: the system picks one; "
+                       "the line \"socketcand ADDR:PORT\" tells which). Any address but loopback lets "
+                       "everyone who reaches it send on every bus."),
+        QStringLiteral("[ADDR:]PORT"));
+    parser.addOptions({ help, version, window, seconds, plan, junit, json, autoSend, list, dbc, socketcand });
     parser.addPositionalArgument(QStringLiteral("PROJECT.bp"), QStringLiteral("The project to run."));
 
     RunParseResult result;
@@ -91,6 +99,20 @@ RunParseResult ParseRunOptions(const QStringList& args)
         if (equals <= 0 || equals == value.size() - 1)
             return fail(QStringLiteral("invalid --dbc '%1' (WINDOW=FILE.dbc)").arg(value));
         o.databases.emplace_back(value.left(equals), value.mid(equals + 1));
+    }
+    if (parser.isSet(socketcand)) {
+        const QString value = parser.value(socketcand);
+        const qsizetype colon = value.lastIndexOf(u':');
+        bool ok = false;
+        const uint port = value.mid(colon + 1).toUInt(&ok, 10);
+        QHostAddress address(QHostAddress::LocalHost);
+        if (colon >= 0 && !ParseBridgeAddress(value.left(colon), &address))
+            ok = false;
+        if (!ok || port > 65535)
+            return fail(QStringLiteral("invalid --socketcand '%1' ([IPv4 address:]port)").arg(value));
+        o.socketcand = true;
+        o.socketcandAddress = address;
+        o.socketcandPort = quint16(port);
     }
     result.action = RunParseResult::Action::Run;
     return result;

@@ -1,5 +1,6 @@
 #pragma once
 // Command line of the headless runner, parsed into a plain record.
+#include <QHostAddress>
 #include <QString>
 #include <QStringList>
 #include <utility>
@@ -15,6 +16,9 @@ struct RunOptions {
     bool autoSend = false; // --auto-send: periodic sending of every started window
     bool list = false; // --list: the send list of every started window, as stored
     std::vector<std::pair<QString, QString>> databases; // --dbc WINDOW=FILE, repeatable, in order
+    bool socketcand = false; // --socketcand [ADDR:]PORT: serve every window as a socketcand bus
+    QHostAddress socketcandAddress { QHostAddress::LocalHost };
+    quint16 socketcandPort = 0;
 };
 
 struct RunParseResult {

@@ -10,6 +10,7 @@
 
 #include "DatabaseNotes.h"
 #include "RunOptions.h"
+#include "bridge/SocketcandServer.h"
 #include "SendWarnings.h"
 #include "WindowDiagnostics.h"
 #include "run/HeadlessProject.h"
@@ -139,6 +140,24 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "brelvo-run: send lists not read, %s\n", qPrintable(project.SidecarProblem()));
     for (const QString& line : SendWarnings(project, plan ? &*plan : nullptr, options.autoSend))
         std::fprintf(stderr, "brelvo-run: warning: %s\n", qPrintable(line));
+    // Clients are served before the links start, so they see every frame from the first one.
+    SocketcandServer bridge;
+    if (options.socketcand) {
+        if (!bridge.Listen(options.socketcandAddress, options.socketcandPort, &error))
+            return BadInput(QStringLiteral("--socketcand: cannot listen on %1:%2: %3")
+                                .arg(options.socketcandAddress.toString())
+                                .arg(options.socketcandPort)
+                                .arg(error));
+        QStringList names;
+        for (HeadlessWindow& w : project.Windows()) {
+            const QString bus = BridgeBusName(w.name);
+            bridge.AddBus(bus, w.connection.get());
+            names << bus;
+        }
+        std::printf("socketcand %s:%u buses %s\n", qPrintable(bridge.Address().toString()), unsigned(bridge.Port()),
+            qPrintable(names.join(u' ')));
+        std::fflush(stdout);
+    }
     TerminationSignals termination;
     if (!termination.Install()) {
         std::perror("brelvo-run: signal handlers");
@@ -157,6 +176,7 @@ int main(int argc, char** argv)
         if (ending)
             return;
         ending = true;
+        bridge.Close();
         // Lists, links and loggers stop, so every queued log line is written before the reports.
         for (HeadlessWindow& w : project.Windows()) {
             w.listRunner->Stop();
@@ -234,6 +254,8 @@ int main(int argc, char** argv)
                 w.connection->StartAutoSend();
             parts << WindowLine(w);
         }
+        if (options.socketcand)
+            parts << QStringLiteral("socketcand clients=%1").arg(bridge.ClientCount());
         if (runner && !runner->CurrentLine().isEmpty())
             parts << runner->CurrentLine();
         std::printf(

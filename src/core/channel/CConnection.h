@@ -157,6 +157,9 @@ public:
     bool IsLogging() const { return m_logging; }
     // Every state change of the link with its time and, for a failure, the system's reason.
     const LinkEventLog& Events() const { return m_events; }
+    // Adds an event that is no state change of the link (a bridge client was dropped): `text`
+    // is marked for translation under "CConnection", like the states.
+    void AddEvent(const char* text, const QString& detail) { RecordEvent(text, detail); }
 
     // The sockets, for inspection: m_pSocket (listening, connecting/connected or UDP) and m_pClient
     // (a TcpServer's accepted client).

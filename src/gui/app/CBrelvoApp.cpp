@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/BatchCommands.h"
+#include "app/BridgeCommands.h"
 #include "app/CAboutDlg.h"
 #include "app/CBrelvoDoc.h"
 #include "app/CBrelvoView.h"
@@ -152,6 +153,7 @@ void CBrelvoApp::InstallCommands()
     new ProjectCommands(*this, m_pMainFrame);
     new WindowCommands(*this, m_pMainFrame);
     new BatchCommands(*this, m_pMainFrame);
+    new BridgeCommands(*this, m_pMainFrame);
 }
 
 QString CBrelvoApp::ReadRememberedProject() const
@@ -323,9 +325,11 @@ CChildFrame* CBrelvoApp::OpenWindowFile(const QString& path)
     m_frames << frame;
     connect(frame, &QObject::destroyed, this, [this, frame] {
         m_frames.removeIf([frame](const QPointer<CChildFrame>& p) { return p.isNull() || p.data() == frame; });
+        Q_EMIT windowsChanged();
     });
     connect(frame, &CChildFrame::frameClosed, this, [this](CChildFrame* closed) {
         m_frames.removeAll(QPointer<CChildFrame>(closed));
+        Q_EMIT windowsChanged();
     });
     CBrelvoDlg* dlg = frame->Dlg();
     connect(dlg, &CBrelvoDlg::closeRequested, frame, &QWidget::close, Qt::QueuedConnection);
@@ -349,6 +353,7 @@ CChildFrame* CBrelvoApp::OpenWindowFile(const QString& path)
     connect(doc, &CBrelvoDoc::documentSaved, this,
             [this, frame, project = m_strProjectPath](const QString& saved) { SaveWindowSidecar(frame, saved, project); });
     frame->setWindowTitle(doc->Title());
+    Q_EMIT windowsChanged();
     return frame;
 }
 

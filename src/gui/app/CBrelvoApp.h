@@ -124,6 +124,10 @@ public:
         m_sessionInteraction = std::move(ask);
     }
 
+Q_SIGNALS:
+    // A window was opened or closed: OpenWindows() changed.
+    void windowsChanged();
+
 private:
     void ConnectOwnCommands();
     void InstallCommands();

@@ -18,6 +18,7 @@
 
 #include "../app/AppFixture.h"
 #include "InterfaceTexts.h"
+#include "app/BridgeDialog.h"
 #include "app/CAboutDlg.h"
 #include "app/CCreateNewFile.h"
 #include "app/CDefaultParamDlg.h"
@@ -239,6 +240,11 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, DialogLanguageTest,
         DialogCase { "ToolBarCustomize",
             [](CMainFrame* f, auto*) { return new CToolBarCustomizeDlg(f->ToolBarLayout()); }, false },
         DialogCase { "About", [](CMainFrame*, auto*) { return new CAboutDlg; }, false },
+        DialogCase { "Bridge",
+            [](CMainFrame*, auto*) {
+                return new BridgeDialog(BridgeChoice {}, { QStringLiteral("demo_1") }, {});
+            },
+            false },
         DialogCase {
             "Windows", [](CMainFrame* f, auto*) { return new CWindowsDialog(f->TabGroups()); }, true }),
     [](const ::testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.name); });
