@@ -2562,6 +2562,26 @@ Press "Cancel" not to open this project.</translation>
 <context>
     <name>SendList</name>
     <message>
+        <source>数据库中没有报文“%1”，发送上次的数据</source>
+        <translation>No message "%1" in the databases; the last data is sent</translation>
+    </message>
+    <message>
+        <source>报文“%1”有 %2 字节，只能发送 8 字节以内的帧</source>
+        <translation>Message "%1" has %2 bytes; only frames of up to 8 bytes can be sent</translation>
+    </message>
+    <message>
+        <source>信号“%1”：%2</source>
+        <translation>Signal "%1": %2</translation>
+    </message>
+    <message>
+        <source>计数信号“%1”不在报文中</source>
+        <translation>The counter signal "%1" is not in the message</translation>
+    </message>
+    <message>
+        <source>校验信号“%1”不在报文中</source>
+        <translation>The checksum signal "%1" is not in the message</translation>
+    </message>
+    <message>
         <source>应有 %1 个字段，实有 %2 个</source>
         <translation>%1 fields expected, %2 found</translation>
     </message>
@@ -3186,6 +3206,25 @@ Replace it with the new window?</translation>
     <message>
         <source>窗口文件“%1”已属于另一个窗口节点，该节点未打开。</source>
         <translation>The window file "%1" already belongs to another window node; this node was not opened.</translation>
+    </message>
+</context>
+<context>
+    <name>SignalEncoder</name>
+    <message>
+        <source>不是一个数</source>
+        <translation>not a number</translation>
+    </message>
+    <message>
+        <source>小于最小值 %1</source>
+        <translation>below the minimum %1</translation>
+    </message>
+    <message>
+        <source>大于最大值 %1</source>
+        <translation>above the maximum %1</translation>
+    </message>
+    <message>
+        <source>超出 %1 位能表示的范围 %2 至 %3</source>
+        <translation>outside what %1 bits hold, %2 to %3</translation>
     </message>
 </context>
 </TS>

@@ -139,6 +139,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "brelvo-run: send lists not read, %s\n", qPrintable(project.SidecarProblem()));
     for (const QString& line : SendWarnings(project, plan ? &*plan : nullptr, options.autoSend))
         std::fprintf(stderr, "brelvo-run: warning: %s\n", qPrintable(line));
+    for (const QString& line : ByValueRowNotes(project))
+        std::fprintf(stderr, "brelvo-run: warning: %s\n", qPrintable(line));
     TerminationSignals termination;
     if (!termination.Install()) {
         std::perror("brelvo-run: signal handlers");
