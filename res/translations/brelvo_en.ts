@@ -92,6 +92,14 @@ Do you want to replace it?</translation>
 <context>
     <name>CBrelvoDlg</name>
     <message>
+        <source>按信号发送…</source>
+        <translation>Send by value…</translation>
+    </message>
+    <message>
+        <source>从窗口的信号数据库选择报文，按信号的物理值编辑并发送</source>
+        <translation>Choose a message of the window's signal databases, set its signals by physical value and send it</translation>
+    </message>
+    <message>
         <source>测试…</source>
         <translation>Test…</translation>
     </message>
@@ -2669,6 +2677,10 @@ Press "Cancel" not to open this project.</translation>
 <context>
     <name>SendListModel</name>
     <message>
+        <source>报文“%1”，按信号值发送（“按信号编辑…”）</source>
+        <translation>Message "%1", sent by signal values ("Edit by value…")</translation>
+    </message>
+    <message>
         <source>扩展帧</source>
         <translation>Extended</translation>
     </message>
@@ -2759,6 +2771,18 @@ Press "Cancel" not to open this project.</translation>
 </context>
 <context>
     <name>SendListPanel</name>
+    <message>
+        <source>按信号添加…</source>
+        <translation>Add by value…</translation>
+    </message>
+    <message>
+        <source>从窗口的信号数据库选择报文，按信号值添加一行</source>
+        <translation>Choose a message of the window's signal databases and add a row set by signal values</translation>
+    </message>
+    <message>
+        <source>按信号编辑…</source>
+        <translation>Edit by value…</translation>
+    </message>
     <message>
         <source>添加</source>
         <translation>Add</translation>
@@ -3225,6 +3249,69 @@ Replace it with the new window?</translation>
     <message>
         <source>超出 %1 位能表示的范围 %2 至 %3</source>
         <translation>outside what %1 bits hold, %2 to %3</translation>
+    </message>
+</context>
+<context>
+    <name>MessageEditor</name>
+    <message>
+        <source>按信号值编辑发送列表行</source>
+        <translation>Edit a send-list row by signal values</translation>
+    </message>
+    <message>
+        <source>按信号值发送</source>
+        <translation>Send by signal values</translation>
+    </message>
+    <message>
+        <source>CRC-8 (SAE J1850)</source>
+        <translation>CRC-8 (SAE J1850)</translation>
+    </message>
+    <message>
+        <source>异或</source>
+        <translation>XOR</translation>
+    </message>
+    <message>
+        <source>每发送一次加 1，超出其位数时回到 0</source>
+        <translation>Counts up by 1 with every send, back to 0 past what its bits hold</translation>
+    </message>
+    <message>
+        <source>每次发送时按其余字节计算</source>
+        <translation>Worked out over the other bytes with every send</translation>
+    </message>
+    <message>
+        <source>手工发送</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>报文：</source>
+        <translation>Message:</translation>
+    </message>
+    <message>
+        <source>计数信号：</source>
+        <translation>Counter:</translation>
+    </message>
+    <message>
+        <source>校验信号：</source>
+        <translation>Checksum:</translation>
+    </message>
+    <message>
+        <source>数据：</source>
+        <translation>Data:</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>范围 %1 至 %2</source>
+        <translation>Range %1 to %2</translation>
+    </message>
+    <message>
+        <source>窗口没有加载信号数据库（右键菜单“数据库…”）</source>
+        <translation>The window has no signal database (context menu "Databases…")</translation>
+    </message>
+    <message>
+        <source>未发送：连接未建立</source>
+        <translation>Not sent: the link is not up</translation>
     </message>
 </context>
 </TS>
