@@ -1,6 +1,7 @@
 // Signal databases: reading a generated database of 5,000 messages and 50,000 signals, the same
 // file read by python3-canmatrix (one run, after the Google Benchmark cases), decoding one frame
-// of an 8-signal message (Intel and Motorola), and the signal store's whole work per frame.
+// of an 8-signal message (Intel and Motorola) and encoding it back from physical values, and the
+// signal store's whole work per frame.
 //
 //   bench_signals                      the cases, then the canmatrix comparison
 //   bench_signals --no_canmatrix       only the Google Benchmark cases
@@ -22,6 +23,7 @@
 #include "capture/CapturedFrame.h"
 #include "persist/RegularFile.h"
 #include "signals/DbcReader.h"
+#include "signals/SignalEncoder.h"
 #include "signals/SignalStore.h"
 
 namespace {
@@ -87,6 +89,31 @@ void BM_DecodeEightSignals(benchmark::State& state)
         benchmark::DoNotOptimize(out);
     }
     benchmark::DoNotOptimize(values);
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+// Encoding the same message from eight physical values (each a value the decoder gave, so every
+// one is accepted), as the message editor and a send-list row by value do it.
+void BM_EncodeEightSignals(benchmark::State& state)
+{
+    const auto db = EightSignals(state.range(0) == 1);
+    const MessageDef& m = db->Messages().front();
+    const auto data = RandomData(256);
+    std::vector<std::array<double, 8>> values(256);
+    DecodedSignal out[8];
+    for (size_t k = 0; k < values.size(); ++k) {
+        const size_t n = DecodeSignals(m, data[k].data(), 8, out);
+        for (size_t s = 0; s < n; ++s)
+            values[k][out[s].signal] = out[s].physical;
+    }
+    uint8_t frame[64];
+    size_t i = 0;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        bytes += EncodeMessage(m, values[i++ & 255], frame).length;
+        benchmark::DoNotOptimize(frame);
+    }
+    benchmark::DoNotOptimize(bytes);
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
@@ -193,6 +220,7 @@ void CompareWithCanmatrix()
 
 BENCHMARK(BM_ReadDbc)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_DecodeEightSignals)->ArgNames({ "intel" })->Arg(1)->Arg(0);
+BENCHMARK(BM_EncodeEightSignals)->ArgNames({ "intel" })->Arg(1)->Arg(0);
 BENCHMARK(BM_StoreAddFrame);
 
 int main(int argc, char** argv)

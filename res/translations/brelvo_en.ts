@@ -146,6 +146,14 @@ Do you want to replace it?</translation>
 <context>
     <name>CBrelvoDlg</name>
     <message>
+        <source>按信号发送…</source>
+        <translation>Send by value…</translation>
+    </message>
+    <message>
+        <source>从窗口的信号数据库选择报文，按信号的物理值编辑并发送</source>
+        <translation>Choose a message of the window's signal databases, set its signals by physical value and send it</translation>
+    </message>
+    <message>
         <source>测试…</source>
         <translation>Test…</translation>
     </message>
@@ -2636,6 +2644,26 @@ Press "Cancel" not to open this project.</translation>
 <context>
     <name>SendList</name>
     <message>
+        <source>数据库中没有报文“%1”，发送上次的数据</source>
+        <translation>No message "%1" in the databases; the last data is sent</translation>
+    </message>
+    <message>
+        <source>报文“%1”有 %2 字节，只能发送 8 字节以内的帧</source>
+        <translation>Message "%1" has %2 bytes; only frames of up to 8 bytes can be sent</translation>
+    </message>
+    <message>
+        <source>信号“%1”：%2</source>
+        <translation>Signal "%1": %2</translation>
+    </message>
+    <message>
+        <source>计数信号“%1”不在报文中</source>
+        <translation>The counter signal "%1" is not in the message</translation>
+    </message>
+    <message>
+        <source>校验信号“%1”不在报文中</source>
+        <translation>The checksum signal "%1" is not in the message</translation>
+    </message>
+    <message>
         <source>应有 %1 个字段，实有 %2 个</source>
         <translation>%1 fields expected, %2 found</translation>
     </message>
@@ -2722,6 +2750,10 @@ Press "Cancel" not to open this project.</translation>
 </context>
 <context>
     <name>SendListModel</name>
+    <message>
+        <source>报文“%1”，按信号值发送（“按信号编辑…”）</source>
+        <translation>Message "%1", sent by signal values ("Edit by value…")</translation>
+    </message>
     <message>
         <source>扩展帧</source>
         <translation>Extended</translation>
@@ -2813,6 +2845,18 @@ Press "Cancel" not to open this project.</translation>
 </context>
 <context>
     <name>SendListPanel</name>
+    <message>
+        <source>按信号添加…</source>
+        <translation>Add by value…</translation>
+    </message>
+    <message>
+        <source>从窗口的信号数据库选择报文，按信号值添加一行</source>
+        <translation>Choose a message of the window's signal databases and add a row set by signal values</translation>
+    </message>
+    <message>
+        <source>按信号编辑…</source>
+        <translation>Edit by value…</translation>
+    </message>
     <message>
         <source>添加</source>
         <translation>Add</translation>
@@ -3378,6 +3422,88 @@ Replace it with the new window?</translation>
     <message>
         <source>浮点信号的长度必须为 32 位 (单精度) 或 64 位 (双精度)</source>
         <translation>A floating-point signal must be 32 bits (single) or 64 bits (double) long</translation>
+    </message>
+</context>
+<context>
+    <name>SignalEncoder</name>
+    <message>
+        <source>不是一个数</source>
+        <translation>not a number</translation>
+    </message>
+    <message>
+        <source>小于最小值 %1</source>
+        <translation>below the minimum %1</translation>
+    </message>
+    <message>
+        <source>大于最大值 %1</source>
+        <translation>above the maximum %1</translation>
+    </message>
+    <message>
+        <source>超出 %1 位能表示的范围 %2 至 %3</source>
+        <translation>outside what %1 bits hold, %2 to %3</translation>
+    </message>
+</context>
+<context>
+    <name>MessageEditor</name>
+    <message>
+        <source>按信号值编辑发送列表行</source>
+        <translation>Edit a send-list row by signal values</translation>
+    </message>
+    <message>
+        <source>按信号值发送</source>
+        <translation>Send by signal values</translation>
+    </message>
+    <message>
+        <source>CRC-8 (SAE J1850)</source>
+        <translation>CRC-8 (SAE J1850)</translation>
+    </message>
+    <message>
+        <source>异或</source>
+        <translation>XOR</translation>
+    </message>
+    <message>
+        <source>每发送一次加 1，超出其位数时回到 0</source>
+        <translation>Counts up by 1 with every send, back to 0 past what its bits hold</translation>
+    </message>
+    <message>
+        <source>每次发送时按其余字节计算</source>
+        <translation>Worked out over the other bytes with every send</translation>
+    </message>
+    <message>
+        <source>手工发送</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>报文：</source>
+        <translation>Message:</translation>
+    </message>
+    <message>
+        <source>计数信号：</source>
+        <translation>Counter:</translation>
+    </message>
+    <message>
+        <source>校验信号：</source>
+        <translation>Checksum:</translation>
+    </message>
+    <message>
+        <source>数据：</source>
+        <translation>Data:</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>范围 %1 至 %2</source>
+        <translation>Range %1 to %2</translation>
+    </message>
+    <message>
+        <source>窗口没有加载信号数据库（右键菜单“数据库…”）</source>
+        <translation>The window has no signal database (context menu "Databases…")</translation>
+    </message>
+    <message>
+        <source>未发送：连接未建立</source>
+        <translation>Not sent: the link is not up</translation>
     </message>
 </context>
 </TS>

@@ -11,3 +11,7 @@
 // One line per window that will send its frame and whose preview warns: "<window>: <preview>".
 // plan: null without one; autoSend: --auto-send (without a plan).
 QStringList SendWarnings(HeadlessProject& project, const TestPlan* plan, bool autoSend);
+
+// One line per send-list row by value whose message none of its window's databases has: the row
+// sends the data it last encoded, which nobody sees change with the values.
+QStringList ByValueRowNotes(HeadlessProject& project);

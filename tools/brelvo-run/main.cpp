@@ -140,6 +140,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "brelvo-run: send lists not read, %s\n", qPrintable(project.SidecarProblem()));
     for (const QString& line : SendWarnings(project, plan ? &*plan : nullptr, options.autoSend))
         std::fprintf(stderr, "brelvo-run: warning: %s\n", qPrintable(line));
+    for (const QString& line : ByValueRowNotes(project))
+        std::fprintf(stderr, "brelvo-run: warning: %s\n", qPrintable(line));
     // Clients are served before the links start, so they see every frame from the first one.
     SocketcandServer bridge;
     if (options.socketcand) {

@@ -33,6 +33,65 @@ QJsonValue NumberValue(const QString& text, int high)
     return text;
 }
 
+const char* ChecksumName(ChecksumType type)
+{
+    switch (type) {
+    case ChecksumType::kCrc8SaeJ1850:
+        return "crc8SaeJ1850";
+    case ChecksumType::kXor:
+        return "xor";
+    case ChecksumType::kNone:
+        break;
+    }
+    return "";
+}
+
+ChecksumType ChecksumFromName(const QString& name)
+{
+    if (name == QLatin1String("crc8SaeJ1850"))
+        return ChecksumType::kCrc8SaeJ1850;
+    if (name == QLatin1String("xor"))
+        return ChecksumType::kXor;
+    return ChecksumType::kNone;
+}
+
+// The keys of a row by value; a row of data bytes has none of them.
+void ReadByValue(const QJsonObject& r, SendListRow& row)
+{
+    row.message = r.value(QLatin1String("message")).toString();
+    if (row.message.isEmpty())
+        return;
+    const QJsonObject values = r.value(QLatin1String("signals")).toObject();
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        if (it.value().isDouble())
+            row.signalValues.insert(it.key(), it.value().toDouble());
+    }
+    row.counterSignal = r.value(QLatin1String("counter")).toString();
+    row.checksumSignal = r.value(QLatin1String("checksum")).toString();
+    row.checksumType = row.checksumSignal.isEmpty()
+        ? ChecksumType::kNone
+        : ChecksumFromName(r.value(QLatin1String("checksumType")).toString());
+    if (row.checksumType == ChecksumType::kNone)
+        row.checksumSignal.clear();
+}
+
+void WriteByValue(const SendListRow& row, QJsonObject& r)
+{
+    if (!row.ByValue())
+        return;
+    r.insert(QStringLiteral("message"), row.message);
+    QJsonObject values;
+    for (auto it = row.signalValues.begin(); it != row.signalValues.end(); ++it)
+        values.insert(it.key(), it.value());
+    r.insert(QStringLiteral("signals"), values);
+    if (!row.counterSignal.isEmpty())
+        r.insert(QStringLiteral("counter"), row.counterSignal);
+    if (row.checksumType != ChecksumType::kNone && !row.checksumSignal.isEmpty()) {
+        r.insert(QStringLiteral("checksum"), row.checksumSignal);
+        r.insert(QStringLiteral("checksumType"), QLatin1String(ChecksumName(row.checksumType)));
+    }
+}
+
 } // namespace
 
 SendList SendListFromJson(const QJsonObject& window)
@@ -62,6 +121,7 @@ SendList SendListFromJson(const QJsonObject& window)
         }
         row.periodText = NumberText(r.value(QLatin1String("periodMs")), SendListRow::kPeriodMax);
         row.countText = NumberText(r.value(QLatin1String("count")), 2147483647);
+        ReadByValue(r, row);
         list.rows.push_back(row);
     }
     return list;
@@ -75,7 +135,7 @@ void SendListToJson(const SendList& list, QJsonObject& window)
     }
     QJsonArray rows;
     for (const SendListRow& r : list.rows) {
-        rows.append(QJsonObject {{QStringLiteral("enabled"), r.enabled},
+        QJsonObject row {{QStringLiteral("enabled"), r.enabled},
                                  {QStringLiteral("name"), r.name},
                                  {QStringLiteral("extended"), r.extended},
                                  {QStringLiteral("remote"), r.remote},
@@ -83,7 +143,9 @@ void SendListToJson(const SendList& list, QJsonObject& window)
                                  {QStringLiteral("data"), r.dataText},
                                  {QStringLiteral("length"), r.length},
                                  {QStringLiteral("periodMs"), NumberValue(r.periodText, SendListRow::kPeriodMax)},
-                                 {QStringLiteral("count"), NumberValue(r.countText, 2147483647)}});
+                                 {QStringLiteral("count"), NumberValue(r.countText, 2147483647)}};
+        WriteByValue(r, row);
+        rows.append(row);
     }
     window.insert(QLatin1String(kSendListKey),
                   QJsonObject {{QStringLiteral("mode"), list.sequence ? QStringLiteral("sequence") : QStringLiteral("cyclic")},

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "sendlist/MessageRow.h"
 #include "trace/FrameFilter.h"
 
 namespace {
@@ -74,9 +75,21 @@ QString SendListRowCheck::Summary() const
     return parts.join(QStringLiteral("；"));
 }
 
-SendListRowCheck CheckSendListRow(const SendListRow& row)
+SendListRowCheck CheckSendListRow(const SendListRow& row, const SignalDatabases* databases)
 {
     SendListRowCheck check;
+    if (row.ByValue()) {
+        if (const MessageDef* m = FindMessageByName(databases, row.message)) {
+            const MessageRowFrame e = EncodeMessageRow(row, *m);
+            check.frame = e.frame;
+            check.data = e.problem;
+            check.period = ReadWhole(row.periodText, 0, SendListRow::kPeriodMax, check.periodMs);
+            check.count = ReadWhole(row.countText, 0, 2147483647, check.sendCount);
+            return check;
+        }
+        // The database is missing or no longer has the message: the row sends what it last did.
+        check.note = Tr(QT_TRANSLATE_NOOP("SendList", "数据库中没有报文“%1”，发送上次的数据")).arg(row.message);
+    }
     CanFrame& f = check.frame;
     f.bSend = 1;
     f.bExtended = row.extended ? 1 : 0;

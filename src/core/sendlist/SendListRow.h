@@ -4,11 +4,15 @@
 // the filter bar reads it), a data frame carries 0 to 8 whole bytes, a remote frame has a length
 // instead of data. The cells are kept as typed, so a bad one can be shown red with its reason;
 // CheckSendListRow reads them.
+#include <QMap>
 #include <QString>
 #include <cstdint>
 #include <vector>
 
 #include "channel/CanFrame.h"
+#include "signals/FrameChecksum.h"
+
+class SignalDatabases;
 
 struct SendListRow {
     static constexpr int kPeriodMax = 100000;  // the window's period limit, in ms
@@ -24,6 +28,17 @@ struct SendListRow {
     QString periodText = QStringLiteral("0");  // whole ms; 0: sent only by hand
     QString countText = QStringLiteral("0");   // sends per run; 0: no limit
 
+    // A row by value: a message of the window's databases, its signals set by physical value.
+    // While the message is found its frame is encoded from these (identifier and frame type
+    // from the database); idText, extended and dataText keep the frame last encoded, which the
+    // row sends when the message cannot be found (its database missing).
+    QString message;                    // empty: a row of data bytes
+    QMap<QString, double> signalValues; // by signal name; a signal left out takes its start value
+    QString counterSignal;              // counts up by one each send; empty: none
+    QString checksumSignal;             // computed over the other bytes each send; empty: none
+    ChecksumType checksumType = ChecksumType::kNone;
+
+    bool ByValue() const { return !message.isEmpty(); }
     bool operator==(const SendListRow&) const = default;
 };
 
@@ -35,6 +50,9 @@ struct SendListRowCheck {
     QString length;
     QString period;
     QString count;
+    // Not a fault: a row by value whose message is in none of the window's databases, and which
+    // sends its last data instead.
+    QString note;
     CanFrame frame;    // bSend 1, nIndex 0
     int periodMs = 0;
     int sendCount = 0; // sends per run, 0: no limit
@@ -47,7 +65,8 @@ struct SendListRowCheck {
     QString Summary() const;
 };
 
-SendListRowCheck CheckSendListRow(const SendListRow& row);
+// databases: the window's, for rows by value (nullptr: none loaded).
+SendListRowCheck CheckSendListRow(const SendListRow& row, const SignalDatabases* databases = nullptr);
 
 struct SendList {
     std::vector<SendListRow> rows;

@@ -18,10 +18,11 @@ bool SendListRunner::Start(const SendList& list)
 {
     Stop();
     std::vector<ScheduledRow> rows;
-    m_rowFrames.clear();
+    m_rowSends.clear();
+    const std::shared_ptr<const SignalDatabases>& databases = m_c.Signals().Databases();
     for (const SendListRow& r : list.rows) {
-        const SendListRowCheck check = CheckSendListRow(r);
-        m_rowFrames.push_back(check.frame);
+        const SendListRowCheck check = CheckSendListRow(r, databases.get());
+        m_rowSends.push_back(MakeRowSends(r, check, databases));
         ScheduledRow s;
         s.active = r.enabled && check.Ok();
         s.periodUs = int64_t(check.periodMs) * 1000;
@@ -82,11 +83,19 @@ bool SendListRunner::SendRowOnce(const SendList& list, size_t row)
 {
     if (row >= list.rows.size() || m_c.LinkUp() == 0)
         return false;
-    const SendListRowCheck check = CheckSendListRow(list.rows[row]);
+    const SendListRow& r = list.rows[row];
+    const std::shared_ptr<const SignalDatabases>& databases = m_c.Signals().Databases();
+    const SendListRowCheck check = CheckSendListRow(r, databases.get());
     if (!check.Ok())
         return false;
+    if (m_handSends.size() < list.rows.size())
+        m_handSends.resize(list.rows.size());
+    HandSends& hand = m_handSends[row];
+    if (!(hand.row == r) || hand.databases != databases) {
+        hand = { r, databases, MakeRowSends(r, check, databases) };
+    }
     const int64_t before = m_c.SendCount();
-    if (!m_c.SendFrames({check.frame}))
+    if (!m_c.SendFrames({hand.sends.Next()}))
         return false;
     if (m_sent.size() < list.rows.size())
         m_sent.resize(list.rows.size(), 0);
@@ -118,7 +127,7 @@ void SendListRunner::OnTick()
     if (!m_due.empty()) {
         m_batch.clear();
         for (size_t row : m_due)
-            m_batch.push_back(m_rowFrames[row]);
+            m_batch.push_back(m_rowSends[row].Next());
         // The connection lists only the records that went out (a full TCP send queue drops the
         // rest), in order: one record per due row.
         const int64_t before = m_c.SendCount();

@@ -10,6 +10,7 @@
 
 #include "channel/CanFrame.h"
 #include "sendlist/DeadlineTimer.h"
+#include "sendlist/MessageRow.h"
 #include "sendlist/SendListRow.h"
 #include "sendlist/SendListSchedule.h"
 
@@ -26,6 +27,7 @@ public:
     ~SendListRunner() override;
 
     // Starts the list as it is now (later edits apply at the next start). Sent counts start at 0.
+    // Rows by value are encoded with the connection's databases as they are at the start.
     // False, and nothing runs, when no enabled row would ever be sent by the schedule.
     bool Start(const SendList& list);
     void Stop();
@@ -61,7 +63,15 @@ private:
     CConnection& m_c;
     DeadlineTimer m_timer;
     SendListSchedule m_schedule;
-    std::vector<CanFrame> m_rowFrames;  // the frame of each row, as started
+    std::vector<RowSends> m_rowSends;  // the frames of each row, as started
+    // Sends by hand: per row, the row and databases they were made for, so a counter goes on
+    // counting while both stay as they are.
+    struct HandSends {
+        SendListRow row;
+        std::shared_ptr<const SignalDatabases> databases;
+        RowSends sends;
+    };
+    std::vector<HandSends> m_handSends;
     std::vector<uint64_t> m_sent;
     std::vector<size_t> m_due;
     std::vector<CanFrame> m_batch;

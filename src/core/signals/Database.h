@@ -84,6 +84,15 @@ struct SignalDef {
     std::vector<SwitchRange> switchRanges; // raw values of the switch that select this signal
                                            // ({N, N} for a plain "mN")
     bool IsMultiplexed() const { return multiplexValue.has_value() || !switchRanges.empty(); }
+    // This signal is in a frame whose switch holds switchRaw (it has a switch).
+    bool SelectedBy(uint64_t switchRaw) const
+    {
+        for (const SwitchRange& r : switchRanges) {
+            if (switchRaw >= r.low && switchRaw <= r.high)
+                return true;
+        }
+        return false;
+    }
 
     SignalLayout layout; // derived when the Database is built
 

@@ -1,29 +1,12 @@
 #include "signals/SignalDecoder.h"
 
-#include <bit>
 #include <cstring>
+
+#include "signals/ByteLoads.h"
 
 namespace {
 
 constexpr size_t kMaxData = 64;
-
-inline uint64_t LoadLittle(const uint8_t* p)
-{
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    if constexpr (std::endian::native == std::endian::big)
-        v = __builtin_bswap64(v);
-    return v;
-}
-
-inline uint64_t LoadBig(const uint8_t* p)
-{
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    if constexpr (std::endian::native == std::endian::little)
-        v = __builtin_bswap64(v);
-    return v;
-}
 
 // The signal's bits from data padded to kMaxData + 8 bytes, so an 8-byte load never leaves it.
 inline uint64_t Extract(const SignalStep& s, const uint8_t* padded)
@@ -43,15 +26,6 @@ inline uint64_t Extract(const SignalStep& s, const uint8_t* padded)
     }
     v &= s.mask;
     return (v ^ s.signBit) - s.signBit; // two's complement for a signed signal, nothing otherwise
-}
-
-inline bool Selected(const SignalDef& s, uint64_t switchRaw)
-{
-    for (const SwitchRange& r : s.switchRanges) {
-        if (switchRaw >= r.low && switchRaw <= r.high)
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -96,7 +70,7 @@ size_t DecodeSignals(
             continue;
         if (s.switchSlot != SignalStep::kNoSlot) {
             if (!((switchPresent >> s.switchSlot) & 1)
-                || !Selected(message.signals[s.signal], switchRaw[s.switchSlot]))
+                || !message.signals[s.signal].SelectedBy(switchRaw[s.switchSlot]))
                 continue;
         }
         const uint64_t raw = Extract(s, padded);

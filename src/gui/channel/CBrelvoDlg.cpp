@@ -39,6 +39,7 @@
 #include "persist/ProjectFile.h"
 #include "persist/WindowFile.h"
 #include "signals/DatabasesDialog.h"
+#include "signals/MessageEditor.h"
 #include "signals/WindowDatabases.h"
 #include "trace/FilterSettings.h"
 
@@ -83,6 +84,8 @@ void CBrelvoDlg::BuildControls()
     m_btnSend = button(QT_TR_NOOP("手工发送"));
     m_btnAutoSend = button(QT_TR_NOOP("自动发送"));
     m_btnLinkTest = button(QT_TR_NOOP("测试…"));
+    m_btnMessageEditor = button(QT_TR_NOOP("按信号发送…"));
+    m_btnMessageEditor->setToolTip(tr("从窗口的信号数据库选择报文，按信号的物理值编辑并发送"));
     m_btnLinkTest->setToolTip(tr("发送编号帧，检查丢失、乱序、损坏和延迟，并给出结论"));
     m_linkTestAction = new QAction(tr("测试…"), this);
     m_databasesAction = new QAction(tr("数据库…"), this);
@@ -127,7 +130,8 @@ void CBrelvoDlg::BuildControls()
     middle->addWidget(m_btnClearData, 3, 0, 1, 2);
     middle->addWidget(m_btnSend, 4, 0, 1, 2);
     middle->addWidget(m_btnAutoSend, 5, 0, 1, 2);
-    middle->setRowStretch(6, 1);
+    middle->addWidget(m_btnMessageEditor, 6, 0, 1, 2);
+    middle->setRowStretch(7, 1);
     const int comboWidth = m_comboFrameType->sizeHint().width();
     m_editPeriod->setFixedWidth(comboWidth);
 
@@ -225,6 +229,7 @@ void CBrelvoDlg::ConnectHandlers()
     connect(m_linkTestAction, &QAction::triggered, this, &CBrelvoDlg::OpenLinkTest);
     connect(m_databasesAction, &QAction::triggered, this, &CBrelvoDlg::OpenDatabases);
     connect(m_trace, &TraceView::databasesRequested, this, &CBrelvoDlg::OpenDatabases);
+    connect(m_btnMessageEditor, &QPushButton::clicked, this, &CBrelvoDlg::OpenMessageEditor);
     connect(m_databases, &WindowDatabases::changed, this, &CBrelvoDlg::OnDatabasesChanged);
     connect(m_databases, &WindowDatabases::changedOnDisk, this, [this](const QStringList& paths) {
         QStringList names;
@@ -315,6 +320,18 @@ void CBrelvoDlg::OpenDatabases()
     m_databasesDialog->activateWindow();
 }
 
+void CBrelvoDlg::OpenMessageEditor()
+{
+    if (!m_messageEditor) {
+        m_messageEditor = new MessageEditor(*m_connection, MessageEditor::Mode::kSend, this);
+        m_messageEditor->setWindowFlag(Qt::Window);
+        m_messageEditor->SetDatabases(m_databases->Databases());
+    }
+    m_messageEditor->show();
+    m_messageEditor->raise();
+    m_messageEditor->activateWindow();
+}
+
 QString CBrelvoDlg::ProjectFolder(const QString& projectFile) const
 {
     const QString project = !projectFile.isEmpty() ? projectFile : m_projectPath ? m_projectPath() : QString();
@@ -326,6 +343,9 @@ void CBrelvoDlg::OnDatabasesChanged()
     const std::shared_ptr<const SignalDatabases>& databases = m_databases->Databases();
     m_connection->SetDatabases(databases);
     m_trace->DatabasesChanged(!databases->Empty());
+    m_sendList->SetDatabases(databases);
+    if (m_messageEditor)
+        m_messageEditor->SetDatabases(databases);
     m_listPanel->FilterBar()->SetDatabases(databases);
     m_listPanel->RefreshDetails();
     UpdateDatabaseLine();

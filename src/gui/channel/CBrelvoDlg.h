@@ -26,6 +26,7 @@ class QPushButton;
 class QJsonObject;
 class QTableView;
 class SendPreviewLabel;
+class MessageEditor;
 class SendListPanel;
 class TraceView;
 
@@ -82,6 +83,8 @@ public:
     WindowDatabases& Databases() const { return *m_databases; }     // the window's signal databases
     QAction* DatabasesAction() const { return m_databasesAction; }  // "数据库…" of the context menu
     DatabasesDialog* DatabasesWindow() const { return m_databasesDialog; }  // null until first opened
+    QPushButton* MessageEditorButton() const { return m_btnMessageEditor; }  // "按信号发送…"
+    MessageEditor* MessageEditorWindow() const { return m_messageEditor; }    // null until first opened
 
     // This window's keys of the project's sidecar document: read when the window opens (missing
     // or unusable values mean defaults), written into the window's object when it is saved.
@@ -97,6 +100,7 @@ public:
     void OpenLinkTest();
     // "数据库…": shows this window's databases dialog (not modal), created on first use.
     void OpenDatabases();
+    void OpenMessageEditor();
 
 Q_SIGNALS:
     void documentModified();  // a setting changed; the document must be saved
@@ -155,6 +159,8 @@ private:
     WindowDatabases* m_databases = nullptr;
     QAction* m_databasesAction = nullptr;
     DatabasesDialog* m_databasesDialog = nullptr;
+    QPushButton* m_btnMessageEditor = nullptr;
+    MessageEditor* m_messageEditor = nullptr;
     QString m_reloadNote; // the last reload from disk, for the databases line
     QComboBox* m_comboFrameType = nullptr;
     QComboBox* m_comboFrameFormat = nullptr;

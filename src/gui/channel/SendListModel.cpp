@@ -2,12 +2,14 @@
 
 #include <QColor>
 
+#include "sendlist/MessageRow.h"
 #include "sendlist/SendListRunner.h"
 #include "trace/FrameFilter.h"
 
 namespace {
 const QColor kBadCell(255, 200, 200);
 const QColor kRunningRow(255, 236, 160);
+const QColor kMissingMessage(255, 225, 190); // a row by value sending its last data
 } // namespace
 
 SendListModel::SendListModel(SendListRunner& runner, QObject* parent) : QAbstractTableModel(parent), m_runner(runner)
@@ -46,6 +48,10 @@ void SendListModel::SetList(const SendList& list)
 {
     beginResetModel();
     m_list = list;
+    for (SendListRow& r : m_list.rows) {
+        if (r.ByValue())
+            RefreshMessageRow(r, m_databases.get());
+    }
     m_runner.ResizeCounts(m_list.rows.size());
     m_runner.ResetCounts();
     endResetModel();
@@ -105,6 +111,27 @@ bool SendListModel::MoveRow(int row, int delta)
     return true;
 }
 
+void SendListModel::SetDatabases(std::shared_ptr<const SignalDatabases> databases)
+{
+    m_databases = std::move(databases);
+    // The last data follows the values; a row whose message is missing keeps what it had.
+    for (SendListRow& r : m_list.rows) {
+        if (r.ByValue())
+            RefreshMessageRow(r, m_databases.get());
+    }
+    if (!m_list.rows.empty())
+        Q_EMIT dataChanged(index(0, 0), index(int(m_list.rows.size()) - 1, kColumnCount - 1));
+}
+
+void SendListModel::ReplaceRow(int row, const SendListRow& with)
+{
+    if (row < 0 || row >= int(m_list.rows.size()) || m_list.rows[size_t(row)] == with)
+        return;
+    m_list.rows[size_t(row)] = with;
+    Q_EMIT dataChanged(index(row, 0), index(row, kColumnCount - 1));
+    Q_EMIT listEdited();
+}
+
 int SendListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_list.rows.size());
@@ -124,7 +151,7 @@ QVariant SendListModel::data(const QModelIndex& index, int role) const
     if (role == Qt::CheckStateRole)
         return column == kEnabled ? QVariant(r.enabled ? Qt::Checked : Qt::Unchecked) : QVariant();
     if (role == Qt::BackgroundRole || role == Qt::ToolTipRole) {
-        const SendListRowCheck check = CheckSendListRow(r);
+        const SendListRowCheck check = CheckSendListRow(r, m_databases.get());
         QString reason;
         if (column == kId)
             reason = check.id;
@@ -137,6 +164,8 @@ QVariant SendListModel::data(const QModelIndex& index, int role) const
         else if (column == kCount)
             reason = check.count;
         if (role == Qt::ToolTipRole) {
+            if (column == kName && r.ByValue())
+                return check.note.isEmpty() ? tr("报文“%1”，按信号值发送（“按信号编辑…”）").arg(r.message) : check.note;
             if (!reason.isEmpty())
                 return reason;
             if (column == kData && r.remote)
@@ -148,6 +177,8 @@ QVariant SendListModel::data(const QModelIndex& index, int role) const
         }
         if (!reason.isEmpty())
             return kBadCell;
+        if (column == kName && !check.note.isEmpty())
+            return kMissingMessage;
         if (index.row() == m_runningRow)
             return kRunningRow;
         return {};
@@ -159,7 +190,7 @@ QVariant SendListModel::data(const QModelIndex& index, int role) const
     const bool edit = role == Qt::EditRole;
     switch (column) {
     case kName:
-        return r.name;
+        return r.ByValue() && r.name.isEmpty() && !edit ? r.message : r.name;
     case kFrameType:
         return edit ? QVariant(r.extended ? 1 : 0) : QVariant(FrameTypeText(r.extended));
     case kFrameFormat:
@@ -245,8 +276,12 @@ Qt::ItemFlags SendListModel::flags(const QModelIndex& index) const
     const int column = index.column();
     // A remote frame has a length and no data; a data frame's length is that of its data.
     const bool remote = index.row() < int(m_list.rows.size()) && m_list.rows[size_t(index.row())].remote;
+    // A row by value takes identifier, type and data from its message.
+    const bool byValue = index.row() < int(m_list.rows.size()) && m_list.rows[size_t(index.row())].ByValue();
     if (column == kEnabled)
         f |= Qt::ItemIsUserCheckable;
+    else if (byValue && (column == kFrameType || column == kFrameFormat || column == kId || column == kData))
+        return f;
     else if (column != kSent && !(column == kData && remote) && !(column == kLength && !remote))
         f |= Qt::ItemIsEditable;
     return f;

@@ -18,6 +18,7 @@
 #include "channel/CConnection.h"
 #include "channel/SendListDelegate.h"
 #include "channel/SendListModel.h"
+#include "signals/MessageEditor.h"
 #include "sendlist/SendListCsv.h"
 #include "sendlist/SendListJson.h"
 #include "sendlist/SendListRunner.h"
@@ -64,6 +65,9 @@ void SendListPanel::EnsureBuilt()
     };
     m_btnAdd = button(tr("添加"));
     m_btnCopy = button(tr("复制"));
+    m_btnAddByValue = button(tr("按信号添加…"));
+    m_btnAddByValue->setToolTip(tr("从窗口的信号数据库选择报文，按信号值添加一行"));
+    m_btnEditByValue = button(tr("按信号编辑…"));
     m_btnDelete = button(tr("删除"));
     m_btnUp = button(tr("上移"));
     m_btnDown = button(tr("下移"));
@@ -82,7 +86,7 @@ void SendListPanel::EnsureBuilt()
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(0, 0, 0, 0);
-    for (QPushButton* b : {m_btnAdd, m_btnCopy, m_btnDelete, m_btnUp, m_btnDown})
+    for (QPushButton* b : {m_btnAdd, m_btnAddByValue, m_btnEditByValue, m_btnCopy, m_btnDelete, m_btnUp, m_btnDown})
         bar->addWidget(b);
     bar->addSpacing(12);
     bar->addWidget(m_btnStart);
@@ -119,6 +123,8 @@ void SendListPanel::EnsureBuilt()
 
     connect(m_btnAdd, &QPushButton::clicked, this, &SendListPanel::OnAdd);
     connect(m_btnCopy, &QPushButton::clicked, this, &SendListPanel::OnCopy);
+    connect(m_btnAddByValue, &QPushButton::clicked, this, [this] { OpenRowEditor(-1); });
+    connect(m_btnEditByValue, &QPushButton::clicked, this, [this] { OpenRowEditor(CurrentRow()); });
     connect(m_btnDelete, &QPushButton::clicked, this, &SendListPanel::OnDelete);
     connect(m_btnUp, &QPushButton::clicked, this, [this] { OnMove(-1); });
     connect(m_btnDown, &QPushButton::clicked, this, [this] { OnMove(1); });
@@ -175,6 +181,8 @@ void SendListPanel::UpdateButtons()
     const int n = m_model->rowCount();
     m_btnAdd->setEnabled(!running);
     m_btnCopy->setEnabled(!running && row >= 0);
+    m_btnAddByValue->setEnabled(!running);
+    m_btnEditByValue->setEnabled(!running && row >= 0 && m_model->List().rows[size_t(row)].ByValue());
     m_btnDelete->setEnabled(!running && row >= 0);
     m_btnUp->setEnabled(!running && row > 0);
     m_btnDown->setEnabled(!running && row >= 0 && row + 1 < n);
@@ -213,7 +221,7 @@ QString SendListPanel::BadRowsNote() const
         const SendListRow& r = m_model->List().rows[i];
         if (!r.enabled)
             continue;
-        const SendListRowCheck check = CheckSendListRow(r);
+        const SendListRowCheck check = CheckSendListRow(r, m_model->Databases().get());
         if (check.Ok())
             continue;
         if (bad++ == 0) {
@@ -253,7 +261,7 @@ bool SendListPanel::SendRow(int row)
     if (row < 0 || row >= m_model->rowCount())
         return false;
     const SendListRow& r = m_model->List().rows[size_t(row)];
-    const SendListRowCheck check = CheckSendListRow(r);
+    const SendListRowCheck check = CheckSendListRow(r, m_model->Databases().get());
     if (!check.Ok())
         m_note = tr("第 %1 行未发送：%2").arg(row + 1).arg(check.Summary());
     else if (m_c.LinkUp() == 0)
@@ -285,6 +293,38 @@ void SendListPanel::OnAdd()
     row.periodText = QStringLiteral("100");
     const int at = CurrentRow() >= 0 ? CurrentRow() + 1 : -1;
     SelectRow(m_model->AddRow(row, at));
+}
+
+void SendListPanel::SetDatabases(std::shared_ptr<const SignalDatabases> databases)
+{
+    m_model->SetDatabases(databases);
+    if (m_rowEditor)
+        m_rowEditor->SetDatabases(m_model->Databases());
+}
+
+MessageEditor* SendListPanel::OpenRowEditor(int row)
+{
+    EnsureBuilt();
+    if (row >= m_model->rowCount() || (row >= 0 && !m_model->List().rows[size_t(row)].ByValue()))
+        return nullptr;
+    delete m_rowEditor;
+    m_rowEditor = new MessageEditor(m_c, MessageEditor::Mode::kRow, this);
+    m_rowEditor->SetDatabases(m_model->Databases());
+    if (row >= 0)
+        m_rowEditor->SetRow(m_model->List().rows[size_t(row)]);
+    MessageEditor* editor = m_rowEditor;
+    connect(editor, &QDialog::accepted, this, [this, editor, row] {
+        const SendListRow edited = editor->Row();
+        if (row >= 0 && row < m_model->rowCount()) {
+            m_model->ReplaceRow(row, edited);
+        } else {
+            const int at = CurrentRow() >= 0 ? CurrentRow() + 1 : -1;
+            SelectRow(m_model->AddRow(edited, at));
+        }
+        UpdateButtons();
+    });
+    editor->open();
+    return editor;
 }
 
 void SendListPanel::OnCopy()

@@ -5,9 +5,13 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include <memory>
+
 #include "sendlist/SendListRow.h"
 
 class CConnection;
+class MessageEditor;
+class SignalDatabases;
 class QCheckBox;
 class QJsonObject;
 class QLabel;
@@ -34,6 +38,14 @@ public:
     // Sends one row now, as double-click and Space do.
     bool SendRow(int row);
 
+    // The window's databases, for rows by value.
+    void SetDatabases(std::shared_ptr<const SignalDatabases> databases);
+    // Opens the message editor (window-modal) for a new row by value (row -1, added after the
+    // current row) or to edit the row by value `row`; 确定 puts the row in the list. Returns the
+    // editor, null when row is not a row by value.
+    MessageEditor* OpenRowEditor(int row);
+    MessageEditor* RowEditor() const { return m_rowEditor; }
+
     // The window's key of the project's sidecar document.
     void LoadFrom(const QJsonObject& window);
     void StoreTo(QJsonObject& window) const;
@@ -47,6 +59,8 @@ public:
 
     QPushButton* AddButton() { EnsureBuilt(); return m_btnAdd; }
     QPushButton* CopyButton() { EnsureBuilt(); return m_btnCopy; }
+    QPushButton* AddByValueButton() { EnsureBuilt(); return m_btnAddByValue; }
+    QPushButton* EditByValueButton() { EnsureBuilt(); return m_btnEditByValue; }
     QPushButton* DeleteButton() { EnsureBuilt(); return m_btnDelete; }
     QPushButton* UpButton() { EnsureBuilt(); return m_btnUp; }
     QPushButton* DownButton() { EnsureBuilt(); return m_btnDown; }
@@ -84,6 +98,9 @@ private:
     QTableView* m_table = nullptr;
     QPushButton* m_btnAdd = nullptr;
     QPushButton* m_btnCopy = nullptr;
+    QPushButton* m_btnAddByValue = nullptr;
+    QPushButton* m_btnEditByValue = nullptr;
+    MessageEditor* m_rowEditor = nullptr;
     QPushButton* m_btnDelete = nullptr;
     QPushButton* m_btnUp = nullptr;
     QPushButton* m_btnDown = nullptr;
