@@ -149,7 +149,8 @@ MessageEncoding Encode(const MessageDef& message, uint8_t* data, ValueOf valueOf
             switchPresent |= uint64_t(1) << s.ownSlot;
         }
     }
-    std::memcpy(data, padded, length);
+    if (length != 0) // a message of no bytes may come with no buffer at all
+        std::memcpy(data, padded, length);
     result.length = length;
     return result;
 }
