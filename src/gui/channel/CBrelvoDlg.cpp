@@ -38,6 +38,8 @@
 #include "channel/TraceView.h"
 #include "persist/ProjectFile.h"
 #include "persist/WindowFile.h"
+#include "plot/PlotPane.h"
+#include "signals/PlottedSignals.h"
 #include "signals/DatabasesDialog.h"
 #include "signals/WindowDatabases.h"
 #include "trace/FilterSettings.h"
@@ -191,6 +193,12 @@ void CBrelvoDlg::BuildControls()
 
     // The list with its tools, or the table per identifier, below the bar that switches between them.
     m_trace = new TraceView(*m_connection, m_listFrames, m_model, m_listPanel, this);
+    // Signals checked in the 信号 view are drawn in a pane below it, shown while there are any.
+    m_plots = new PlottedSignals(*m_connection, this);
+    m_trace->SetPlots(m_plots);
+    m_plotPane = new PlotPane(this);
+    m_plotPane->AddSource(m_plots);
+    m_plotPane->setVisible(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 0, 0);
@@ -204,7 +212,9 @@ void CBrelvoDlg::BuildControls()
     split->setChildrenCollapsible(true);
     split->addWidget(m_sendList);
     split->addWidget(m_trace);
+    split->addWidget(m_plotPane);
     split->setStretchFactor(1, 1);
+    split->setStretchFactor(2, 1);
     // The frames are what a window is for: the list pane starts with its buttons and a few rows
     // and the frames take the rest; dragging the handle gives the list more.
     const int line = fontMetrics().height() + 8;
@@ -251,6 +261,21 @@ void CBrelvoDlg::ConnectHandlers()
     connect(c, &CConnection::identifierTextChanged, m_editId, &CEditHexId::SetStoredText);
     connect(c, &CConnection::documentModified, this, &CBrelvoDlg::OnBatchModified);
     connect(m_trace, &TraceView::settingsEdited, this, &CBrelvoDlg::MarkModified);
+    connect(m_plots, &PlottedSignals::edited, this, &CBrelvoDlg::MarkModified);
+    connect(m_plots, &PlottedSignals::changed, this, [this] {
+        const bool show = !m_plots->Curves().empty();
+        if (show == m_plotPane->isVisibleTo(this))
+            return;
+        m_plotPane->setVisible(show);
+        // The first time it shows it shares the frames' height, not none of it.
+        auto* split = qobject_cast<QSplitter*>(m_plotPane->parentWidget());
+        QList<int> sizes = split ? split->sizes() : QList<int>();
+        if (show && sizes.size() == 3 && sizes[2] == 0) {
+            sizes[2] = sizes[1] / 2;
+            sizes[1] -= sizes[2];
+            split->setSizes(sizes);
+        }
+    });
     connect(m_listPanel->FilterBar(), &FrameFilterBar::textsEdited, this, &CBrelvoDlg::MarkModified);
     connect(m_sendList, &SendListPanel::modified, this, &CBrelvoDlg::MarkModified);
     // The list panel scrolls to the newest row while it follows the list; Ctrl+F anywhere in the
@@ -326,6 +351,7 @@ void CBrelvoDlg::OnDatabasesChanged()
     const std::shared_ptr<const SignalDatabases>& databases = m_databases->Databases();
     m_connection->SetDatabases(databases);
     m_trace->DatabasesChanged(!databases->Empty());
+    m_plots->DatabasesChanged();
     m_listPanel->FilterBar()->SetDatabases(databases);
     m_listPanel->RefreshDetails();
     UpdateDatabaseLine();
@@ -402,6 +428,7 @@ void CBrelvoDlg::LoadSidecarSettings(const QJsonObject& window)
     m_trace->ApplySettings(TraceViewSettings::FromJson(window));
     m_listPanel->FilterBar()->SetTexts(FilterTextsFromJson(window));
     m_sendList->LoadFrom(window);
+    m_plots->SetNames(PlottedSignals::NamesFromJson(window));
 }
 
 void CBrelvoDlg::StoreSidecarSettings(QJsonObject& window, const QString& projectFile) const
@@ -410,6 +437,7 @@ void CBrelvoDlg::StoreSidecarSettings(QJsonObject& window, const QString& projec
     WriteFilterTexts(m_listPanel->FilterBar()->Texts(), window);
     m_sendList->StoreTo(window);
     WriteDatabaseChoices(m_databases->Choices(), window, ProjectFolder(projectFile));
+    PlottedSignals::WriteNames(m_plots->Names(), window);
 }
 
 void CBrelvoDlg::ApplyCommandStates(const CommandStates& states)
