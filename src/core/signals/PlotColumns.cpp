@@ -87,10 +87,14 @@ QList<QPointF> PlotPoints(std::span<const PlotColumn> columns, bool steps, int64
         } else {
             AddPoint(points, c.firstUs, c.first, offsetUs);
             if (c.count > 1) {
-                // The extremes are drawn halfway: where in the column they came is not kept.
+                // The extremes are drawn halfway: where in the column they came is not kept. An
+                // extreme that is the first or the last value already is not drawn again, so a
+                // column that only rises or falls costs two points, a flat one one.
                 const int64_t mid = c.firstUs + (c.lastUs - c.firstUs) / 2;
-                AddPoint(points, mid, lowFirst, offsetUs);
-                AddPoint(points, mid, highFirst, offsetUs);
+                if (lowFirst != c.first)
+                    AddPoint(points, mid, lowFirst, offsetUs);
+                if (highFirst != c.last)
+                    AddPoint(points, mid, highFirst, offsetUs);
                 AddPoint(points, c.lastUs, c.last, offsetUs);
             }
         }

@@ -68,7 +68,8 @@ std::vector<PlotColumn> RebinColumns(std::span<const PlotColumn> source, int64_t
 // The points that draw the columns, x in seconds: (time + offsetUs) / 1e6.
 //  - a line: a column of one value is that point; otherwise its first value, its extremes in the
 //    order that reaches the last value without crossing back (smallest first when the column
-//    ends higher than it started) and its last value;
+//    ends higher than it started; an extreme equal to the first or last value is that point)
+//    and its last value;
 //  - steps (enumerated signals): a value holds until the next one, so each column starts with a
 //    horizontal line at the previous column's last value, rises or falls to its first value,
 //    holds it and, at its last value's time, passes its extremes and ends at its last value.

@@ -116,6 +116,7 @@ void CMainFrame::CreateActions()
     MakeAction(DefaultSet, tr("&默认设置"));
     MakeAction(StartCaptureAll, tr("全部开始记录"), tr("所有窗口开始记录到文件"), tr("开始记录"));
     MakeAction(StopCaptureAll, tr("全部停止记录"), tr("所有窗口停止记录"), tr("停止记录"));
+    MakeAction(PlotWindows, tr("多窗口曲线…"), tr("在一个窗口中绘制各打开窗口勾选的信号"), tr("曲线"));
     MakeAction(About, tr("&关于 Brelvo..."), tr("关于Brelvo"), tr("关于"), S("about"));
 
     MakeAction(CloseWindow, tr("关闭&窗口"), tr("关闭活动窗口"), tr("关闭"));
@@ -262,6 +263,8 @@ void CMainFrame::CreateMenus()
     operate129->addAction(Action(ClearCountAll));
     operate129->addSeparator();
     operate129->addActions({Action(StartCaptureAll), Action(StopCaptureAll)});
+    operate129->addSeparator();
+    operate129->addAction(Action(PlotWindows));
     QMenu* system129 = popup(tr("&系统"));
     system129->addActions({Action(DefaultSet), Action(QuickSet)});
     QMenu* help129 = popup(tr("&帮助"));

@@ -192,7 +192,7 @@ void PlotPane::Rebuild()
             curve.line = new QLineSeries;
             curve.line->setName(curve.name);
             QPen pen(CurveColor(curve.name));
-            pen.setWidthF(1.5);
+            pen.setCosmetic(true); // drawn as thin lines, not stroked as shapes: a redraw is several times faster
             curve.line->setPen(pen);
             m_chart->addSeries(curve.line);
             curve.line->attachAxis(m_timeAxis);
@@ -424,7 +424,7 @@ void PlotPane::PlaceCursor()
         parts << c.name + QStringLiteral(" = ") + (c.series->ValueAt(m_cursorUs, value) ? ValueText(c, value) : QStringLiteral("—"));
     }
     m_cursorText->setText(tr("光标 %1 s：%2")
-            .arg(QString::number(double(m_cursorUs - OriginUs()) / 1e6, 'f', 6), parts.join(QStringLiteral("；"))));
+            .arg(QString::number(double(m_cursorUs - OriginUs()) / 1e6, 'f', 6), parts.join(tr("；"))));
 }
 
 bool PlotPane::ExportPng(const QString& path)

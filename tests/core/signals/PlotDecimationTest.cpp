@@ -99,6 +99,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlotPointsTest,
             { { 0, 5 }, { 1, 0 }, { 1, 10 }, { 2, 8 } } },
         PointsCase { "LineFallingColumn", { { 0, 0, 2'000'000, 5, 0, 10, 2, 9 } }, false,
             { { 0, 5 }, { 1, 10 }, { 1, 0 }, { 2, 2 } } },
+        // Only rising: the extremes are the first and last value, two points draw it.
+        PointsCase { "LineMonotoneColumn", { { 0, 0, 2'000'000, 0, 0, 10, 10, 9 } }, false, { { 0, 0 }, { 2, 10 } } },
+        // A one-frame spike inside a flat column: up and back down.
+        PointsCase { "LineSpikeInAFlatColumn", { { 0, 0, 2'000'000, 0, 0, 100, 0, 9 } }, false,
+            { { 0, 0 }, { 1, 100 }, { 2, 0 } } },
+        PointsCase { "LineFlatColumn", { { 0, 0, 2'000'000, 4, 4, 4, 4, 9 } }, false, { { 0, 4 }, { 2, 4 } } },
         // Gear 1 held, then a column 2 → 4 (passing 0), then 3.
         PointsCase { "StepsHoldUntilTheNextValue",
             { { 0, 0, 0, 1, 1, 1, 1, 1 }, { 0, 2'000'000, 3'000'000, 2, 0, 4, 4, 3 }, { 0, 5'000'000, 5'000'000, 3, 3, 3, 3, 1 } },
