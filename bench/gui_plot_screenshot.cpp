@@ -1,7 +1,7 @@
 // Saves a picture of a connection window plotting four signals of brelvo-sim's numbered frames,
 // decoded with the example database docs/examples/demo.dbc, as they come: the 信号 view with the
-// plotted signals checked above the plot pane (the last 10 s, the gear as steps, a cursor line
-// with every curve's value).
+// plotted signals checked above the plot pane (the last 10 s; the gear and the clutch, which have
+// value texts, as steps; a cursor line with every curve's value).
 //
 //   bench_gui_plot_screenshot out.png [--lang zh|en]   (offscreen unless told otherwise)
 #include <QApplication>
@@ -93,8 +93,8 @@ int main(int argc, char** argv)
     settings.insert(QStringLiteral("busBitRate"), 500000);
     settings.insert(QStringLiteral("view"), QStringLiteral("signals"));
     WriteDatabaseChoices({ { dbc, DbcEncoding::kAuto } }, settings, folder);
-    PlottedSignals::WriteNames({ QStringLiteral("EngineData.EngineSpeed"), QStringLiteral("EngineData.CoolantTemp"),
-                                   QStringLiteral("EngineData.ThrottlePos"), QStringLiteral("TransmissionStatus.Gear") },
+    PlottedSignals::WriteNames({ QStringLiteral("EngineData.EngineSpeed"), QStringLiteral("TransmissionStatus.VehicleSpeed"),
+                                   QStringLiteral("TransmissionStatus.Gear"), QStringLiteral("TransmissionStatus.ClutchClosed") },
         settings);
     ProjectSidecar sidecar;
     sidecar.SetWindow(QString::fromStdString(node.m_strValue), settings);
@@ -124,15 +124,16 @@ int main(int argc, char** argv)
     }
     for (CChildFrame* frame : app.OpenFrames())
         frame->showMaximized();
-    // The signals grouped by message, the plot given most of the height.
+    // The signals grouped by message, the plot given most of the height once the window is laid out.
     dlg->Trace()->Signals()->Table()->sortByColumn(SignalListModel::kMessage, Qt::AscendingOrder);
+    Wait(500);
     if (auto* split = qobject_cast<QSplitter*>(dlg->Plot()->parentWidget())) {
         const QList<int> sizes = split->sizes();
         const int total = sizes.value(0) + sizes.value(1) + sizes.value(2);
-        split->setSizes({ 0, 330, total - 330 });
+        split->setSizes({ 0, 260, total - 260 });
     }
     // Long enough for the last 10 s to fill.
-    Wait(12500);
+    Wait(12000);
     PlotPane* plot = dlg->Plot();
     plot->SetCursorTime(plot->ViewEndUs() - 3'000'000);
     Wait(300);

@@ -262,20 +262,7 @@ void CBrelvoDlg::ConnectHandlers()
     connect(c, &CConnection::documentModified, this, &CBrelvoDlg::OnBatchModified);
     connect(m_trace, &TraceView::settingsEdited, this, &CBrelvoDlg::MarkModified);
     connect(m_plots, &PlottedSignals::edited, this, &CBrelvoDlg::MarkModified);
-    connect(m_plots, &PlottedSignals::changed, this, [this] {
-        const bool show = !m_plots->Curves().empty();
-        if (show == m_plotPane->isVisibleTo(this))
-            return;
-        m_plotPane->setVisible(show);
-        // The first time it shows it shares the frames' height, not none of it.
-        auto* split = qobject_cast<QSplitter*>(m_plotPane->parentWidget());
-        QList<int> sizes = split ? split->sizes() : QList<int>();
-        if (show && sizes.size() == 3 && sizes[2] == 0) {
-            sizes[2] = sizes[1] / 2;
-            sizes[1] -= sizes[2];
-            split->setSizes(sizes);
-        }
-    });
+    connect(m_plots, &PlottedSignals::changed, this, &CBrelvoDlg::UpdatePlotPane);
     connect(m_listPanel->FilterBar(), &FrameFilterBar::textsEdited, this, &CBrelvoDlg::MarkModified);
     connect(m_sendList, &SendListPanel::modified, this, &CBrelvoDlg::MarkModified);
     // The list panel scrolls to the newest row while it follows the list; Ctrl+F anywhere in the
@@ -344,6 +331,26 @@ QString CBrelvoDlg::ProjectFolder(const QString& projectFile) const
 {
     const QString project = !projectFile.isEmpty() ? projectFile : m_projectPath ? m_projectPath() : QString();
     return ProjectFolderOf(project);
+}
+
+void CBrelvoDlg::UpdatePlotPane()
+{
+    m_plotPane->setVisible(!m_plots->Curves().empty());
+    // A pane shown with no height (it was hidden, or a project's plots came before the window was
+    // laid out) gets half of the frames' height.
+    auto* split = qobject_cast<QSplitter*>(m_plotPane->parentWidget());
+    QList<int> sizes = split ? split->sizes() : QList<int>();
+    if (m_plotPane->isVisibleTo(this) && sizes.size() == 3 && sizes[2] == 0 && sizes[1] > 0) {
+        sizes[2] = sizes[1] / 2;
+        sizes[1] -= sizes[2];
+        split->setSizes(sizes);
+    }
+}
+
+void CBrelvoDlg::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    UpdatePlotPane();
 }
 
 void CBrelvoDlg::OnDatabasesChanged()

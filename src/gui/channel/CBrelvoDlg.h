@@ -109,8 +109,11 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Shows the plot pane while signals are plotted, with room to draw in.
+    void UpdatePlotPane();
     void BuildControls();
     void ConnectHandlers();
     void ApplyCommandStates(const CommandStates& states);

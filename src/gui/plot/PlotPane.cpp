@@ -54,7 +54,8 @@ PlotPane::PlotPane(QWidget* parent)
     m_chart->setMargins(QMargins(4, 4, 4, 4));
     m_chart->legend()->setAlignment(Qt::AlignBottom);
     m_timeAxis = new QValueAxis(m_chart);
-    m_timeAxis->setLabelFormat(QStringLiteral("%.1f"));
+    m_timeAxis->setTickType(QValueAxis::TicksDynamic);
+    m_timeAxis->setTickAnchor(0);
     m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
     m_view = new PlotChartView(m_chart, this);
     m_view->setObjectName(QStringLiteral("PlotChart"));
@@ -165,6 +166,7 @@ void PlotPane::Rebuild()
     m_valueAxes.clear();
     m_curves.clear();
     const bool labelled = m_sources.size() > 1;
+    QList<QColor> colours;
     for (const Source& source : m_sources) {
         for (const PlottedSignals::Curve& c : source.plots->Curves()) {
             if (!c.series)
@@ -191,7 +193,8 @@ void PlotPane::Rebuild()
             curve.axis = *axis;
             curve.line = new QLineSeries;
             curve.line->setName(curve.name);
-            QPen pen(CurveColor(curve.name));
+            QPen pen(CurveColor(curve.name, colours));
+            colours << pen.color();
             pen.setCosmetic(true); // drawn as thin lines, not stroked as shapes: a redraw is several times faster
             curve.line->setPen(pen);
             m_chart->addSeries(curve.line);
@@ -321,13 +324,21 @@ void PlotPane::Redraw()
                 r.high = col.maximum;
         }
     }
+    const double seconds = double(m_t1 - m_t0) / 1e6;
     m_timeAxis->setRange(double(m_t0 - origin) / 1e6, double(m_t1 - origin) / 1e6);
+    // Ticks on round times (1, 2 or 5 × a power of ten), about eight of them.
+    const double raw = seconds / 8;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    const double step = raw / power < 2 ? power : raw / power < 5 ? 2 * power : 5 * power;
+    m_timeAxis->setTickInterval(step);
+    m_timeAxis->setLabelFormat(step >= 1 ? QStringLiteral("%.0f") : step >= 0.1 ? QStringLiteral("%.1f") : QStringLiteral("%.3f"));
     for (size_t a = 0; a < m_valueAxes.size(); ++a) {
         Range r = ranges[a];
         if (!(r.low <= r.high))
             r = { 0, 1 };
         const double margin = r.high > r.low ? (r.high - r.low) * 0.05 : std::max(1.0, std::abs(r.high) * 0.05);
         m_valueAxes[a]->setRange(r.low - margin, r.high + margin);
+        m_valueAxes[a]->applyNiceNumbers();
     }
     PlaceCursor();
     if (isVisible())
