@@ -47,7 +47,7 @@ protected:
         MessageBox::setTestMode(false);
     }
 
-    std::unique_ptr<CBrelvoDlg> MakeWindow(const char* name)
+    std::unique_ptr<CBrelvoDlg> MakeWindow(const char* name, bool sized = true)
     {
         auto w = std::make_unique<CBrelvoDlg>();
         CommuCtrlData& c = w->Record().m_CommuCtrlData;
@@ -60,7 +60,8 @@ protected:
         w->SetProjectPathProvider([this] { return dir.filePath(QStringLiteral("demo.bp")); });
         w->Initialise();
         w->Databases().SetChoices({ { dbc, DbcEncoding::kAuto } });
-        w->resize(1000, 800);
+        if (sized)
+            w->resize(1000, 800);
         return w;
     }
 
@@ -196,9 +197,14 @@ TEST_F(PlotPaneTest, PlottedSignalsStayInTheSidecar)
     EXPECT_EQ(window.value(QStringLiteral("plots")).toVariant().toStringList(),
         (QStringList { QStringLiteral("EngineData.Gear"), QStringLiteral("EngineData.EngineSpeed") }));
 
-    auto reopened = MakeWindow("plot_2.show");
+    auto reopened = MakeWindow("plot_2.show", false);
     reopened->LoadSidecarSettings(window);
     EXPECT_EQ(reopened->Plot()->CurveCount(), 2);
+    // Loaded before the window was laid out, the pane still gets room once it is.
+    reopened->resize(1000, 800);
+    reopened->show();
+    ASSERT_TRUE(WaitFor([&] { return reopened->Plot()->isVisible(); }));
+    EXPECT_TRUE(WaitFor([&] { return reopened->Plot()->height() > 100; }, 2000)) << reopened->Plot()->height();
     Receive(*reopened, EngineFast(), 1'000'000);
     reopened->Trace()->Signals()->Model()->Refresh();
     // The check boxes show it.
