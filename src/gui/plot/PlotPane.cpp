@@ -39,6 +39,15 @@ const char* const kSpanTexts[PlotPane::kSpanCount] = {
 constexpr int64_t kSpanUs[PlotPane::kSpanCount] = { 10'000'000, 60'000'000, 600'000'000, 0 };
 constexpr size_t kMaxPassTimes = 100'000;
 
+// The round step (1, 2 or 5 × a power of ten) nearest above `raw`.
+double RoundStep(double raw)
+{
+    if (!(raw > 0) || !std::isfinite(raw))
+        return 1;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    return raw / power <= 1 ? power : raw / power <= 2 ? 2 * power : raw / power <= 5 ? 5 * power : 10 * power;
+}
+
 QString Text(const std::string& utf8)
 {
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
@@ -186,6 +195,8 @@ void PlotPane::Rebuild()
                 fresh->setProperty("unit", unit);
                 fresh->setTitleText(unit);
                 fresh->setLabelFormat(QStringLiteral("%g"));
+                fresh->setTickType(QValueAxis::TicksDynamic);
+                fresh->setTickAnchor(0);
                 m_chart->addAxis(fresh, m_valueAxes.size() % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
                 m_valueAxes.push_back(fresh);
                 axis = m_valueAxes.end() - 1;
@@ -326,10 +337,8 @@ void PlotPane::Redraw()
     }
     const double seconds = double(m_t1 - m_t0) / 1e6;
     m_timeAxis->setRange(double(m_t0 - origin) / 1e6, double(m_t1 - origin) / 1e6);
-    // Ticks on round times (1, 2 or 5 × a power of ten), about eight of them.
-    const double raw = seconds / 8;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    const double step = raw / power < 2 ? power : raw / power < 5 ? 2 * power : 5 * power;
+    // Ticks on round times, about eight of them.
+    const double step = RoundStep(seconds / 8);
     m_timeAxis->setTickInterval(step);
     m_timeAxis->setLabelFormat(step >= 1 ? QStringLiteral("%.0f") : step >= 0.1 ? QStringLiteral("%.1f") : QStringLiteral("%.3f"));
     for (size_t a = 0; a < m_valueAxes.size(); ++a) {
@@ -337,8 +346,11 @@ void PlotPane::Redraw()
         if (!(r.low <= r.high))
             r = { 0, 1 };
         const double margin = r.high > r.low ? (r.high - r.low) * 0.05 : std::max(1.0, std::abs(r.high) * 0.05);
-        m_valueAxes[a]->setRange(r.low - margin, r.high + margin);
-        m_valueAxes[a]->applyNiceNumbers();
+        // Widened to round numbers with round ticks (QValueAxis::applyNiceNumbers does it too,
+        // but sets the range a second time, and every series lays out its points again).
+        const double tick = RoundStep((r.high - r.low + 2 * margin) / 5);
+        m_valueAxes[a]->setTickInterval(tick);
+        m_valueAxes[a]->setRange(std::floor((r.low - margin) / tick) * tick, std::ceil((r.high + margin) / tick) * tick);
     }
     PlaceCursor();
     if (isVisible())
