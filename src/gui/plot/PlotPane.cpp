@@ -355,8 +355,12 @@ void PlotPane::Redraw()
     PlaceCursor();
     if (isVisible())
         m_view->viewport()->repaint();
+    const qint64 passNs = pass.nsecsElapsed();
     if (m_passNs.size() < kMaxPassTimes)
-        m_passNs.push_back(pass.nsecsElapsed());
+        m_passNs.push_back(passNs);
+    // A pass that took long (a busy machine, many points) spaces the next ones out, so the plot
+    // never takes more than about a fifth of the thread that also receives the frames.
+    m_timer.setInterval(std::max<int>(kRedrawMs, int(passNs / 1'000'000 * 5)));
 }
 
 std::vector<int64_t> PlotPane::TakePassTimes()
