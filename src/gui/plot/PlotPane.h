@@ -8,8 +8,9 @@
 // among the windows, so several windows share one axis.
 //
 // The view follows the newest value until paused, dragged or zoomed (wheel); "最新" or choosing a
-// span follows again. A redraw pass (at most ten a second, while shown) takes per curve one
-// column per pixel from its series (see SignalSeries), turns them into points and repaints.
+// span follows again. A redraw pass (at most ten a second while shown, fewer while a pass takes
+// more than 20 ms) takes per curve one column per pixel from its series (see SignalSeries), turns
+// them into points and repaints.
 #include <QElapsedTimer>
 #include <QSet>
 #include <QTimer>
