@@ -16,6 +16,11 @@
 //                   [--signals-view]   (the active window shows its signal view)
 //                   [--bridge]   (the socketcand bridge runs; one raw-socket reader per window's bus
 //                                 checks it gets every frame its window counted, in order)
+//                   [--plot N]   (with --dbc: the active window plots N signals of the simulators'
+//                                 message, Msg100.S0 and on; bench/scale_dbc.py's database)
+//                   [--shared-plot M]   (with --dbc: M other windows each plot Msg100.S0, all
+//                                 drawn in one shared plot window)
+// With --plot or --shared-plot the time of every redraw pass of the plots is reported.
 //
 // With --linktest, window 1 is a TCP client (--linktest-udp: a UDP link) of an echoing simulator
 // instead of a receiving window:
@@ -76,6 +81,9 @@
 #include "panes/CommandIds.h"
 #include "persist/ProjectFile.h"
 #include "persist/WindowFile.h"
+#include "plot/PlotPane.h"
+#include "signals/PlottedSignals.h"
+#include "signals/SignalSeries.h"
 #include "signals/WindowDatabases.h"
 
 namespace {
@@ -97,6 +105,8 @@ struct Options {
     QString dbc; // every window's signal database; empty: none
     bool signalsView = false; // the active window shows its signal view
     bool bridge = false; // the bridge serves every window to a reader of its own
+    int plotSignals = 0; // signals the active window plots
+    int sharedPlotWindows = 0; // windows whose Msg100.S0 a shared plot draws
 };
 
 constexpr int kLinkTestDelayMs = 2000; // from the start of generation to the start of the link test
@@ -556,6 +566,30 @@ int Run(const Options& o)
         view.view = TraceViewSettings::View::Signals;
         app.ActiveFrame()->Dlg()->Trace()->ApplySettings(view);
     }
+    PlotPane* activePlot = nullptr;
+    std::unique_ptr<PlotPane> sharedPlot;
+    if (o.plotSignals > 0 && app.ActiveFrame()) {
+        CBrelvoDlg* dlg = app.ActiveFrame()->Dlg();
+        for (int k = 0; k < o.plotSignals; ++k)
+            dlg->Plots()->SetPlotted(QStringLiteral("Msg100.S%1").arg(k), true);
+        activePlot = dlg->Plot();
+        std::printf("plot active curves=%d\n", activePlot->CurveCount());
+    }
+    if (o.sharedPlotWindows > 0) {
+        sharedPlot = std::make_unique<PlotPane>();
+        const CBrelvoDlg* active = app.ActiveFrame() ? app.ActiveFrame()->Dlg() : nullptr;
+        int added = 0;
+        for (CBrelvoDlg* dlg : dlgs) {
+            if (dlg == active || added == o.sharedPlotWindows)
+                continue;
+            dlg->Plots()->SetPlotted(QStringLiteral("Msg100.S0"), true);
+            sharedPlot->AddSource(dlg->Plots(), QString::fromStdString(dlg->Connection().Name()));
+            ++added;
+        }
+        sharedPlot->resize(1000, 500);
+        sharedPlot->show();
+        std::printf("plot shared curves=%d\n", sharedPlot->CurveCount());
+    }
     const qint64 rssOpenKb = ProcStatusKb("VmRSS");
     // Watched from the open windows on; only generation and settling count in the summary.
     TimerProbe probe;
@@ -689,6 +723,23 @@ int Run(const Options& o)
         LetTicksRun(300);
     }
     probe.Stop(); // reading the files back is the benchmark's own work
+    for (auto [name, pane] : { std::pair { "active", activePlot }, std::pair { "shared", sharedPlot.get() } }) {
+        if (!pane)
+            continue;
+        std::vector<int64_t> passes = pane->TakePassTimes();
+        std::sort(passes.begin(), passes.end());
+        auto at = [&](double q) { return passes.empty() ? 0.0 : double(passes[size_t(q * double(passes.size() - 1))]) / 1e6; };
+        std::printf("plot_pass %s curves=%d passes=%lld p50_ms=%.2f p99_ms=%.2f max_ms=%.2f\n", name,
+            pane->CurveCount(), qlonglong(passes.size()), at(0.5), at(0.99), at(1.0));
+    }
+    // Every frame plotted: each curve holds one value per frame its window counted.
+    for (const Window& w : windows) {
+        for (const PlottedSignals::Curve& c : w.dlg->Plots()->Curves()) {
+            if (c.series && c.series->Count() != uint64_t(w.dlg->Connection().RecvCount()))
+                std::printf("plot_values MISMATCH %s %s values=%llu counted=%lld\n", w.dlg->Connection().Name().c_str(),
+                    qPrintable(c.name), qulonglong(c.series->Count()), qlonglong(w.dlg->Connection().RecvCount()));
+        }
+    }
     const double cpuAtStop = CpuSeconds(RUSAGE_SELF);
     if (!o.capture.isEmpty()) {
         for (Window& w : windows) {
@@ -882,10 +933,14 @@ int main(int argc, char** argv)
             QStringLiteral("Every window decodes its frames with this signal database."), QStringLiteral("file"));
         const QCommandLineOption signalsView(
             QStringLiteral("signals-view"), QStringLiteral("The active window shows its signal view."));
+        const QCommandLineOption plot(QStringLiteral("plot"),
+            QStringLiteral("The active window plots this many signals of Msg100 (with --dbc)."), QStringLiteral("n"));
+        const QCommandLineOption sharedPlotOption(QStringLiteral("shared-plot"),
+            QStringLiteral("This many other windows' Msg100.S0 in one shared plot (with --dbc)."), QStringLiteral("m"));
         const QCommandLineOption bridge(QStringLiteral("bridge"),
             QStringLiteral("The socketcand bridge runs, with one raw-socket reader on every window's bus."));
         parser.addOptions({ windows, rate, seconds, rssEvery, work, peerNice, filterIds, filterData, byId,
-            capture, linkTestRate, linkTestSeconds, linkTestUdp, dbc, signalsView, bridge });
+            capture, linkTestRate, linkTestSeconds, linkTestUdp, dbc, signalsView, bridge, plot, sharedPlotOption });
         parser.process(qapp);
 
         Options o;
@@ -906,6 +961,8 @@ int main(int argc, char** argv)
         o.dbc = parser.value(dbc);
         o.signalsView = parser.isSet(signalsView);
         o.bridge = parser.isSet(bridge);
+        o.plotSignals = std::clamp(parser.value(plot).toInt(), 0, 8);
+        o.sharedPlotWindows = std::max(0, parser.value(sharedPlotOption).toInt());
         if (!o.capture.isEmpty() && !FormatFromKey(o.capture.toStdString())) {
             std::fprintf(stderr, "unknown capture format %s\n", qPrintable(o.capture));
             return 2;

@@ -31,6 +31,10 @@
 <context>
     <name>BatchCommands</name>
     <message>
+        <source>没有窗口在绘制信号：先在窗口的“信号”视图中勾选要绘制的信号。</source>
+        <translation>No window plots a signal: first check the signals to plot in a window's Signals view.</translation>
+    </message>
+    <message>
         <source>文件夹中已有这些文件：
 %1
 要替换它们吗？</source>
@@ -584,6 +588,18 @@ Do you want to replace it?</translation>
 </context>
 <context>
     <name>CMainFrame</name>
+    <message>
+        <source>多窗口曲线…</source>
+        <translation>Plot Several Windows…</translation>
+    </message>
+    <message>
+        <source>在一个窗口中绘制各打开窗口勾选的信号</source>
+        <translation>Plot the signals checked in every open window in one window</translation>
+    </message>
+    <message>
+        <source>曲线</source>
+        <translation>Plot</translation>
+    </message>
     <message>
         <source>打开所有</source>
         <translation>Open All</translation>
@@ -2446,6 +2462,93 @@ Replace it?</translation>
     </message>
 </context>
 <context>
+    <name>PlotPane</name>
+    <message>
+        <source>最近 10 秒</source>
+        <translation>Last 10 s</translation>
+    </message>
+    <message>
+        <source>最近 60 秒</source>
+        <translation>Last 60 s</translation>
+    </message>
+    <message>
+        <source>最近 10 分钟</source>
+        <translation>Last 10 min</translation>
+    </message>
+    <message>
+        <source>链路启动以来</source>
+        <translation>Since the link started</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>停在当前时间段；数值照常记录</source>
+        <translation>Stay on the time span shown; values are still recorded</translation>
+    </message>
+    <message>
+        <source>最新</source>
+        <translation>Latest</translation>
+    </message>
+    <message>
+        <source>拖动或缩放后回到最新的值</source>
+        <translation>Back to the latest values after dragging or zooming</translation>
+    </message>
+    <message>
+        <source>导出…</source>
+        <translation>Export…</translation>
+    </message>
+    <message>
+        <source>把曲线存为 PNG 图片，或把所示时间段的数值存为 CSV</source>
+        <translation>Save the plot as a PNG image, or the values of the time span shown as CSV</translation>
+    </message>
+    <message>
+        <source>拖动：移动时间轴；滚轮：缩放；单击：放置光标；单击图例：隐藏或显示曲线</source>
+        <translation>Drag: move the time axis; wheel: zoom; click: place the cursor; click a legend entry: hide or show its curve</translation>
+    </message>
+    <message>
+        <source>时间 (s，自 %1 起)</source>
+        <translation>Time (s, from %1)</translation>
+    </message>
+    <message>
+        <source>链路启动以来的时间 (s)</source>
+        <translation>Time since the link started (s)</translation>
+    </message>
+    <message>
+        <source>无单位</source>
+        <translation>No unit</translation>
+    </message>
+    <message>
+        <source>光标 %1 s：%2</source>
+        <translation>Cursor %1 s: %2</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
+    <message>
+        <source>PNG 图片 (*.png)</source>
+        <translation>PNG images (*.png)</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>导出曲线</source>
+        <translation>Export Plot</translation>
+    </message>
+    <message>
+        <source>无法写入文件 %1</source>
+        <translation>Cannot write the file %1</translation>
+    </message>
+    <message>
+        <source>多窗口曲线</source>
+        <translation>Plot of Several Windows</translation>
+    </message>
+</context>
+<context>
     <name>ProjectCommands</name>
     <message>
         <source>打开</source>
@@ -3140,6 +3243,10 @@ Press "Cancel" not to open this project.</translation>
 </context>
 <context>
     <name>SignalView</name>
+    <message>
+        <source>一个窗口最多绘制 %1 条曲线。</source>
+        <translation>A window plots at most %1 curves.</translation>
+    </message>
     <message>
         <source>报文或信号名的一部分，如 EngineData.Speed</source>
         <translation>Part of a message or signal name, e.g. EngineData.Speed</translation>

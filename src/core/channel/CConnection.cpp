@@ -70,6 +70,7 @@ CConnection::CConnection(QObject* parent)
     m_connectRetryTimer.setSingleShot(true);
     connect(&m_connectRetryTimer, &QTimer::timeout, this, &CConnection::StartLink);
     m_rows.BeginTimeBase(m_clock.WallStartUs());
+    m_signals.SetTimeBase(m_clock.WallStartUs());
     m_stats.Advance(m_clock.NowUs());  // opens the first rate window
     m_statsTimer.setInterval(int(IdStatistics::kRateWindowUs / 1000));
     connect(&m_statsTimer, &QTimer::timeout, this, &CConnection::AdvanceStatistics);
@@ -285,6 +286,7 @@ void CConnection::RestartClock()
     // is the time that really passed; the rows keep their own time base.
     m_stats.ShiftTimes(-elapsed);
     m_rows.BeginTimeBase(m_clock.WallStartUs());
+    m_signals.SetTimeBase(m_clock.WallStartUs());
     m_clockRunning = true;
 }
 

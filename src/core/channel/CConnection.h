@@ -134,6 +134,8 @@ public:
     void SetDatabases(std::shared_ptr<const SignalDatabases> databases);
     // The decoded signals, for the views; cleared with the frame list.
     const SignalStore& Signals() const { return m_signals; }
+    // The same, for plots to choose the signals whose values it keeps over time.
+    SignalStore& PlotStore() { return m_signals; }
 
     // --- state ----------------------------------------------------------------------------
     const CommandStates& Commands() const { return m_commands; }

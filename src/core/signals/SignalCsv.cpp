@@ -10,7 +10,9 @@ namespace {
 
 constexpr std::string_view kHeader = "time,direction,message,signal,value,unit,text\n";
 
-void AppendField(std::string& out, std::string_view text)
+} // namespace
+
+void AppendCsvField(std::string& out, std::string_view text)
 {
     if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
         out.append(text);
@@ -24,8 +26,6 @@ void AppendField(std::string& out, std::string_view text)
     }
     out.push_back('"');
 }
-
-} // namespace
 
 SignalCsvWriter::SignalCsvWriter(std::shared_ptr<const SignalDatabases> databases)
     : m_databases(std::move(databases))
@@ -63,20 +63,20 @@ bool SignalCsvWriter::Append(const CapturedFrame& captured, std::string& out)
     std::string head;
     capture_text::AppendTime(head, captured.timeUs);
     head.append(frame.bSend ? ",Tx," : ",Rx,");
-    AppendField(head, MessageNameText(message, id));
+    AppendCsvField(head, MessageNameText(message, id));
     head.push_back(',');
     for (size_t i = 0; i < count; ++i) {
         const DecodedSignal& value = m_decoded[i];
         const SignalDef& signal = message.signals[value.signal];
         out.append(head);
-        AppendField(out, signal.name);
+        AppendCsvField(out, signal.name);
         out.push_back(',');
         out.append(PhysicalValueText(signal, value.physical));
         out.push_back(',');
-        AppendField(out, signal.unit);
+        AppendCsvField(out, signal.unit);
         out.push_back(',');
         if (value.text)
-            AppendField(out, *value.text);
+            AppendCsvField(out, *value.text);
         out.push_back('\n');
     }
     m_values += count;

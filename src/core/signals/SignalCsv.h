@@ -36,5 +36,8 @@ private:
     uint64_t m_values = 0;
 };
 
+// A CSV field: as it is, or quoted (quotes doubled) when it holds a comma, a quote or a line end.
+void AppendCsvField(std::string& out, std::string_view text);
+
 // The file-format name a save chooser offers it under.
 constexpr const char* kSignalCsvLabel = "信号 CSV (*.csv)";

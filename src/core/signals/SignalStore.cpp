@@ -8,6 +8,8 @@ void SignalStore::SetDatabases(std::shared_ptr<const SignalDatabases> databases)
     m_slots.assign(m_active ? m_databases->SignalCount() : 0, -1);
     m_decoded.assign(m_active ? m_databases->MaxSignalsPerMessage() : 0, DecodedSignal {});
     m_matches.fill(CachedMatch {});
+    m_series.clear();
+    m_plotted = 0;
     ++m_changes;
 }
 
@@ -15,7 +17,44 @@ void SignalStore::Clear()
 {
     m_entries.clear();
     std::fill(m_slots.begin(), m_slots.end(), -1);
+    for (const std::unique_ptr<SignalSeries>& series : m_series)
+        if (series)
+            series->Clear();
     ++m_changes;
+}
+
+SignalSeries* SignalStore::Plot(uint32_t signal)
+{
+    if (signal >= m_slots.size())
+        return nullptr;
+    if (m_series.empty())
+        m_series.resize(m_slots.size());
+    std::unique_ptr<SignalSeries>& series = m_series[signal];
+    if (!series) {
+        series = std::make_unique<SignalSeries>();
+        ++m_plotted;
+    }
+    return series.get();
+}
+
+void SignalStore::Unplot(uint32_t signal)
+{
+    if (signal >= m_series.size() || !m_series[signal])
+        return;
+    m_series[signal].reset();
+    if (--m_plotted == 0)
+        m_series.clear(); // the receive path tests only for an empty vector
+}
+
+const SignalSeries* SignalStore::Series(uint32_t signal) const
+{
+    return signal < m_series.size() ? m_series[signal].get() : nullptr;
+}
+
+uint32_t SignalStore::SignalIndex(const SignalEntry& entry) const
+{
+    return m_databases->SignalBase(entry.database) + entry.message->firstSignal
+        + uint32_t(entry.signal - entry.message->signals.data());
 }
 
 bool SignalStore::AddFrame(const CanFrame& frame, int64_t timeUs)
@@ -74,6 +113,10 @@ void SignalStore::Update(const DatabaseMatch& match, std::span<const DecodedSign
         e.timeUs = timeUs;
         e.sent = sent;
         e.outOfRange = v.outOfRange;
+        if (!m_series.empty()) [[unlikely]] {
+            if (SignalSeries* series = m_series[slotIndex].get())
+                series->Append(m_timeBaseUs + timeUs, v.physical);
+        }
     }
     ++m_changes;
 }

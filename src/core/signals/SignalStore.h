@@ -13,6 +13,7 @@
 #include "channel/CanFrame.h"
 #include "signals/SignalDatabases.h"
 #include "signals/SignalDecoder.h"
+#include "signals/SignalSeries.h"
 
 struct SignalEntry {
     const MessageDef* message = nullptr;
@@ -51,8 +52,21 @@ public:
     // Goes up whenever an entry changed or the store was cleared: a view refreshes when it differs
     // from the value it last drew.
     uint64_t ChangeCount() const { return m_changes; }
-    // Forgets every entry (the databases stay).
+    // Forgets every entry and every plotted value (the databases and the plotted signals stay).
     void Clear();
+
+    // Plotting: every new value of a plotted signal is also handed to its series, at wall-clock
+    // time (the frame's link time + the time base). Signals are numbered as SignalDatabases
+    // numbers them (SignalIndex). With nothing plotted a frame costs one test more. Other
+    // databases end every series.
+    // Starts plotting a signal (or returns its series); nullptr when no such signal is loaded.
+    SignalSeries* Plot(uint32_t signal);
+    void Unplot(uint32_t signal);
+    const SignalSeries* Series(uint32_t signal) const;
+    // The wall-clock time of link time 0, in µs since 1970 (the connection's LinkClock start).
+    void SetTimeBase(int64_t wallStartUs) { m_timeBaseUs = wallStartUs; }
+    // The number of an entry's signal among the databases' signals.
+    uint32_t SignalIndex(const SignalEntry& entry) const;
 
 private:
     std::shared_ptr<const SignalDatabases> m_databases;
@@ -69,4 +83,8 @@ private:
     };
     std::array<CachedMatch, 512> m_matches;
     uint64_t m_changes = 0;
+    // Per signal of the databases: its series while plotted; empty while nothing is plotted.
+    std::vector<std::unique_ptr<SignalSeries>> m_series;
+    size_t m_plotted = 0;
+    int64_t m_timeBaseUs = 0;
 };

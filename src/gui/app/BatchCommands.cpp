@@ -17,6 +17,8 @@
 #include "panes/CMainFrame.h"
 #include "panes/COutputBar.h"
 #include "panes/CommandIds.h"
+#include "plot/PlotPane.h"
+#include "plot/SharedPlot.h"
 #include "sendlist/SendListRunner.h"
 
 BatchCommands::BatchCommands(CBrelvoApp& app, CMainFrame* frame)
@@ -31,6 +33,7 @@ BatchCommands::BatchCommands(CBrelvoApp& app, CMainFrame* frame)
         {StartCaptureAll, &BatchCommands::OnStartCaptureAll},
         {StopCaptureAll, &BatchCommands::OnStopCaptureAll},
         {StartListAll, &BatchCommands::OnStartListAll}, {StopListAll, &BatchCommands::OnStopListAll},
+        {PlotWindows, &BatchCommands::OnPlotWindows},
     };
     for (const auto& [id, handler] : commands)
         connect(frame->Action(id), &QAction::triggered, this, handler);
@@ -159,4 +162,14 @@ void BatchCommands::OnStopCaptureAll()
 {
     for (CBrelvoDlg* window : m_app.OpenWindows())
         window->Capture()->StopCapture();
+}
+
+void BatchCommands::OnPlotWindows()
+{
+    PlotPane* plot = NewSharedPlot(m_app.OpenWindows(), m_frame);
+    if (!plot) {
+        MessageBox::information(m_frame, tr("没有窗口在绘制信号：先在窗口的“信号”视图中勾选要绘制的信号。"));
+        return;
+    }
+    plot->show();
 }

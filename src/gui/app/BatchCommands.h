@@ -31,6 +31,8 @@ public:
     // there, named after the window.
     void OnStartCaptureAll();
     void OnStopCaptureAll();
+    // One plot window of the signals every open window plots ("多窗口曲线…").
+    void OnPlotWindows();
     // What OnStartCaptureAll does once asked: the windows whose capture could not start, with why.
     QStringList CaptureAllInto(const QString& folder, CaptureFormat format, bool signalCsv = false);
 

@@ -38,6 +38,8 @@
 #include "channel/TraceView.h"
 #include "persist/ProjectFile.h"
 #include "persist/WindowFile.h"
+#include "plot/PlotPane.h"
+#include "signals/PlottedSignals.h"
 #include "signals/DatabasesDialog.h"
 #include "signals/MessageEditor.h"
 #include "signals/WindowDatabases.h"
@@ -195,6 +197,12 @@ void CBrelvoDlg::BuildControls()
 
     // The list with its tools, or the table per identifier, below the bar that switches between them.
     m_trace = new TraceView(*m_connection, m_listFrames, m_model, m_listPanel, this);
+    // Signals checked in the 信号 view are drawn in a pane below it, shown while there are any.
+    m_plots = new PlottedSignals(*m_connection, this);
+    m_trace->SetPlots(m_plots);
+    m_plotPane = new PlotPane(this);
+    m_plotPane->AddSource(m_plots);
+    m_plotPane->setVisible(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 0, 0);
@@ -208,7 +216,9 @@ void CBrelvoDlg::BuildControls()
     split->setChildrenCollapsible(true);
     split->addWidget(m_sendList);
     split->addWidget(m_trace);
+    split->addWidget(m_plotPane);
     split->setStretchFactor(1, 1);
+    split->setStretchFactor(2, 1);
     // The frames are what a window is for: the list pane starts with its buttons and a few rows
     // and the frames take the rest; dragging the handle gives the list more.
     const int line = fontMetrics().height() + 8;
@@ -256,6 +266,8 @@ void CBrelvoDlg::ConnectHandlers()
     connect(c, &CConnection::identifierTextChanged, m_editId, &CEditHexId::SetStoredText);
     connect(c, &CConnection::documentModified, this, &CBrelvoDlg::OnBatchModified);
     connect(m_trace, &TraceView::settingsEdited, this, &CBrelvoDlg::MarkModified);
+    connect(m_plots, &PlottedSignals::edited, this, &CBrelvoDlg::MarkModified);
+    connect(m_plots, &PlottedSignals::changed, this, &CBrelvoDlg::UpdatePlotPane);
     connect(m_listPanel->FilterBar(), &FrameFilterBar::textsEdited, this, &CBrelvoDlg::MarkModified);
     connect(m_sendList, &SendListPanel::modified, this, &CBrelvoDlg::MarkModified);
     // The list panel scrolls to the newest row while it follows the list; Ctrl+F anywhere in the
@@ -338,6 +350,26 @@ QString CBrelvoDlg::ProjectFolder(const QString& projectFile) const
     return ProjectFolderOf(project);
 }
 
+void CBrelvoDlg::UpdatePlotPane()
+{
+    m_plotPane->setVisible(!m_plots->Curves().empty());
+    // A pane shown with no height (it was hidden, or a project's plots came before the window was
+    // laid out) gets half of the frames' height.
+    auto* split = qobject_cast<QSplitter*>(m_plotPane->parentWidget());
+    QList<int> sizes = split ? split->sizes() : QList<int>();
+    if (m_plotPane->isVisibleTo(this) && sizes.size() == 3 && sizes[2] == 0 && sizes[1] > 0) {
+        sizes[2] = sizes[1] / 2;
+        sizes[1] -= sizes[2];
+        split->setSizes(sizes);
+    }
+}
+
+void CBrelvoDlg::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    UpdatePlotPane();
+}
+
 void CBrelvoDlg::OnDatabasesChanged()
 {
     const std::shared_ptr<const SignalDatabases>& databases = m_databases->Databases();
@@ -346,6 +378,7 @@ void CBrelvoDlg::OnDatabasesChanged()
     m_sendList->SetDatabases(databases);
     if (m_messageEditor)
         m_messageEditor->SetDatabases(databases);
+    m_plots->DatabasesChanged();
     m_listPanel->FilterBar()->SetDatabases(databases);
     m_listPanel->RefreshDetails();
     UpdateDatabaseLine();
@@ -422,6 +455,7 @@ void CBrelvoDlg::LoadSidecarSettings(const QJsonObject& window)
     m_trace->ApplySettings(TraceViewSettings::FromJson(window));
     m_listPanel->FilterBar()->SetTexts(FilterTextsFromJson(window));
     m_sendList->LoadFrom(window);
+    m_plots->SetNames(PlottedSignals::NamesFromJson(window));
 }
 
 void CBrelvoDlg::StoreSidecarSettings(QJsonObject& window, const QString& projectFile) const
@@ -430,6 +464,7 @@ void CBrelvoDlg::StoreSidecarSettings(QJsonObject& window, const QString& projec
     WriteFilterTexts(m_listPanel->FilterBar()->Texts(), window);
     m_sendList->StoreTo(window);
     WriteDatabaseChoices(m_databases->Choices(), window, ProjectFolder(projectFile));
+    PlottedSignals::WriteNames(m_plots->Names(), window);
 }
 
 void CBrelvoDlg::ApplyCommandStates(const CommandStates& states)

@@ -29,6 +29,8 @@ class SendPreviewLabel;
 class MessageEditor;
 class SendListPanel;
 class TraceView;
+class PlotPane;
+class PlottedSignals;
 
 class CBrelvoDlg : public QWidget {
     Q_OBJECT
@@ -74,6 +76,8 @@ public:
     FrameListPanel* ListPanel() const;         // filter, pause, find, details, events
     SendPreviewLabel* SendPreviewLine() const;  // what the send texts will send
     TraceView* Trace() const { return m_trace; }
+    PlottedSignals* Plots() const { return m_plots; } // the signals checked in the 信号 view
+    PlotPane* Plot() const { return m_plotPane; } // shown while a signal is plotted
     CaptureControls* Capture() const { return m_capture; }  // capture, export, replay
     SendListPanel* SendList() const { return m_sendList; }  // the "发送列表" pane
     FramingDiagnosticsPanel* DiagnosticsPanel() const { return m_diagnostics; }  // the "诊断" tab
@@ -109,8 +113,11 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Shows the plot pane while signals are plotted, with room to draw in.
+    void UpdatePlotPane();
     void BuildControls();
     void ConnectHandlers();
     void ApplyCommandStates(const CommandStates& states);
@@ -175,6 +182,8 @@ private:
     FrameListPanel* m_listPanel = nullptr;
     SendPreviewLabel* m_sendPreview = nullptr;
     TraceView* m_trace = nullptr;
+    PlottedSignals* m_plots = nullptr;
+    PlotPane* m_plotPane = nullptr;
     CaptureControls* m_capture = nullptr;
     SendListPanel* m_sendList = nullptr;
     FramingDiagnosticsPanel* m_diagnostics = nullptr;

@@ -133,6 +133,13 @@ TraceView::TraceView(CConnection& connection, QTableView* frameList, FrameListMo
     UpdateRefreshing();
 }
 
+void TraceView::SetPlots(PlottedSignals* plots)
+{
+    m_plots = plots;
+    if (m_signals)
+        m_signals->Model()->SetPlots(plots);
+}
+
 SignalView* TraceView::Signals()
 {
     if (m_signals)
@@ -142,6 +149,8 @@ SignalView* TraceView::Signals()
     m_signals->Table()->verticalHeader()->setDefaultSectionSize(
         m_frameList->verticalHeader()->defaultSectionSize());
     m_signals->SetHasDatabases(m_databasesLoaded);
+    if (m_plots)
+        m_signals->Model()->SetPlots(m_plots);
     m_stack->addWidget(m_signals);
     return m_signals;
 }

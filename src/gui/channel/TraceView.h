@@ -12,6 +12,7 @@
 class CConnection;
 class FrameListModel;
 class IdStatisticsModel;
+class PlottedSignals;
 class QComboBox;
 class QLabel;
 class QStackedWidget;
@@ -44,6 +45,8 @@ public:
     IdStatisticsModel* IdModel() const { return m_idModel; }
     // The signal view, made the first time it is shown or asked for.
     SignalView* Signals();
+    // The window's plotted signals: the signal view's check boxes choose them.
+    void SetPlots(PlottedSignals* plots);
     // The window's databases changed: the views that name messages show the new names.
     void DatabasesChanged(bool loaded);
     // The time column's menu as the header's context menu offers it.
@@ -77,5 +80,6 @@ private:
     QTableView* m_idList = nullptr;
     IdStatisticsModel* m_idModel = nullptr;
     SignalView* m_signals = nullptr;
+    PlottedSignals* m_plots = nullptr;
     bool m_databasesLoaded = false;
 };

@@ -118,6 +118,7 @@ void CMainFrame::CreateActions()
     MakeAction(StopCaptureAll, tr("全部停止记录"), tr("所有窗口停止记录"), tr("停止记录"));
     MakeAction(BridgeSettings, tr("桥接..."), tr("把每个打开的窗口作为 socketcand 总线提供给其他 CAN 工具"),
         tr("桥接"));
+    MakeAction(PlotWindows, tr("多窗口曲线…"), tr("在一个窗口中绘制各打开窗口勾选的信号"), tr("曲线"));
     MakeAction(About, tr("&关于 Brelvo..."), tr("关于Brelvo"), tr("关于"), S("about"));
 
     MakeAction(CloseWindow, tr("关闭&窗口"), tr("关闭活动窗口"), tr("关闭"));
@@ -266,6 +267,7 @@ void CMainFrame::CreateMenus()
     operate129->addActions({Action(StartCaptureAll), Action(StopCaptureAll)});
     operate129->addSeparator();
     operate129->addAction(Action(BridgeSettings));
+    operate129->addAction(Action(PlotWindows));
     QMenu* system129 = popup(tr("&系统"));
     system129->addActions({Action(DefaultSet), Action(QuickSet)});
     QMenu* help129 = popup(tr("&帮助"));

@@ -26,6 +26,7 @@ constexpr int StopCaptureAll = 32885;
 constexpr int StartListAll = 32891;  // every open window's send list
 constexpr int StopListAll = 32892;
 constexpr int BridgeSettings = 32893;  // the socketcand bridge dialog
+constexpr int PlotWindows = 32894;  // one plot of every open window's plotted signals
 constexpr int About = 57664;
 // View and window menus.
 constexpr int Customize = 32770;

@@ -5,6 +5,7 @@
 
 #include "app/InterfaceLanguage.h"
 #include "channel/CConnection.h"
+#include "signals/PlottedSignals.h"
 #include "signals/SignalText.h"
 #include "trace/TimeText.h"
 
@@ -135,6 +136,10 @@ QVariant SignalListModel::data(const QModelIndex& index, int role) const
             index.column() == kMessage || index.column() == kSignal || index.column() == kText
                 ? Qt::AlignLeft | Qt::AlignVCenter
                 : Qt::AlignCenter));
+    case Qt::CheckStateRole:
+        if (index.column() == kSignal && m_plots)
+            return m_plots->Contains(PlottedSignals::NameOf(*e)) ? Qt::Checked : Qt::Unchecked;
+        return {};
     case Qt::ForegroundRole:
         if (index.column() == kValue && e->outOfRange)
             return QBrush(kOutOfRange);
@@ -165,6 +170,36 @@ QVariant SignalListModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
+}
+
+Qt::ItemFlags SignalListModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (m_plots && index.isValid() && index.column() == kSignal)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+bool SignalListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    const SignalEntry* e = checkIndex(index, CheckIndexOption::IndexIsValid) ? EntryAt(index.row()) : nullptr;
+    if (role != Qt::CheckStateRole || index.column() != kSignal || !m_plots || !e)
+        return false;
+    if (!m_plots->SetPlotted(PlottedSignals::NameOf(*e), value.value<Qt::CheckState>() == Qt::Checked)) {
+        Q_EMIT plotLimitReached();
+        return false;
+    }
+    return true;
+}
+
+void SignalListModel::SetPlots(PlottedSignals* plots)
+{
+    m_plots = plots;
+    // Curves chosen elsewhere (a project opened, a database reloaded) show in the check boxes.
+    connect(plots, &PlottedSignals::changed, this, [this] {
+        if (m_rows > 0)
+            Q_EMIT dataChanged(index(0, kSignal), index(m_rows - 1, kSignal), { Qt::CheckStateRole });
+    });
 }
 
 void SignalListModel::SetRefreshing(bool on)

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class CConnection;
+class PlottedSignals;
 struct SignalEntry;
 
 class SignalListModel : public QAbstractTableModel {
@@ -27,6 +28,12 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // The check box of the "信号" column plots the signal.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    // The window's plotted signals, which the check boxes show and choose.
+    void SetPlots(PlottedSignals* plots);
 
     static int ColumnWidth(int column); // pixels
 
@@ -40,10 +47,15 @@ public:
 
     QString CellText(int row, int column) const;
 
+Q_SIGNALS:
+    // A check box was refused: as many signals as a plot takes are plotted already.
+    void plotLimitReached();
+
 private:
     const SignalEntry* EntryAt(int row) const;
 
     const CConnection& m_connection;
+    PlottedSignals* m_plots = nullptr;
     QTimer m_timer;
     int m_rows = 0; // entries the view was told of
     uint64_t m_seenChanges = 0;

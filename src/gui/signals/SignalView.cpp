@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 
 #include "app/InterfaceLanguage.h"
+#include "app/MessageBox.h"
+#include "signals/PlottedSignals.h"
 #include "signals/SignalListModel.h"
 
 SignalView::SignalView(const CConnection& connection, QWidget* parent)
@@ -67,6 +69,9 @@ SignalView::SignalView(const CConnection& connection, QWidget* parent)
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &SignalView::UpdateCount);
     connect(m_proxy, &QAbstractItemModel::layoutChanged, this, &SignalView::UpdateCount);
     connect(&InterfaceLanguage::Instance(), &InterfaceLanguage::changed, this, &SignalView::UpdateCount);
+    connect(m_model, &SignalListModel::plotLimitReached, this, [this] {
+        MessageBox::information(this, tr("一个窗口最多绘制 %1 条曲线。").arg(PlottedSignals::kMaxCurves));
+    });
     UpdateCount();
 }
 

@@ -145,10 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{129, "&窗口", {NewMdiWindow, WindowsDialog}, {{NewMdiWindow, "&新窗口"}, {WindowsDialog, "&Windows..."}}},
         MenuCase{129, "&操作",
                  {StartAll, StopAll, 0, StartSendAll, StopSendAll, 0, StartListAll, StopListAll, 0, ClearCountAll, 0,
-                  StartCaptureAll, StopCaptureAll, 0, BridgeSettings},
+                  StartCaptureAll, StopCaptureAll, 0, BridgeSettings, PlotWindows},
                  {{StartAll, "&启动所有"}, {StopSendAll, "停止&发送"}, {StartListAll, "全部启动列表"},
                   {ClearCountAll, "&计数清零"}, {StartCaptureAll, "全部开始记录"}, {StopCaptureAll, "全部停止记录"},
-                  {BridgeSettings, "桥接..."}}},
+                  {BridgeSettings, "桥接..."}, {PlotWindows, "多窗口曲线…"}}},
         MenuCase{129, "&系统", {DefaultSet, QuickSet}, {{DefaultSet, "&默认设置"}}}));
 
 TEST_F(MainFrameTest, ToolbarHasTheThirteenButtonsWithTipsAndPrompts)
