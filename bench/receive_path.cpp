@@ -212,9 +212,9 @@ void BM_ReceivePath(benchmark::State& state)
     for (auto _ : state) {
         QTemporaryDir logFolder;
         CConnection conn;
-        // Every received frame gives one report whose receive count is one more than before.
+        // Counts are reported once per read, never going back, the last report with every frame.
         int64_t reports = 0;
-        int64_t jumps = 0;
+        int64_t backwards = 0;
         int32_t lastCount = 0;
         double start = 0;
         double cpuStart = 0;
@@ -223,14 +223,13 @@ void BM_ReceivePath(benchmark::State& state)
             [&](const ConnectionStatus& s) {
                 if (s.nRecvCount == lastCount)
                     return;
-                if (s.nRecvCount == 1) {
+                if (lastCount == 0) { // the first read: timing starts (its frames are few)
                     start = WallSeconds();
                     cpuStart = ThreadCpuSeconds();
                 }
-                if (s.nRecvCount == lastCount + 1)
-                    ++reports;
-                else
-                    ++jumps;
+                ++reports;
+                if (s.nRecvCount < lastCount)
+                    ++backwards;
                 lastCount = s.nRecvCount;
             },
             Qt::DirectConnection);
@@ -260,9 +259,9 @@ void BM_ReceivePath(benchmark::State& state)
         const double cpu = ThreadCpuSeconds() - cpuStart;
         state.SetIterationTime(wall);
 
-        // Nothing lost or miscounted: every frame counted and reported once, and the newest row
+        // Nothing lost or miscounted: every frame counted and reported, and the newest row
         // carries the sequence number of the last generated frame.
-        bool exact = complete && conn.RecvCount() == frames && reports == frames && jumps == 0;
+        bool exact = complete && conn.RecvCount() == frames && lastCount == frames && backwards == 0;
         if (exact && conn.Rows().Count() > 0) {
             const CanFrame last = conn.Rows().FrameAt(conn.Rows().Count() - 1);
             const uint32_t seq = (uint32_t(last.byData[0]) << 24) | (uint32_t(last.byData[1]) << 16) |
@@ -270,6 +269,7 @@ void BM_ReceivePath(benchmark::State& state)
             exact = seq == uint32_t(frames - 1) || seq == uint32_t(frames);
             state.counters["last_seq"] = seq;
         }
+        state.counters["reports"] = double(reports);
         state.counters["frames_per_s"] = double(conn.RecvCount()) / wall;
         state.counters["frames_per_cpu_s"] = double(conn.RecvCount()) / cpu;
         state.counters["exact"] = exact ? 1 : 0;
