@@ -84,20 +84,24 @@ void SendListPanel::EnsureBuilt()
     m_spinLoops->setToolTip(tr("顺序发送的循环次数，0：无限"));
     m_state = new QLabel(this);
 
+    // Two rows: editing the rows, then running them. In one row the buttons are wider than a
+    // window beside another is, and Qt squeezes them until their texts are cut.
+    auto* editBar = new QHBoxLayout;
+    editBar->setContentsMargins(0, 0, 0, 0);
+    for (QPushButton* b : {m_btnAdd, m_btnAddByValue, m_btnEditByValue, m_btnCopy, m_btnDelete, m_btnUp, m_btnDown})
+        editBar->addWidget(b);
+    editBar->addSpacing(12);
+    editBar->addWidget(m_btnImport);
+    editBar->addWidget(m_btnExport);
+    editBar->addStretch(1);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(0, 0, 0, 0);
-    for (QPushButton* b : {m_btnAdd, m_btnAddByValue, m_btnEditByValue, m_btnCopy, m_btnDelete, m_btnUp, m_btnDown})
-        bar->addWidget(b);
-    bar->addSpacing(12);
     bar->addWidget(m_btnStart);
     bar->addWidget(m_btnStop);
     bar->addSpacing(12);
     bar->addWidget(m_checkSequence);
     bar->addWidget(new QLabel(tr("循环："), this));
     bar->addWidget(m_spinLoops);
-    bar->addSpacing(12);
-    bar->addWidget(m_btnImport);
-    bar->addWidget(m_btnExport);
     bar->addSpacing(12);
     bar->addWidget(m_state, 1);
 
@@ -118,6 +122,7 @@ void SendListPanel::EnsureBuilt()
     m_table->installEventFilter(this);
 
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    layout->addLayout(editBar);
     layout->addLayout(bar);
     layout->addWidget(m_table, 1);
 
