@@ -21,8 +21,8 @@ void PrintTo(const CrcCase& c, std::ostream* os)
 
 // By hand, one byte 0x00: 0xFF ^ 0x00 = 0xFF, then eight steps (shift left; XOR 0x1D when the top
 // bit was set): FF→E3→DB→AB→4B→96→31→62→C4, final XOR 0xFF: 0x3B.
-// The others: the check value of CRC-8/SAE-J1850 ("123456789"), and the table of the AUTOSAR CRC
-// library specification for its 8-bit SAE J1850 CRC.
+// The others: the check value of CRC-8/SAE-J1850 ("123456789"), and the example values AUTOSAR's
+// CRC library publishes for its 8-bit SAE J1850 CRC.
 const CrcCase kCrcCases[] = {
     { "one_zero_byte_by_hand", { 0x00 }, 0x3B },
     { "check_string", { '1', '2', '3', '4', '5', '6', '7', '8', '9' }, 0x4B },
