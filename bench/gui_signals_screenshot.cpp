@@ -39,6 +39,7 @@
 #include "signals/SignalView.h"
 #include "trace/TraceViewSettings.h"
 
+#include "DemoScreenshot.h"
 #include "EventLoopWait.h"
 
 namespace {
@@ -61,21 +62,14 @@ int main(int argc, char** argv)
     QTemporaryDir home; // the program's settings stay out of the user's profile
     qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
     QApplication qapp(argc, argv);
-    QString language = QStringLiteral("zh");
-    if (argc == 4 && QByteArray(argv[2]) == "--lang")
-        language = QString::fromLocal8Bit(argv[3]);
-    if ((argc != 2 && argc != 4) || (language != QLatin1String("zh") && language != QLatin1String("en"))) {
-        std::fprintf(stderr, "usage: %s out.png [--lang zh|en]\n", argv[0]);
+    QString language;
+    if (!ReadScreenshotArguments(argc, argv, &language))
         return 2;
-    }
 
     const QString folder = home.filePath(QStringLiteral("demo"));
-    QDir().mkpath(folder + QStringLiteral("/dbc"));
-    const QString dbc = folder + QStringLiteral("/dbc/demo.dbc");
-    if (!QFile::copy(SourceDir() + QStringLiteral("/docs/examples/demo.dbc"), dbc)) {
-        std::fprintf(stderr, "cannot copy docs/examples/demo.dbc\n");
+    const QString dbc = CopyExampleDatabase(folder);
+    if (dbc.isEmpty())
         return 1;
-    }
     std::vector<TreeNodeData> nodes(1);
     nodes[0].m_strName = "1";
     nodes[0].m_strValue = "demo";
