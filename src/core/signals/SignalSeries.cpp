@@ -41,31 +41,28 @@ void SignalSeries::Append(int64_t timeUs, double value)
     }
 }
 
+void SignalSeries::DropOldest()
+{
+    --m_ringSize;
+    m_ringDropped = true;
+    if (++m_ringHead == kRingBlockValues) {
+        m_spare = std::move(m_blocks.front());
+        m_blocks.pop_front();
+        m_ringHead = 0;
+    }
+}
+
 void SignalSeries::PushRing(const PlotSample& s)
 {
     // Values older than the ring's span go first.
-    while (m_ringSize > 0 && RingAt(0).timeUs < s.timeUs - kRingSpanUs) {
-        m_ringHead = (m_ringHead + 1) % m_ring.size();
-        --m_ringSize;
-        m_ringDropped = true;
-    }
-    if (m_ringSize == m_ring.size()) {
-        if (m_ring.size() < kMaxRingValues) {
-            // Grow, unrolling the ring so its oldest value is first again.
-            std::vector<PlotSample> grown;
-            grown.reserve(std::min(kMaxRingValues, std::max<size_t>(1024, m_ring.size() * 2)));
-            for (size_t i = 0; i < m_ringSize; ++i)
-                grown.push_back(RingAt(i));
-            grown.resize(grown.capacity());
-            m_ring.swap(grown);
-            m_ringHead = 0;
-        } else {
-            m_ringHead = (m_ringHead + 1) % m_ring.size();
-            --m_ringSize;
-            m_ringDropped = true;
-        }
-    }
-    m_ring[(m_ringHead + m_ringSize) % m_ring.size()] = s;
+    while (m_ringSize > 0 && RingAt(0).timeUs < s.timeUs - kRingSpanUs)
+        DropOldest();
+    if (m_ringSize == kMaxRingValues)
+        DropOldest();
+    const size_t at = m_ringHead + m_ringSize;
+    if (at / kRingBlockValues == m_blocks.size())
+        m_blocks.push_back(m_spare ? std::move(m_spare) : Block(new PlotSample[kRingBlockValues]));
+    m_blocks[at / kRingBlockValues][at % kRingBlockValues] = s;
     ++m_ringSize;
 }
 
@@ -182,7 +179,7 @@ bool SignalSeries::ValueAt(int64_t timeUs, double& value) const
 
 size_t SignalSeries::MemoryBytes() const
 {
-    size_t bytes = m_ring.capacity() * sizeof(PlotSample);
+    size_t bytes = (m_blocks.size() + (m_spare ? 1 : 0)) * kRingBlockValues * sizeof(PlotSample);
     for (const Level& level : m_levels)
         bytes += level.columns.capacity() * sizeof(PlotColumn);
     return bytes;

@@ -6,11 +6,17 @@
 //    the finest and four times wider at each next level (up to about 17 minutes), each level at
 //    most kLevelColumns columns, the oldest dropped first. A redraw reads at most a few columns
 //    per pixel from the level that fits the view, whatever the rate and however long the link ran.
+// The ring is made of blocks of kRingBlockValues values (256 KiB): it grows a block at a time and
+// gives back its oldest block once every value in it is gone, so no value is ever copied. (A ring
+// that doubled copied every value it held at once; twelve curves at one rate did it in the same
+// moment, 200 ms of the receiving thread at 13 s of 20,000 values a second.)
 // Memory per curve is therefore bounded: the ring at most kMaxRingValues × 16 bytes (64 MiB, and
-// only as much as the signal's rate needs) plus the levels at most kLevels × kLevelColumns × 64
-// bytes (2.75 MiB).
+// only as much as the signal's rate needs) plus two blocks (the partly emptied oldest one and a
+// spare kept for the next), plus the levels at most kLevels × kLevelColumns × 64 bytes (2.75 MiB).
 // Times are the connection's link clock in µs, in the order the values came.
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -20,6 +26,7 @@ class SignalSeries {
 public:
     static constexpr int64_t kRingSpanUs = 600'000'000; // 10 minutes
     static constexpr size_t kMaxRingValues = size_t(1) << 22;
+    static constexpr size_t kRingBlockValues = size_t(1) << 14;
     static constexpr int kLevels = 11;
     static constexpr size_t kLevelColumns = 4096;
     static constexpr int64_t kFinestColumnUs = 1000;
@@ -60,14 +67,22 @@ private:
         PlotColumn& Newest() { return columns[(head + columns.size() - 1) % columns.size()]; }
     };
 
-    const PlotSample& RingAt(size_t i) const { return m_ring[(m_ringHead + i) % m_ring.size()]; }
+    using Block = std::unique_ptr<PlotSample[]>;
+
+    const PlotSample& RingAt(size_t i) const
+    {
+        const size_t at = m_ringHead + i;
+        return m_blocks[at / kRingBlockValues][at % kRingBlockValues];
+    }
+    void DropOldest();
     // First ring index whose time is >= timeUs.
     size_t RingLowerBound(int64_t timeUs) const;
     void PushRing(const PlotSample& s);
     static void AddToLevel(Level& level, const PlotSample& s);
 
-    std::vector<PlotSample> m_ring;
-    size_t m_ringHead = 0;
+    std::deque<Block> m_blocks;
+    Block m_spare; // the last block given back, for the next one needed
+    size_t m_ringHead = 0; // index of the oldest value in the first block
     size_t m_ringSize = 0;
     bool m_ringDropped = false; // the ring no longer holds the first value
     Level m_levels[kLevels];

@@ -9,7 +9,7 @@ PlotChartView::PlotChartView(QChart* chart, QWidget* parent)
     : QChartView(chart, parent)
 {
     setRenderHint(QPainter::Antialiasing, false); // thousands of points, redrawn ten times a second
-    setMouseTracking(true); // the series' hover (value texts of steps)
+    setMouseTracking(true); // hovering shows the value texts of steps
 }
 
 void PlotChartView::mousePressEvent(QMouseEvent* event)
@@ -36,6 +36,7 @@ void PlotChartView::mouseMoveEvent(QMouseEvent* event)
         event->accept();
         return;
     }
+    Q_EMIT hovered(event->position());
     QChartView::mouseMoveEvent(event);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The chart of a plot pane and what the mouse does on it: dragging moves the time axis, the wheel
 // zooms it around the pointer, a click without a drag places the cursor line. The pane turns
-// these into times; the view only reports pixels.
+// these into times; the view only reports pixels, and where the pointer rests (for value texts).
 #include <QChartView>
 
 class PlotChartView : public QChartView {
@@ -13,6 +13,7 @@ Q_SIGNALS:
     void dragged(double dxPixels);
     void zoomed(double factor, double xPixel); // factor < 1: closer in
     void clicked(double xPixel);
+    void hovered(QPointF at); // the pointer moved, no button held
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

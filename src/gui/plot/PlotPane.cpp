@@ -22,6 +22,7 @@
 #include "app/MessageBox.h"
 #include "channel/CConnection.h"
 #include "plot/CurveColors.h"
+#include "plot/CurvesItem.h"
 #include "plot/PlotChartView.h"
 #include "signals/PlotCsv.h"
 #include "signals/PlottedSignals.h"
@@ -69,6 +70,8 @@ PlotPane::PlotPane(QWidget* parent)
     m_view = new PlotChartView(m_chart, this);
     m_view->setObjectName(QStringLiteral("PlotChart"));
     m_view->setMinimumHeight(160);
+    m_curvesItem = new CurvesItem(m_chart);
+    connect(m_chart, &QChart::plotAreaChanged, this, [this] { m_curvesItem->PlotAreaChanged(); });
     m_cursorLine = new QGraphicsLineItem(m_chart);
     m_cursorLine->setPen(QPen(QColor(0x60, 0x60, 0x60), 1, Qt::DashLine));
     m_cursorLine->setZValue(100);
@@ -118,6 +121,13 @@ PlotPane::PlotPane(QWidget* parent)
     connect(m_view, &PlotChartView::dragged, this, &PlotPane::OnDragged);
     connect(m_view, &PlotChartView::zoomed, this, &PlotPane::OnZoomed);
     connect(m_view, &PlotChartView::clicked, this, &PlotPane::OnClicked);
+    connect(m_view, &PlotChartView::hovered, this, [this](QPointF at) {
+        const QString text = HoverText(at);
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(m_view->mapToGlobal(at.toPoint()), text, m_view);
+    });
     connect(&InterfaceLanguage::Instance(), &InterfaceLanguage::changed, this, &PlotPane::ShowTexts);
     m_follow->setEnabled(false);
     ShowTexts();
@@ -165,8 +175,17 @@ QLineSeries* PlotPane::Line(const QString& name) const
     return nullptr;
 }
 
+QList<QPointF> PlotPane::Points(const QString& name) const
+{
+    for (size_t i = 0; i < m_curves.size(); ++i)
+        if (m_curves[i].name == name)
+            return m_curvesItem->Points(i);
+    return {};
+}
+
 void PlotPane::Rebuild()
 {
+    m_curvesItem->Clear();
     m_chart->removeAllSeries();
     for (QValueAxis* axis : m_valueAxes) {
         m_chart->removeAxis(axis);
@@ -212,16 +231,7 @@ void PlotPane::Rebuild()
             curve.line->attachAxis(m_timeAxis);
             curve.line->attachAxis(curve.axis);
             curve.line->setVisible(!m_hidden.contains(curve.name));
-            if (curve.steps) {
-                const size_t at = m_curves.size();
-                connect(curve.line, &QLineSeries::hovered, this, [this, at](const QPointF& point, bool state) {
-                    if (!state || at >= m_curves.size()) {
-                        QToolTip::hideText();
-                        return;
-                    }
-                    QToolTip::showText(QCursor::pos(), m_curves[at].name + QStringLiteral(" = ") + ValueText(m_curves[at], point.y()), m_view);
-                });
-            }
+            m_curvesItem->Add(curve.line, m_timeAxis, curve.axis);
             m_curves.push_back(curve);
         }
     }
@@ -243,6 +253,7 @@ void PlotPane::Rebuild()
                 else
                     m_hidden.insert(name);
                 dim();
+                m_curvesItem->update();
             });
         }
     }
@@ -321,9 +332,10 @@ void PlotPane::Redraw()
         double high = -INFINITY;
     };
     std::vector<Range> ranges(m_valueAxes.size());
-    for (Curve& c : m_curves) {
+    for (size_t i = 0; i < m_curves.size(); ++i) {
+        const Curve& c = m_curves[i];
         const std::vector<PlotColumn> cols = c.series->Columns(m_t0, m_t1, columns);
-        c.line->replace(PlotPoints(cols, c.steps, -origin));
+        m_curvesItem->SetPoints(i, PlotPoints(cols, c.steps, -origin));
         if (!c.line->isVisible())
             continue;
         Range& r = ranges[size_t(std::find(m_valueAxes.begin(), m_valueAxes.end(), c.axis) - m_valueAxes.begin())];
@@ -404,6 +416,30 @@ void PlotPane::OnZoomed(double factor, double xPixel)
     m_t0 = int64_t(at - left * span);
     m_t1 = m_t0 + int64_t(span);
     Redraw();
+}
+
+QString PlotPane::HoverText(QPointF at) const
+{
+    const QRectF area = m_chart->plotArea();
+    if (!area.contains(at))
+        return {};
+    const int64_t time = int64_t(PixelToTime(at.x()));
+    const Curve* nearest = nullptr;
+    double nearestValue = 0;
+    double nearestDistance = 5; // pixels
+    for (const Curve& c : m_curves) {
+        double value = 0;
+        const double span = c.axis->max() - c.axis->min();
+        if (!c.steps || !c.line->isVisible() || !(span > 0) || !c.series->ValueAt(time, value))
+            continue;
+        const double distance = std::abs(area.bottom() - (value - c.axis->min()) / span * area.height() - at.y());
+        if (distance <= nearestDistance) {
+            nearest = &c;
+            nearestValue = value;
+            nearestDistance = distance;
+        }
+    }
+    return nearest ? nearest->name + QStringLiteral(" = ") + ValueText(*nearest, nearestValue) : QString();
 }
 
 void PlotPane::OnClicked(double xPixel)

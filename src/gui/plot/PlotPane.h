@@ -10,14 +10,17 @@
 // The view follows the newest value until paused, dragged or zoomed (wheel); "最新" or choosing a
 // span follows again. A redraw pass (at most ten a second while shown, fewer while a pass takes
 // more than 20 ms) takes per curve one column per pixel from its series (see SignalSeries), turns
-// them into points and repaints.
+// them into points (drawn by a CurvesItem over the chart) and repaints.
 #include <QElapsedTimer>
+#include <QList>
+#include <QPointF>
 #include <QSet>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <vector>
 
+class CurvesItem;
 class PlotChartView;
 class PlottedSignals;
 class QChart;
@@ -43,8 +46,14 @@ public:
     void AddSource(PlottedSignals* source, const QString& label = QString());
 
     int CurveCount() const { return int(m_curves.size()); }
-    // The line of a curve, by its name as the legend shows it; nullptr when not drawn.
+    // The chart's series of a curve (legend, axes, shown or hidden), by its name as the legend
+    // shows it; nullptr when not drawn. Its points are drawn by the pane: see Points.
     QLineSeries* Line(const QString& name) const;
+    // The points drawn for a curve, x in seconds on the time axis; empty when not drawn.
+    QList<QPointF> Points(const QString& name) const;
+    // What hovering at a point of the chart shows: an enumerated curve within a few pixels of it,
+    // with its value's text there ("Gear = 2 (DRIVE)"); empty for none.
+    QString HoverText(QPointF at) const;
     QChart* Chart() const { return m_chart; }
     PlotChartView* View() const { return m_view; }
     QComboBox* SpanCombo() const { return m_span; }
@@ -110,6 +119,7 @@ private:
     PlotChartView* m_view = nullptr;
     QValueAxis* m_timeAxis = nullptr;
     std::vector<QValueAxis*> m_valueAxes;
+    CurvesItem* m_curvesItem = nullptr;
     QGraphicsLineItem* m_cursorLine = nullptr;
     QComboBox* m_span = nullptr;
     QToolButton* m_pause = nullptr;

@@ -89,8 +89,14 @@ TEST(SignalSeries, MemoryStaysBounded)
     EXPECT_EQ(series.RingSize(), SignalSeries::kMaxRingValues);
     EXPECT_EQ(series.RingStartUs(), int64_t(100'000) * 5);
     EXPECT_LE(series.MemoryBytes(),
-        SignalSeries::kMaxRingValues * sizeof(PlotSample)
+        (SignalSeries::kMaxRingValues + 2 * SignalSeries::kRingBlockValues) * sizeof(PlotSample)
             + SignalSeries::kLevels * SignalSeries::kLevelColumns * sizeof(PlotColumn));
+    // Values read back across a block of the ring: 7 × 16,384 = 114,688 is where a block starts
+    // counting from the first value, and the ring dropped the first 100,000.
+    const std::vector<PlotSample> across = series.Samples(114'686 * 5, 114'690 * 5);
+    ASSERT_EQ(across.size(), 4u);
+    for (size_t k = 0; k < across.size(); ++k)
+        EXPECT_EQ(across[k].value, double(114'686 + k));
     EXPECT_EQ(series.Count(), total);
     EXPECT_EQ(series.LastValue(), double(total - 1));
 }

@@ -89,10 +89,10 @@ protected:
 
     // The values a curve passes through, in order (a column of several values draws its first,
     // extremes and last; the same value twice in a row is one).
-    static std::vector<double> Values(const QLineSeries* line)
+    static std::vector<double> Values(const QList<QPointF>& points)
     {
         std::vector<double> values;
-        for (const QPointF& p : line->points())
+        for (const QPointF& p : points)
             if (values.empty() || values.back() != p.y())
                 values.push_back(p.y());
         return values;
@@ -117,9 +117,9 @@ TEST_F(PlotPaneTest, CheckedSignalBecomesACurveFedByTheLink)
     ASSERT_TRUE(Check(*dlg, QStringLiteral("EngineData.EngineSpeed")));
     EXPECT_TRUE(dlg->Plot()->isVisible());
     ASSERT_EQ(dlg->Plot()->CurveCount(), 1);
-    QLineSeries* line = dlg->Plot()->Line(QStringLiteral("EngineData.EngineSpeed"));
-    ASSERT_NE(line, nullptr);
-    EXPECT_TRUE(line->points().isEmpty()); // values count from the moment the box is checked
+    const QString speed = QStringLiteral("EngineData.EngineSpeed");
+    ASSERT_NE(dlg->Plot()->Line(speed), nullptr);
+    EXPECT_TRUE(dlg->Plot()->Points(speed).isEmpty()); // values count from the moment the box is checked
 
     // 2000 rpm, 1000 rpm, 2000 rpm over the link: the curve passes through each, in order.
     peer.SendTo(port, EngineFast());
@@ -129,8 +129,8 @@ TEST_F(PlotPaneTest, CheckedSignalBecomesACurveFedByTheLink)
     peer.SendTo(port, EngineFast());
     ASSERT_TRUE(WaitFor([&] { return dlg->Connection().RecvCount() == 4; }));
     // The pane redraws on its own while shown.
-    ASSERT_TRUE(WaitFor([&] { return Values(line) == std::vector<double> { 2000, 1000, 2000 }; }))
-        << testing::PrintToString(Values(line));
+    ASSERT_TRUE(WaitFor([&] { return Values(dlg->Plot()->Points(speed)) == std::vector<double> { 2000, 1000, 2000 }; }))
+        << testing::PrintToString(Values(dlg->Plot()->Points(speed)));
     EXPECT_TRUE(dlg->Plot()->Following());
     // The newest value is in view.
     EXPECT_LE(dlg->Plot()->ViewStartUs(), dlg->Connection().Clock().WallStartUs() + dlg->Connection().Signals().Entries()[0].timeUs);
@@ -153,11 +153,15 @@ TEST_F(PlotPaneTest, CursorShowsEveryCurvesValueWithEnumeratedTexts)
     // Gear is drawn as steps: 1 holds until 3 s, then 3.
     const QLineSeries* gear = pane->Line(QStringLiteral("EngineData.Gear"));
     ASSERT_NE(gear, nullptr);
-    const QList<QPointF> points = gear->points();
+    const QList<QPointF> points = pane->Points(QStringLiteral("EngineData.Gear"));
     ASSERT_EQ(points.size(), 3);
     EXPECT_EQ(points[0].y(), 1);
     EXPECT_EQ(points[1], QPointF(points[2].x(), 1));
     EXPECT_EQ(points[2].y(), 3);
+    // Hovering on the step at 2.5 s names its text; a little above it, nothing.
+    const QPointF onStep = pane->Chart()->mapToPosition(QPointF(2.5, 1), const_cast<QLineSeries*>(gear));
+    EXPECT_EQ(pane->HoverText(onStep + QPointF(0, 2)), QStringLiteral("EngineData.Gear = 1 (R)"));
+    EXPECT_EQ(pane->HoverText(onStep - QPointF(0, 30)), QString());
 
     const int64_t wall = dlg->Connection().Clock().WallStartUs();
     pane->SetCursorTime(wall + 2'500'000);
@@ -174,15 +178,31 @@ TEST_F(PlotPaneTest, LegendHidesAndShowsACurve)
     Receive(*dlg, EngineFast(), 1'000'000);
     ASSERT_TRUE(Check(*dlg, QStringLiteral("EngineData.EngineSpeed")));
     ASSERT_TRUE(Check(*dlg, QStringLiteral("EngineData.CoolantTemp")));
+    Receive(*dlg, EngineSlow(), 2'000'000); // 1000 rpm, 10 °C
+    Receive(*dlg, EngineFast(), 3'000'000); // 2000 rpm, 160 °C
     PlotPane* pane = dlg->Plot();
+    pane->Redraw();
     QLineSeries* speed = pane->Line(QStringLiteral("EngineData.EngineSpeed"));
+    // The pane draws the curve where the chart places its values: 1500 rpm halfway.
+    const QPoint halfway = pane->Chart()->mapToPosition(QPointF(2.5, 1500), speed).toPoint();
+    auto drawnAtHalfway = [&] {
+        const QImage image = pane->View()->grab().toImage();
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (image.pixelColor(halfway + QPoint(dx, dy)) == speed->pen().color())
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(drawnAtHalfway());
     const QList<QLegendMarker*> markers = pane->Chart()->legend()->markers(speed);
     ASSERT_EQ(markers.size(), 1);
     Q_EMIT markers[0]->clicked();
     EXPECT_FALSE(speed->isVisible());
+    EXPECT_FALSE(drawnAtHalfway());
     EXPECT_TRUE(pane->Line(QStringLiteral("EngineData.CoolantTemp"))->isVisible());
     Q_EMIT markers[0]->clicked();
     EXPECT_TRUE(speed->isVisible());
+    EXPECT_TRUE(drawnAtHalfway());
     // The two curves have different units, so each has its own value axis.
     EXPECT_NE(speed->attachedAxes().at(1), pane->Line(QStringLiteral("EngineData.CoolantTemp"))->attachedAxes().at(1));
 }
@@ -265,14 +285,16 @@ TEST_F(PlotPaneTest, OnePaneForTwoWindowsOnTheirWallClockTime)
     const QLineSeries* first = shared.Line(QStringLiteral("plot_1: EngineData.EngineSpeed"));
     const QLineSeries* other = shared.Line(QStringLiteral("plot_2: EngineData.EngineSpeed"));
     ASSERT_TRUE(first && other);
-    ASSERT_EQ(first->points().size(), 1);
-    ASSERT_EQ(other->points().size(), 1);
+    const QList<QPointF> firstPoints = shared.Points(QStringLiteral("plot_1: EngineData.EngineSpeed"));
+    const QList<QPointF> otherPoints = shared.Points(QStringLiteral("plot_2: EngineData.EngineSpeed"));
+    ASSERT_EQ(firstPoints.size(), 1);
+    ASSERT_EQ(otherPoints.size(), 1);
     // Both at 2 s of their own link: apart by the time between the two links' starts.
     const int64_t origin = std::min(dlg->Connection().Clock().WallStartUs(), second->Connection().Clock().WallStartUs());
-    EXPECT_DOUBLE_EQ(first->points()[0].x(), double(dlg->Connection().Clock().WallStartUs() + 2'000'000 - origin) / 1e6);
-    EXPECT_DOUBLE_EQ(other->points()[0].x(), double(second->Connection().Clock().WallStartUs() + 2'000'000 - origin) / 1e6);
-    EXPECT_EQ(first->points()[0].y(), 2000);
-    EXPECT_EQ(other->points()[0].y(), 1000);
+    EXPECT_DOUBLE_EQ(firstPoints[0].x(), double(dlg->Connection().Clock().WallStartUs() + 2'000'000 - origin) / 1e6);
+    EXPECT_DOUBLE_EQ(otherPoints[0].x(), double(second->Connection().Clock().WallStartUs() + 2'000'000 - origin) / 1e6);
+    EXPECT_EQ(firstPoints[0].y(), 2000);
+    EXPECT_EQ(otherPoints[0].y(), 1000);
 }
 
 } // namespace
