@@ -327,6 +327,8 @@ CChildFrame* CBrelvoApp::OpenWindowFile(const QString& path)
         m_frames.removeIf([frame](const QPointer<CChildFrame>& p) { return p.isNull() || p.data() == frame; });
         Q_EMIT windowsChanged();
     });
+    // A window saved under a new name is another window to whoever lists them by name (the bridge's buses).
+    connect(doc, &CBrelvoDoc::titleChanged, this, &CBrelvoApp::windowsChanged);
     connect(frame, &CChildFrame::frameClosed, this, [this](CChildFrame* closed) {
         m_frames.removeAll(QPointer<CChildFrame>(closed));
         Q_EMIT windowsChanged();

@@ -125,7 +125,7 @@ public:
     }
 
 Q_SIGNALS:
-    // A window was opened or closed: OpenWindows() changed.
+    // A window was opened, closed or saved under a new name: OpenWindows() or their titles changed.
     void windowsChanged();
 
 private:

@@ -127,6 +127,31 @@ TEST_F(BridgeCommandsTest, OffByDefaultThenServesEachOpenWindowAsItsBusAndIsReme
     EXPECT_NE(ShownPort(), 0) << Status()->text().toStdString();
 }
 
+TEST_F(BridgeCommandsTest, AWindowSavedUnderANewNameIsServedUnderIt)
+{
+    RunDialog([&](BridgeDialog* dlg) {
+        dlg->EnabledCheck()->setChecked(true);
+        dlg->PortSpin()->setValue(0);
+    });
+    const uint16_t port = ShownPort();
+    ASSERT_NE(port, 0) << Status()->text().toStdString();
+    MessageBox::setNextPath(work.filePath(QStringLiteral("bridge/renamed")));
+    ASSERT_TRUE(Trigger(SaveAs));
+
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, port);
+    QByteArray buffer;
+    EXPECT_EQ(NextReply(client, buffer), "< hi >");
+    client.write("< open renamed >");
+    EXPECT_EQ(NextReply(client, buffer), "< ok >");
+    QTcpSocket old;
+    old.connectToHost(QHostAddress::LocalHost, port);
+    QByteArray oldBuffer;
+    EXPECT_EQ(NextReply(old, oldBuffer), "< hi >");
+    old.write("< open demo_1 >");
+    EXPECT_TRUE(NextReply(old, oldBuffer).startsWith("< error")) << oldBuffer.toStdString();
+}
+
 TEST_F(BridgeCommandsTest, WarnsForAnyAddressButLoopbackAndCopiesThePythonCanLine)
 {
     auto drive = WhenDialogOpens<BridgeDialog>(
