@@ -68,6 +68,7 @@ QMenu* CBrelvoView::CreateContextMenu()
         menu->addActions({capture->CaptureAction(), capture->ExportAction(), capture->ReplayAction()});
         menu->addSeparator();
         menu->addAction(m_pDlg->DatabasesAction());
+        menu->addAction(m_pDlg->MessageEditorAction());
         menu->addAction(m_pDlg->LinkTestAction());
     }
     return menu;

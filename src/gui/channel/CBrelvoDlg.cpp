@@ -91,6 +91,7 @@ void CBrelvoDlg::BuildControls()
     m_btnLinkTest->setToolTip(tr("发送编号帧，检查丢失、乱序、损坏和延迟，并给出结论"));
     m_linkTestAction = new QAction(tr("测试…"), this);
     m_databasesAction = new QAction(tr("数据库…"), this);
+    m_messageEditorAction = new QAction(tr("按信号发送…"), this);
     m_databases = new WindowDatabases(this);
 
     m_comboFrameType = new QComboBox(this);
@@ -240,6 +241,7 @@ void CBrelvoDlg::ConnectHandlers()
     connect(m_databasesAction, &QAction::triggered, this, &CBrelvoDlg::OpenDatabases);
     connect(m_trace, &TraceView::databasesRequested, this, &CBrelvoDlg::OpenDatabases);
     connect(m_btnMessageEditor, &QPushButton::clicked, this, &CBrelvoDlg::OpenMessageEditor);
+    connect(m_messageEditorAction, &QAction::triggered, this, &CBrelvoDlg::OpenMessageEditor);
     connect(m_databases, &WindowDatabases::changed, this, &CBrelvoDlg::OnDatabasesChanged);
     connect(m_databases, &WindowDatabases::changedOnDisk, this, [this](const QStringList& paths) {
         QStringList names;

@@ -86,6 +86,7 @@ public:
     LinkTestDialog* LinkTestWindow() const { return m_linkTest; }   // null until first opened
     WindowDatabases& Databases() const { return *m_databases; }     // the window's signal databases
     QAction* DatabasesAction() const { return m_databasesAction; }  // "数据库…" of the context menu
+    QAction* MessageEditorAction() const { return m_messageEditorAction; }  // "按信号发送…" of the context menu
     DatabasesDialog* DatabasesWindow() const { return m_databasesDialog; }  // null until first opened
     QPushButton* MessageEditorButton() const { return m_btnMessageEditor; }  // "按信号发送…"
     MessageEditor* MessageEditorWindow() const { return m_messageEditor; }    // null until first opened
@@ -165,6 +166,7 @@ private:
     LinkTestDialog* m_linkTest = nullptr;
     WindowDatabases* m_databases = nullptr;
     QAction* m_databasesAction = nullptr;
+    QAction* m_messageEditorAction = nullptr;
     DatabasesDialog* m_databasesDialog = nullptr;
     QPushButton* m_btnMessageEditor = nullptr;
     MessageEditor* m_messageEditor = nullptr;

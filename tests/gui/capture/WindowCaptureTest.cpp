@@ -97,6 +97,7 @@ TEST_F(CaptureWindow, ContextMenuOffersTheCommandsAndFollowsTheCapture)
         return texts;
     };
     EXPECT_EQ(menuTexts().mid(3, 3), L({ "开始记录", "导出…", "回放…" }));
+    EXPECT_EQ(menuTexts().mid(6), L({ "数据库…", "按信号发送…", "测试…" }));
 
     MessageBox::setNextPath(Path(QStringLiteral("menu.log")));
     capture->CaptureAction()->trigger();

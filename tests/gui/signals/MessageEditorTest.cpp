@@ -36,9 +36,13 @@ protected:
         LoadDatabase();
     }
 
-    MessageEditor* OpenEditor()
+    // Opens the editor with its button, or with the window's context menu entry.
+    MessageEditor* OpenEditor(bool fromContextMenu = false)
     {
-        QTest::mouseClick(dlg->MessageEditorButton(), Qt::LeftButton);
+        if (fromContextMenu)
+            dlg->MessageEditorAction()->trigger();
+        else
+            QTest::mouseClick(dlg->MessageEditorButton(), Qt::LeftButton);
         return dlg->MessageEditorWindow();
     }
 
@@ -86,7 +90,7 @@ TEST_F(MessageEditorWindow, DataFollowsEveryEditAndRefusedValuesSayWhy)
 
 TEST_F(MessageEditorWindow, TheMultiplexerChoosesTheSignalsShown)
 {
-    MessageEditor* e = OpenEditor();
+    MessageEditor* e = OpenEditor(true);
     ASSERT_TRUE(e->SelectMessage(QStringLiteral("BatteryCells")));
     EXPECT_TRUE(e->SignalShown(QStringLiteral("Cell1Voltage")));
     EXPECT_FALSE(e->SignalShown(QStringLiteral("Cell2Voltage")));
