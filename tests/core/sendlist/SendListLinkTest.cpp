@@ -143,8 +143,9 @@ TEST_P(ListOnLink, PeerReceivesTheListInOrderAndCount)
     for (size_t i = 0; i < c.list.rows.size(); ++i)
         EXPECT_EQ(runner.SentOf(i), uint64_t(counts[char('a' + i)])) << "row " << i;
     EXPECT_EQ(runner.FramesSent(), uint64_t(total));
-    if (c.list.sequence)
+    if (c.list.sequence) {
         EXPECT_EQ(runningRows.back(), -1);
+    }
 
     if (c.timedRow) {
         std::vector<int64_t> times;

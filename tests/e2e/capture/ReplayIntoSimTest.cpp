@@ -25,11 +25,6 @@ namespace {
 constexpr int kFrames = 2000;
 constexpr const char* kRate = "500"; // one frame per 2 ms tick of the simulator
 
-void PrintTo(CaptureFormat format, std::ostream* os)
-{
-    *os << FormatInfo(format).key;
-}
-
 // Receives the simulator's frames on a plain socket and captures them with the time of each read.
 std::string CaptureFromSimulator(CaptureFormat format, const QString& folder)
 {

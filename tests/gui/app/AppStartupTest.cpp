@@ -117,10 +117,12 @@ TEST_P(RememberedPathTest, OnlyAReadableProjectEndingInBpOpens)
     const RememberedCase& c = GetParam();
     const QString made = MakeProject(QStringLiteral("proj"), {0});
     QString path = made.left(made.size() - 3) + QString::fromUtf8(c.suffix);
-    if (path != made)
+    if (path != made) {
         ASSERT_TRUE(QFile::copy(made, path));
-    if (!c.fileExists)
+    }
+    if (!c.fileExists) {
         ASSERT_TRUE(QFile::remove(path));
+    }
     Remember(path);
     Start();
     EXPECT_EQ(app->ProjectPath(), c.opens ? path : QString()) << c.what;

@@ -427,8 +427,9 @@ TEST_P(ModifiedRules, OnlySettingsModifyTheDocument)
     });
     GetParam().act(*dlg);
     EXPECT_EQ(ModifiedCount() > 0, GetParam().modifies);
-    if (GetParam().recordCheck)
+    if (GetParam().recordCheck) {
         EXPECT_TRUE(GetParam().recordCheck(*dlg));
+    }
 }
 
 // Types at the end of an edit's text.
