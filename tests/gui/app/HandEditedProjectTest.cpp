@@ -9,6 +9,7 @@
 #include "WaitFor.h"
 #include "WindowFixture.h"
 #include "panes/CSmartTreeCtrl.h"
+#include "CaseName.h"
 
 namespace {
 
@@ -99,6 +100,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, HandEditedProject,
         EditCase { "a name without show", "notes.txt", "无效" },
         EditCase { "show in capitals", "proj_2.SHOW", "无效" },
         EditCase { "the first window's file", "proj_1.show", "另一个窗口节点" }),
-    [](const auto& info) { return std::to_string(info.index); });
+    ByLabel());
 
 } // namespace

@@ -1,11 +1,11 @@
 // Save As: the question about replacing a file is asked for the name really written (".show"
 // added first), and no two open windows ever share one file or one name.
-#include <cctype>
 #include <gtest/gtest.h>
 #include <ostream>
 
 #include "WindowFixture.h"
 #include "panes/CTabGroupArea.h"
+#include "CaseName.h"
 
 namespace {
 
@@ -102,11 +102,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveAsTest,
         SaveAsCase { "another open window's file", "proj/proj_2", "", QMessageBox::Yes, false, true, "" },
         SaveAsCase {
             "another open window's name", "elsewhere/proj_2.show", "", QMessageBox::Yes, false, true, "" }),
-    [](const auto& info) {
-        std::string name = info.param.label;
-        for (char& ch : name)
-            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-        return name;
-    });
+    ByLabel());
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "app/MessageBox.h"
 #include "channel/CCommuSet.h"
 #include "channel/IpAddressEdit.h"
+#include "CaseName.h"
 
 namespace {
 
@@ -153,7 +154,8 @@ TEST_P(PortRange, OkChecksBothPorts)
 
 INSTANTIATE_TEST_SUITE_P(Texts, PortRange,
                          ::testing::Values(PortCase{"0", true}, PortCase{"65535", true}, PortCase{"65536", false},
-                                           PortCase{"-1", false}, PortCase{"12ab", false}, PortCase{"", false}));
+                                           PortCase{"-1", false}, PortCase{"12ab", false}, PortCase{"", false}),
+                         [](const auto& info) { return TextCaseName("port", info.param.text, info.param.accepted); });
 
 TEST_F(SettingsDialog, OkCopiesEveryFieldBack)
 {

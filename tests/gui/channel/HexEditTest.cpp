@@ -10,6 +10,7 @@
 
 #include "channel/CEditHex.h"
 #include "channel/CEditHexId.h"
+#include "CaseName.h"
 
 namespace {
 
@@ -87,13 +88,7 @@ TEST_P(DataEditTyping, IdentifierEditAlwaysFilters)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, DataEditTyping, ::testing::ValuesIn(TypingCases()),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& ch : n)
-                                 if (!isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return n;
-                         });
+                         [](const auto& info) { return CaseName(info.param.name); });
 
 TEST(DataEdit, AnyFlagOtherThanOnMeansOff)
 {

@@ -15,6 +15,7 @@
 #include "channel/SendListModel.h"
 #include "channel/SendListPanel.h"
 #include "sendlist/SendListRunner.h"
+#include "CaseName.h"
 
 namespace {
 
@@ -241,7 +242,8 @@ TEST_P(QuickSetCommand, SetsEveryOpenWindowsPeriodOrChangesNothing)
 INSTANTIATE_TEST_SUITE_P(Bounds, QuickSetCommand,
                          ::testing::Values(QuickSetCase{"0", true}, QuickSetCase{"100000", true},
                                            QuickSetCase{"100001", false}, QuickSetCase{"-1", false},
-                                           QuickSetCase{"fast", false}));
+                                           QuickSetCase{"fast", false}),
+                         [](const auto& info) { return TextCaseName("period", info.param.text, info.param.accepted); });
 
 TEST_F(BatchCommandsTest, QuickSetWhileSendingKeepsTheRunningPeriod)
 {
@@ -285,7 +287,8 @@ TEST_P(QuickSetSavePrompt, ClosingAsksOnceAndYesWritesTheNewPeriod)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, QuickSetSavePrompt,
-                         ::testing::Values(SaveCase{QMessageBox::Yes, true}, SaveCase{QMessageBox::No, false}));
+                         ::testing::Values(SaveCase{QMessageBox::Yes, true}, SaveCase{QMessageBox::No, false}),
+                         [](const auto& info) { return std::string(info.param.answer == QMessageBox::Yes ? "Yes" : "No"); });
 
 TEST_F(BatchCommandsTest, ClearCountersAllZeroesEveryWindowAndTheStatusPane)
 {
@@ -434,6 +437,6 @@ INSTANTIATE_TEST_SUITE_P(
                       {1, 0, kIp10}},
         IncrementCase{"switches off: nothing moves", {{900, 900, {1, 2, 3, 200}}}, {5, 6, kIp10}, 0, false, 0,
                       {5, 6, kIp10}}),
-    [](const auto& info) { return std::to_string(info.index); });
+    ByLabel());
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "channel/IpAddressEdit.h"
 #include "persist/DefaultParams.h"
 #include "persist/WindowFile.h"
+#include "CaseName.h"
 
 namespace {
 
@@ -140,6 +141,8 @@ struct ModeCase {
 
 class WorkModeEnabling : public DefaultParamDlgTest, public ::testing::WithParamInterface<ModeCase> {};
 
+const char* const kModeNames[] = {"TcpServer", "TcpClient", "Udp"};
+
 TEST_P(WorkModeEnabling, LocalAndRemoteSidesFollowTheMode)
 {
     const ModeCase& m = GetParam();
@@ -162,7 +165,8 @@ TEST_P(WorkModeEnabling, LocalAndRemoteSidesFollowTheMode)
 
 INSTANTIATE_TEST_SUITE_P(Modes, WorkModeEnabling,
                          ::testing::Values(ModeCase{0, true, false}, ModeCase{1, false, true},
-                                           ModeCase{2, true, true}));
+                                           ModeCase{2, true, true}),
+                         [](const auto& info) { return std::string(kModeNames[info.param.mode]); });
 
 TEST_F(DefaultParamDlgTest, OkWritesEveryControlAndKeepsFieldsWithoutAControl)
 {
@@ -288,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadValueCase{"localStep", "x"}, BadValueCase{"localStep", "2147483648"},
                       BadValueCase{"remoteStep", ""}, BadValueCase{"period", "-5"},
                       BadValueCase{"period", "ten"}),
-    [](const auto& info) { return std::string(info.param.field) + "_" + std::to_string(info.index); });
+    [](const auto& info) { return std::string(info.param.field) + "_" + CaseName(info.param.text); });
 
 TEST_F(DefaultParamDlgTest, CancelWritesNothing)
 {

@@ -13,6 +13,7 @@
 #include "app/CFastSet.h"
 #include "app/CProjectCreateWnd.h"
 #include "app/MessageBox.h"
+#include "CaseName.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProjectCase{"slash", false, "x/y", ProjectCase::None, "工程名称不能包含“/”"},
         ProjectCase{"backslash", false, "x\\y", ProjectCase::None, "工程名称不能包含“\\”"},
         ProjectCase{"blanks kept around a name", false, " p ", ProjectCase::None, nullptr}),
-    [](const auto& info) { return std::to_string(info.index); });
+    ByLabel());
 
 TEST_F(SeamOn, ProjectBrowseFillsTheLocationAndCancelEmptiesIt)
 {
@@ -228,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NewFileCase{"   ", kEmpty, nullptr},
                       NewFileCase{"\t\u3000", kEmpty, nullptr},
                       NewFileCase{" a ", nullptr, " a .show"}),
-    [](const auto& info) { return std::to_string(info.index); });
+    [](const auto& info) { return TextCaseName("name", info.param.typed, info.param.message == nullptr); });
 
 TEST_F(SeamOn, NewFileNameEqualToTheProjectRootValueIsRefused)
 {
@@ -278,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, QuickSetDialog,
                                            PeriodCase{"abc", false, 0}, PeriodCase{"", false, 0},
                                            PeriodCase{"1.5", false, 0},
                                            PeriodCase{"99999999999", false, 0}),
-                         [](const auto& info) { return std::to_string(info.index); });
+                         [](const auto& info) { return TextCaseName("period", info.param.text, info.param.accepted); });
 
 TEST_F(SeamOn, QuickSetCancelLeavesTheRecordAtItsDefault)
 {

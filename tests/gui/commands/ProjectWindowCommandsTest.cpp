@@ -6,6 +6,7 @@
 #include "app/WindowCommands.h"
 
 #include "AppFixture.h"
+#include "CaseName.h"
 
 namespace {
 
@@ -133,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, OpenProjectCommand,
                                            OpenCase{"cancelled", "", false},
                                            OpenCase{"not .bp", "target/copy.txt", false},
                                            OpenCase{"missing", "target/none.bp", false},
-                                           OpenCase{"a window file", "target/target_1.show", false}));
+                                           OpenCase{"a window file", "target/target_1.show", false}),
+                         ByLabel());
 
 class WindowCommandsTest : public AppFixture {
 protected:
@@ -293,7 +295,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DeleteCase{"window, cancel", DeleteCase::Window, QMessageBox::Cancel, false, false},
                       DeleteCase{"root, ok", DeleteCase::Root, QMessageBox::Ok, false, false},
                       DeleteCase{"nothing, ok", DeleteCase::Nothing, QMessageBox::Ok, false, true},
-                      DeleteCase{"nothing, cancel", DeleteCase::Nothing, QMessageBox::Cancel, false, false}));
+                      DeleteCase{"nothing, cancel", DeleteCase::Nothing, QMessageBox::Cancel, false, false}),
+    ByLabel());
 
 TEST_F(WindowCommandsTest, DeleteWithAnEmptyTreeAsksForASelection)
 {
@@ -416,7 +419,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExistingFileCase{"on disk, keep", ExistingFileCase::Nobody, QMessageBox::No, true, false},
         ExistingFileCase{"open in a window", ExistingFileCase::WindowHere, QMessageBox::Yes, false, false},
         ExistingFileCase{"name of a window elsewhere", ExistingFileCase::WindowElsewhere, QMessageBox::Yes, false, false}),
-    [](const auto& info) { return std::to_string(info.index); });
+    ByLabel());
 
 TEST_F(WindowCommandsTest, CloseAllThenOpenAllBringsBackEveryWindowInProjectOrder)
 {
