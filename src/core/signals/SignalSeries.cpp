@@ -177,6 +177,58 @@ bool SignalSeries::ValueAt(int64_t timeUs, double& value) const
     return false;
 }
 
+bool SignalSeries::Before(int64_t timeUs, PlotSample& sample) const
+{
+    if (m_count == 0 || timeUs <= m_firstUs)
+        return false;
+    if (m_ringSize > 0 && RingAt(0).timeUs < timeUs) {
+        sample = RingAt(RingLowerBound(timeUs) - 1);
+        return true;
+    }
+    for (const Level& level : m_levels) {
+        if (level.columns.empty() || level.At(0).firstUs >= timeUs)
+            continue;
+        // The newest column whose last value came before timeUs, or else the one timeUs falls in.
+        const PlotColumn* found = nullptr;
+        for (size_t i = 0; i < level.columns.size() && level.At(i).firstUs < timeUs; ++i)
+            found = &level.At(i);
+        sample = found->lastUs < timeUs ? PlotSample { found->lastUs, found->last } : PlotSample { found->firstUs, found->first };
+        return true;
+    }
+    return false;
+}
+
+bool SignalSeries::AtOrAfter(int64_t timeUs, PlotSample& sample) const
+{
+    if (m_count == 0 || timeUs > m_lastUs)
+        return false;
+    if (m_ringSize > 0 && RingAt(0).timeUs <= timeUs) {
+        sample = RingAt(RingLowerBound(timeUs));
+        return true;
+    }
+    for (const Level& level : m_levels) {
+        if (level.columns.empty() || level.At(0).firstUs > timeUs)
+            continue;
+        for (size_t i = 0; i < level.columns.size(); ++i) {
+            const PlotColumn& c = level.At(i);
+            if (c.firstUs >= timeUs) {
+                sample = { c.firstUs, c.first };
+                return true;
+            }
+            if (c.lastUs >= timeUs) {
+                sample = { c.lastUs, c.last };
+                return true;
+            }
+        }
+    }
+    // Only the ring holds values this new.
+    if (m_ringSize > 0) {
+        sample = RingAt(RingLowerBound(timeUs));
+        return true;
+    }
+    return false;
+}
+
 size_t SignalSeries::MemoryBytes() const
 {
     size_t bytes = (m_blocks.size() + (m_spare ? 1 : 0)) * kRingBlockValues * sizeof(PlotSample);

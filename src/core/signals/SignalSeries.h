@@ -49,6 +49,12 @@ public:
     std::vector<PlotSample> Samples(int64_t t0Us, int64_t t1Us) const;
     // The value shown at timeUs: the last one at or before it; false when none came by then.
     bool ValueAt(int64_t timeUs, double& value) const;
+    // The last value before timeUs and the first at or after it, with their times; false when
+    // there is none. A plot draws them beside its view so a curve runs on to the view's edges.
+    // Older than the ring, they come from the finest level that still holds that time (a column's
+    // last or first value, at its time).
+    bool Before(int64_t timeUs, PlotSample& sample) const;
+    bool AtOrAfter(int64_t timeUs, PlotSample& sample) const;
 
     // Values held in the ring now, and the earliest of them.
     size_t RingSize() const { return m_ringSize; }

@@ -334,7 +334,14 @@ void PlotPane::Redraw()
     std::vector<Range> ranges(m_valueAxes.size());
     for (size_t i = 0; i < m_curves.size(); ++i) {
         const Curve& c = m_curves[i];
-        const std::vector<PlotColumn> cols = c.series->Columns(m_t0, m_t1, columns);
+        std::vector<PlotColumn> cols = c.series->Columns(m_t0, m_t1, columns);
+        // The values just outside the view too, so the curve runs on to both edges (clipped there)
+        // instead of starting at the first value inside.
+        PlotSample outside;
+        if (c.series->Before(m_t0, outside))
+            cols.insert(cols.begin(), PlotColumn::Of(outside.timeUs, outside));
+        if (c.series->AtOrAfter(m_t1, outside))
+            cols.push_back(PlotColumn::Of(outside.timeUs, outside));
         m_curvesItem->SetPoints(i, PlotPoints(cols, c.steps, -origin));
         if (!c.line->isVisible())
             continue;

@@ -79,6 +79,41 @@ TEST(SignalSeries, RingKeepsTenMinutes)
     EXPECT_EQ(v, 100);
 }
 
+// The values a plot draws just outside its view, so a curve runs on to the edges: from the ring
+// for the last 10 minutes, from the levels before that.
+TEST(SignalSeries, ValuesBesideAViewFromTheRingAndTheLevels)
+{
+    SignalSeries series;
+    for (int s = 0; s <= 1200; ++s) // one value a second for 20 minutes; the ring starts at 600 s
+        series.Append(int64_t(s) * 1'000'000, s);
+    struct Case {
+        const char* name;
+        int64_t at;
+        bool before; // Before(at), else AtOrAfter(at)
+        bool found;
+        int64_t seconds; // the value is its second, at that second
+    };
+    const Case cases[] = {
+        { "ring, just before a value", 700'000'000, true, true, 699 },
+        { "ring, just after a value", 700'000'001, true, true, 700 },
+        { "ring, at a value", 700'000'000, false, true, 700 },
+        { "ring, between values", 699'500'000, false, true, 700 },
+        { "levels, before", 100'500'000, true, true, 100 },
+        { "levels, after", 100'500'000, false, true, 101 },
+        { "nothing before the first value", 0, true, false, 0 },
+        { "nothing after the newest value", 1'200'000'001, false, false, 0 },
+    };
+    for (const Case& c : cases) {
+        PlotSample sample { -1, -1 };
+        const bool found = c.before ? series.Before(c.at, sample) : series.AtOrAfter(c.at, sample);
+        EXPECT_EQ(found, c.found) << c.name;
+        if (found && c.found) {
+            EXPECT_EQ(sample.timeUs, c.seconds * 1'000'000) << c.name;
+            EXPECT_EQ(sample.value, double(c.seconds)) << c.name;
+        }
+    }
+}
+
 TEST(SignalSeries, MemoryStaysBounded)
 {
     SignalSeries series;

@@ -170,6 +170,14 @@ TEST_F(PlotPaneTest, CursorShowsEveryCurvesValueWithEnumeratedTexts)
     pane->SetCursorTime(wall + 3'000'000);
     EXPECT_EQ(pane->CursorLine()->text(),
         QStringLiteral("光标 3.000000 s：EngineData.Gear = 3 (D, sport)；EngineData.CoolantTemp = 160 °C"));
+
+    // Dragged so the view starts between the two values (at 2.5 s of 10): the step still starts at
+    // the left edge, from the value before the view, not at the first value inside it.
+    Q_EMIT pane->View()->dragged(-pane->Chart()->plotArea().width() / 4);
+    EXPECT_NEAR(double(pane->ViewStartUs() - wall), 2'500'000, 100'000);
+    const QList<QPointF> dragged = pane->Points(QStringLiteral("EngineData.Gear"));
+    ASSERT_FALSE(dragged.isEmpty());
+    EXPECT_EQ(dragged.first(), QPointF(2, 1));
 }
 
 TEST_F(PlotPaneTest, LegendHidesAndShowsACurve)
