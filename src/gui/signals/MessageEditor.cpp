@@ -22,6 +22,18 @@
 
 namespace {
 
+// Selects the entry of an enumerated signal's drop-down holding value; a value without a text is
+// kept, shown as its number.
+void ShowComboValue(QComboBox* combo, double value)
+{
+    int at = combo->findData(value);
+    if (at < 0) {
+        combo->addItem(QString::number(value, 'g', 15), value);
+        at = combo->count() - 1;
+    }
+    combo->setCurrentIndex(at);
+}
+
 // Decimals that show one step of the signal: 0.25 needs 2, 0.001 needs 3; at most 9.
 int DecimalsOf(const SignalDef& s)
 {
@@ -226,13 +238,7 @@ void MessageEditor::BuildFields()
                 for (const ValueText& t : s.valueTexts)
                     f.combo->addItem(QStringLiteral("%1 (%2)").arg(QString::fromStdString(t.text)).arg(t.raw),
                         RawToPhysical(s, uint64_t(t.raw)));
-                int at = f.combo->findData(value);
-                if (at < 0) {
-                    // A value without a text is kept, shown as its number.
-                    f.combo->addItem(QString::number(value, 'g', 15), value);
-                    at = f.combo->count() - 1;
-                }
-                f.combo->setCurrentIndex(at);
+                ShowComboValue(f.combo, value);
                 editor = f.combo;
             } else {
                 f.spin = new QDoubleSpinBox(m_fieldsBox);
@@ -366,10 +372,13 @@ bool MessageEditor::SendOnce()
         const SignalDef& s = m->signals[size_t(e.counter)];
         const RawEncoding now = PhysicalToRaw(s, RowValues(m_row, *m)[size_t(e.counter)]);
         m_row.signalValues[QString::fromStdString(s.name)] = RawToPhysical(s, NextCounterRaw(s, now.raw));
-        if (QDoubleSpinBox* spin = m_fields[size_t(e.counter)].spin) {
-            const QSignalBlocker block(spin);
-            spin->setValue(m_row.signalValues[QString::fromStdString(s.name)]);
-        }
+        const double next = m_row.signalValues[QString::fromStdString(s.name)];
+        const Field& field = m_fields[size_t(e.counter)];
+        const QSignalBlocker blockSpin(field.spin), blockCombo(field.combo);
+        if (field.spin)
+            field.spin->setValue(next);
+        else if (field.combo)
+            ShowComboValue(field.combo, next);
         Update();
     }
     return true;

@@ -121,6 +121,23 @@ TEST_F(MessageEditorWindow, SendOncePutsTheFrameOnTheLink)
     EXPECT_EQ(f.byData[0], 0x1F);
     EXPECT_EQ(f.byData[1], 0x40);
     EXPECT_EQ(dlg->Connection().SendCount(), 1);
+
+    // With Gear (enumerated, 3 bits) as the counter, each send counts on and the drop-down shows
+    // the value the next send carries, with or without a text.
+    Combo(e, "Gear")->setCurrentIndex(Combo(e, "Gear")->findData(2.0)); // "N"
+    e->CounterCombo()->setCurrentIndex(e->CounterCombo()->findData(QStringLiteral("Gear")));
+    const struct {
+        int gearSent;
+        const char* shownAfter;
+    } sends[] = { { 2, "D, sport (3)" }, { 3, "4" }, { 4, "5" } };
+    for (const auto& send : sends) {
+        const qsizetype before = peer.Datagrams().size();
+        QTest::mouseClick(e->SendButton(), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return peer.Datagrams().size() == before + 1; }, 10000));
+        const QByteArray sent = peer.Datagrams().last();
+        EXPECT_EQ(DecodeRecord(reinterpret_cast<const uint8_t*>(sent.constData())).byData[3] & 0x07, send.gearSent);
+        EXPECT_EQ(Combo(e, "Gear")->currentText().toStdString(), send.shownAfter);
+    }
 }
 
 TEST_F(MessageEditorWindow, SendListAddsAndEditsRowsByValue)
