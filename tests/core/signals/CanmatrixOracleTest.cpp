@@ -5,7 +5,6 @@
 // every signal it gives must be the one Brelvo gives, with the same raw value and physical value.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -51,21 +50,10 @@ std::map<size_t, FrameValues> ParseOracle(const std::string& out)
     return frames;
 }
 
-class CanmatrixOracle : public ::testing::TestWithParam<OracleCase> { };
+class CanmatrixOracle : public CanmatrixCase { };
 
 TEST_P(CanmatrixOracle, EverySignalAgrees)
 {
-    if (!CanmatrixAvailable())
-        GTEST_SKIP()
-            << "python3-canmatrix not found for /usr/bin/python3: install it (scripts/install-deps.sh)";
-    const Generated g = GetParam().make();
-    const auto db = CleanDatabase(g.dbc);
-    ASSERT_TRUE(db);
-
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("oracle.dbc"));
-    ASSERT_TRUE(WriteFile(path, g.dbc));
     std::string input;
     for (const TestFrame& f : g.frames) {
         char head[32];

@@ -13,7 +13,6 @@
 // only, which is what the databases hold.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -127,21 +126,10 @@ std::vector<uint8_t> FromHex(const std::string& hex)
     return bytes;
 }
 
-class CanmatrixEncode : public ::testing::TestWithParam<OracleCase> { };
+class CanmatrixEncode : public CanmatrixCase { };
 
 TEST_P(CanmatrixEncode, SameFramesAsCanmatrix)
 {
-    if (!CanmatrixAvailable())
-        GTEST_SKIP()
-            << "python3-canmatrix not found for /usr/bin/python3: install it (scripts/install-deps.sh)";
-    const Generated g = GetParam().make();
-    const auto db = CleanDatabase(g.dbc);
-    ASSERT_TRUE(db);
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("oracle.dbc"));
-    ASSERT_TRUE(WriteFile(path, g.dbc));
-
     // The raw values canmatrix is given: those of the random frames. Float and double values that
     // decimals cannot hold (NaN, infinities) are left out with their frames.
     std::vector<DecodedSignal> out(db->MaxSignalsPerMessage());

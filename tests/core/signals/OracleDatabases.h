@@ -4,6 +4,8 @@
 // simple multiplexing, value texts, extended identifiers, 64-byte frames), each with random
 // frames from a fixed seed; and how to run python3-canmatrix.
 #include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -299,5 +301,27 @@ inline bool Agrees(double ours, double theirs, double scale)
         return ours == theirs;
     return std::fabs(ours - theirs) <= 1e-9 * std::max({ std::fabs(ours), std::fabs(theirs), scale, 1e-300 });
 }
+
+// A database compared with canmatrix: the case is skipped when canmatrix is missing; otherwise its
+// database is generated and read (db) and written where canmatrix reads it (path).
+class CanmatrixCase : public ::testing::TestWithParam<OracleCase> {
+protected:
+    void SetUp() override
+    {
+        if (!CanmatrixAvailable())
+            GTEST_SKIP() << "python3-canmatrix not found for /usr/bin/python3: install it (scripts/install-deps.sh)";
+        g = GetParam().make();
+        db = CleanDatabase(g.dbc);
+        ASSERT_TRUE(db);
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("oracle.dbc"));
+        ASSERT_TRUE(WriteFile(path, g.dbc));
+    }
+
+    Generated g;
+    std::shared_ptr<const Database> db;
+    QTemporaryDir dir;
+    QString path;
+};
 
 } // namespace oracle
