@@ -18,10 +18,10 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <cstdio>
 
 #include "BuildPaths.h"
+#include "DemoScreenshot.h"
 #include "WaitFor.h"
 #include "app/InterfaceLanguage.h"
 #include "channel/CBrelvoDlg.h"
@@ -43,10 +43,7 @@ uint16_t FreeTcpPort()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home; // the program's settings stay out of the user's profile
-    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    ScreenshotHome home;
     QApplication qapp(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     const auto valueOf = [&args](const char* option) {

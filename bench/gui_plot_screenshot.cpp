@@ -14,7 +14,6 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -51,10 +50,7 @@ const Stream kStreams[] = { { "100", 100 }, { "200", 2 } };
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home; // the program's settings stay out of the user's profile
-    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    ScreenshotHome home;
     QApplication qapp(argc, argv);
     QString language;
     if (!ReadScreenshotArguments(argc, argv, &language))
@@ -64,14 +60,8 @@ int main(int argc, char** argv)
     const QString dbc = CopyExampleDatabase(folder);
     if (dbc.isEmpty())
         return 1;
-    std::vector<TreeNodeData> nodes(1);
-    nodes[0].m_strName = "1";
-    nodes[0].m_strValue = "demo";
-    nodes[0].m_strPath = folder.toStdString();
-    TreeNodeData node;
-    node.m_strName = "1-1";
-    node.m_strValue = "demo_1.show";
-    node.m_strPath = folder.toStdString() + "/" + node.m_strValue;
+    const std::vector<TreeNodeData> nodes = DemoProjectNodes(folder, 1);
+    const TreeNodeData& node = nodes[1];
     SaveData record;
     InitSaveData(record);
     CommuCtrlData& c = record.m_CommuCtrlData;
@@ -82,7 +72,6 @@ int main(int argc, char** argv)
     c.RemoteIp[3] = 1;
     c.RemotePort = 9;
     StoreSaveData(QString::fromStdString(node.m_strPath), record);
-    nodes.push_back(node);
     QJsonObject settings;
     settings.insert(QStringLiteral("busBitRate"), 500000);
     settings.insert(QStringLiteral("view"), QStringLiteral("signals"));

@@ -13,12 +13,12 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QUdpSocket>
 #include <cstdio>
 
 #include "BuildPaths.h"
+#include "DemoScreenshot.h"
 #include "app/CBrelvoApp.h"
 #include "app/CChildFrame.h"
 #include "channel/CBrelvoDlg.h"
@@ -51,10 +51,7 @@ SendListRow Row(const char* name, const char* id, bool extended, const char* dat
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home; // the program's settings stay out of the user's profile
-    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    ScreenshotHome home;
     QApplication qapp(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s out.png\n", argv[0]);
@@ -63,13 +60,7 @@ int main(int argc, char** argv)
 
     const QString folder = home.filePath(QStringLiteral("demo"));
     QDir().mkpath(folder);
-    std::vector<TreeNodeData> nodes(2);
-    nodes[0].m_strName = "1";
-    nodes[0].m_strValue = "demo";
-    nodes[0].m_strPath = folder.toStdString();
-    nodes[1].m_strName = "1-1";
-    nodes[1].m_strValue = "demo_1.show";
-    nodes[1].m_strPath = folder.toStdString() + "/demo_1.show";
+    const std::vector<TreeNodeData> nodes = DemoProjectNodes(folder, 1);
     const uint16_t windowPort = FreeUdpPort();
     const uint16_t simPort = FreeUdpPort();
     SaveData record;

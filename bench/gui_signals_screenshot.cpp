@@ -15,7 +15,6 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QUdpSocket>
 #include <cstdio>
@@ -57,10 +56,7 @@ const Stream kStreams[] = { { "100", false, 100 }, { "200", false, 50 }, { "300"
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home; // the program's settings stay out of the user's profile
-    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    ScreenshotHome home;
     QApplication qapp(argc, argv);
     QString language;
     if (!ReadScreenshotArguments(argc, argv, &language))
@@ -70,18 +66,12 @@ int main(int argc, char** argv)
     const QString dbc = CopyExampleDatabase(folder);
     if (dbc.isEmpty())
         return 1;
-    std::vector<TreeNodeData> nodes(1);
-    nodes[0].m_strName = "1";
-    nodes[0].m_strValue = "demo";
-    nodes[0].m_strPath = folder.toStdString();
+    const std::vector<TreeNodeData> nodes = DemoProjectNodes(folder, 2);
     ProjectSidecar sidecar;
     std::vector<uint16_t> ports;
     const char* const views[] = { "list", "signals" };
     for (int i = 0; i < 2; ++i) {
-        TreeNodeData node;
-        node.m_strName = "1-" + std::to_string(i + 1);
-        node.m_strValue = "demo_" + std::to_string(i + 1) + ".show";
-        node.m_strPath = folder.toStdString() + "/" + node.m_strValue;
+        const TreeNodeData& node = nodes[size_t(i) + 1];
         SaveData record;
         InitSaveData(record);
         CommuCtrlData& c = record.m_CommuCtrlData;
@@ -94,7 +84,6 @@ int main(int argc, char** argv)
         record.m_FrameCtrlData.strFrameId = "00000100";
         record.m_FrameCtrlData.strFrameData = "00 00 00 7D 00 5A 80 32";
         StoreSaveData(QString::fromStdString(node.m_strPath), record);
-        nodes.push_back(node);
         QJsonObject settings;
         settings.insert(QStringLiteral("busBitRate"), 500000);
         settings.insert(QStringLiteral("view"), QString::fromLatin1(views[i]));

@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QUdpSocket>
 #include <cstdio>
@@ -31,6 +30,7 @@
 #include <vector>
 
 #include "BuildPaths.h"
+#include "DemoScreenshot.h"
 #include "app/CBrelvoApp.h"
 #include "app/CChildFrame.h"
 #include "channel/CBrelvoDlg.h"
@@ -63,10 +63,7 @@ struct Window {
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home; // the program's settings stay out of the user's profile
-    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    ScreenshotHome home;
     QApplication qapp(argc, argv);
     QString listFilter;
     int stillRate = 0;
@@ -102,17 +99,11 @@ int main(int argc, char** argv)
     // The project: one UDP window per entry, and its sidecar with the bit rates and views.
     const QString folder = home.filePath(QStringLiteral("demo"));
     QDir().mkpath(folder);
-    std::vector<TreeNodeData> nodes(1);
-    nodes[0].m_strName = "1";
-    nodes[0].m_strValue = "demo";
-    nodes[0].m_strPath = folder.toStdString();
+    const std::vector<TreeNodeData> nodes = DemoProjectNodes(folder, int(windows.size()));
     ProjectSidecar sidecar;
     std::vector<uint16_t> ports;
     for (size_t i = 0; i < windows.size(); ++i) {
-        TreeNodeData node;
-        node.m_strName = "1-" + std::to_string(i + 1);
-        node.m_strValue = "demo_" + std::to_string(i + 1) + ".show";
-        node.m_strPath = folder.toStdString() + "/" + node.m_strValue;
+        const TreeNodeData& node = nodes[i + 1];
         SaveData record;
         InitSaveData(record);
         CommuCtrlData& c = record.m_CommuCtrlData;
@@ -125,7 +116,6 @@ int main(int argc, char** argv)
         record.m_FrameCtrlData.strFrameId = "00000123";
         record.m_FrameCtrlData.strFrameData = "01 02 03 04";
         StoreSaveData(QString::fromStdString(node.m_strPath), record);
-        nodes.push_back(node);
         QJsonObject settings;
         settings.insert(QStringLiteral("busBitRate"), windows[i].bitRate);
         settings.insert(QStringLiteral("view"), QString::fromLatin1(windows[i].view));
