@@ -157,24 +157,12 @@ std::vector<PlotColumn> SignalSeries::Columns(int64_t t0Us, int64_t t1Us, int co
 
 bool SignalSeries::ValueAt(int64_t timeUs, double& value) const
 {
-    if (m_count == 0 || timeUs < m_firstUs)
+    // The last value at or before timeUs is the last one before the next microsecond.
+    PlotSample sample;
+    if (!Before(timeUs < INT64_MAX ? timeUs + 1 : timeUs, sample))
         return false;
-    if (m_ringSize > 0 && RingAt(0).timeUs <= timeUs) {
-        const size_t after = RingLowerBound(timeUs + 1);
-        value = RingAt(after - 1).value;
-        return true;
-    }
-    // Older than the ring: the finest level that still reaches back that far.
-    for (const Level& level : m_levels) {
-        if (level.columns.empty() || level.At(0).firstUs > timeUs)
-            continue;
-        const PlotColumn* found = nullptr;
-        for (size_t i = 0; i < level.columns.size() && level.At(i).firstUs <= timeUs; ++i)
-            found = &level.At(i);
-        value = found->lastUs <= timeUs ? found->last : found->first;
-        return true;
-    }
-    return false;
+    value = sample.value;
+    return true;
 }
 
 bool SignalSeries::Before(int64_t timeUs, PlotSample& sample) const
