@@ -436,10 +436,9 @@ QString PlotPane::HoverText(QPointF at) const
     double nearestDistance = 5; // pixels
     for (const Curve& c : m_curves) {
         double value = 0;
-        const double span = c.axis->max() - c.axis->min();
-        if (!c.steps || !c.line->isVisible() || !(span > 0) || !c.series->ValueAt(time, value))
+        if (!c.steps || !c.line->isVisible() || !c.series->ValueAt(time, value))
             continue;
-        const double distance = std::abs(area.bottom() - (value - c.axis->min()) / span * area.height() - at.y());
+        const double distance = std::abs(m_chart->mapToPosition(QPointF(m_timeAxis->min(), value), c.line).y() - at.y());
         if (distance <= nearestDistance) {
             nearest = &c;
             nearestValue = value;
